@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the core under AddressSanitizer and UBSan, the interface's
+# unit tests, and the browser tests against the test host in headless Chromium. Ends with one line
+# "N passed, N failed" over all suites.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+bash scripts/deps.sh || exit 1
+
+build="$root/build-test"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWIND_SANITIZE=ON >/dev/null || exit 1
+cmake --build "$build" || exit 1
+
+passed=0
+failed=0
+status=0
+logs="$build/test-logs"
+mkdir -p "$logs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+echo "== Core tests"
+(cd "$build" && ctest --output-on-failure -j "$(nproc)") 2>&1 | tee "$logs/core.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$logs/core.log" | tail -1)
+total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+nfail=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
+if [ -n "$total" ]; then passed=$((passed + total - nfail)); failed=$((failed + nfail)); else status=1; fi
+
+echo "== Interface tests"
+(cd ui && npx vitest run) 2>&1 | tee "$logs/ui.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+line=$(sed -E 's/\x1b\[[0-9;]*m//g' "$logs/ui.log" | grep -E '^ +Tests ' | tail -1)
+p=$(grep -oE '[0-9]+ passed' <<<"$line" | grep -oE '[0-9]+' || echo 0)
+f=$(grep -oE '[0-9]+ failed' <<<"$line" | grep -oE '[0-9]+' || echo 0)
+[ -n "$line" ] || status=1
+passed=$((passed + p)); failed=$((failed + f))
+
+echo "== Browser tests"
+export TALLOWIND_TESTHOST="$build/tallowind-testhost"
+(cd ui && npm run --silent test:browser) 2>&1 | tee "$logs/browser.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+p=$(grep -E '^# pass ' "$logs/browser.log" | tail -1 | grep -oE '[0-9]+' || echo 0)
+f=$(grep -E '^# fail ' "$logs/browser.log" | tail -1 | grep -oE '[0-9]+' || echo 0)
+passed=$((passed + p)); failed=$((failed + f))
+
+[ "$failed" -eq 0 ] || status=1
+echo "$passed passed, $failed failed"
+exit $status

@@ -1,0 +1,17 @@
+#pragma once
+// What the host hands to every command: the fixed configuration and the shared state of the process.
+
+#include <filesystem>
+
+#include "app/app_config.h"
+#include "common/result.h"
+
+namespace tallowind::app {
+
+struct AppState {
+  const AppConfig& config;
+  // The application data folder, or the text that says why it could not be resolved.
+  Result<std::filesystem::path> data_dir;
+};
+
+}  // namespace tallowind::app

@@ -1,0 +1,18 @@
+#pragma once
+// Small text helpers shared by the core.
+
+#include <string>
+#include <string_view>
+
+namespace tallowind {
+
+// The text with every invalid UTF-8 sequence replaced by U+FFFD.
+std::string to_valid_utf8(std::string_view bytes);
+
+// Decodes %XX escapes; a malformed escape is kept as it stands. The result may be invalid UTF-8.
+std::string percent_decode(std::string_view text);
+
+// Compares two texts in time that depends only on their lengths (for secrets).
+bool constant_time_equal(std::string_view a, std::string_view b);
+
+}  // namespace tallowind

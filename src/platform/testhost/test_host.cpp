@@ -1,0 +1,237 @@
+#include "platform/testhost/test_host.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <list>
+#include <mutex>
+
+#include "app/app_state.h"
+#include "app/data_dir.h"
+#include "assets/asset_table.h"
+#include "bridge/core.h"
+#include "common/text.h"
+#include "platform/threads/thread_runtime.h"
+
+namespace tallowind::platform {
+
+namespace {
+
+constexpr const char* kTokenHeader = "X-Tallowind-Token";
+constexpr std::string_view kTokenCookie = "tallowind_token";
+
+// Events and channel messages for every page connected to "/__events".
+class EventHub : public bridge::Outlet {
+ public:
+  struct Client {
+    std::deque<std::string> queue;
+  };
+
+  void emit(std::string_view event, const nlohmann::json& payload) override {
+    broadcast({{"kind", "event"}, {"event", event}, {"payload", payload}});
+  }
+  void send(std::string_view channel_id, const nlohmann::json& message, std::uint64_t seq) override {
+    broadcast({{"kind", "channel"}, {"id", channel_id}, {"seq", seq}, {"message", message}});
+  }
+
+  std::shared_ptr<Client> connect() {
+    auto client = std::make_shared<Client>();
+    std::lock_guard lock(mutex_);
+    clients_.push_back(client);
+    return client;
+  }
+  void disconnect(const std::shared_ptr<Client>& client) {
+    std::lock_guard lock(mutex_);
+    clients_.remove(client);
+  }
+  // The next message for a client, waiting at most `wait`; empty on time-out or stop.
+  std::optional<std::string> next(Client& client, std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    ready_.wait_for(lock, wait, [&] { return stopping_ || !client.queue.empty(); });
+    if (client.queue.empty()) return std::nullopt;
+    std::string msg = std::move(client.queue.front());
+    client.queue.pop_front();
+    return msg;
+  }
+  bool stopping() {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+  }
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+  }
+
+ private:
+  void broadcast(const nlohmann::json& message) {
+    const std::string data = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& c : clients_) c->queue.push_back(data);
+    }
+    ready_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::list<std::shared_ptr<Client>> clients_;
+  bool stopping_ = false;
+};
+
+std::string cookie_value(const std::string& header, std::string_view name) {
+  std::size_t pos = 0;
+  while (pos < header.size()) {
+    std::size_t end = header.find(';', pos);
+    if (end == std::string::npos) end = header.size();
+    std::string_view part(header.data() + pos, end - pos);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    if (part.size() > name.size() && part.substr(0, name.size()) == name && part[name.size()] == '=') {
+      return std::string(part.substr(name.size() + 1));
+    }
+    pos = end + 1;
+  }
+  return {};
+}
+
+void send_text(httplib::Response& res, int status, const std::string& text) {
+  res.status = status;
+  res.set_content(text, "text/plain; charset=utf-8");
+}
+
+}  // namespace
+
+struct TestHost::Impl {
+  explicit Impl(TestHostOptions o)
+      : options(std::move(o)),
+        state{app::app_config(), app::resolve_data_dir(app::app_config().identifier)},
+        core(state, runtime, hub) {}
+
+  TestHostOptions options;
+  app::AppState state;
+  ThreadRuntime runtime;
+  EventHub hub;
+  bridge::Core core;
+  httplib::Server server;
+  int port = 0;
+
+  std::string self_origin() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+  // Host must be the test host itself; so must Origin where the browser sends one.
+  bool same_host(const httplib::Request& req) const {
+    if (req.get_header_value("Host") != "127.0.0.1:" + std::to_string(port)) return false;
+    return !req.has_header("Origin") || req.get_header_value("Origin") == self_origin();
+  }
+
+  bool authorised(const httplib::Request& req) const {
+    if (!same_host(req)) return false;
+    const std::string header = req.get_header_value(kTokenHeader);
+    if (!header.empty()) return constant_time_equal(header, options.token);
+    const std::string cookie = cookie_value(req.get_header_value("Cookie"), kTokenCookie);
+    return !cookie.empty() && constant_time_equal(cookie, options.token);
+  }
+
+  void routes() {
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+
+    server.Get(R"(/__login/([0-9a-f]+))", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!same_host(req) || !constant_time_equal(req.matches[1].str(), options.token)) {
+        return send_text(res, 403, "Forbidden");
+      }
+      res.set_header("Set-Cookie", std::string(kTokenCookie) + "=" + options.token +
+                                       "; Path=/; HttpOnly; SameSite=Strict");
+      res.set_redirect("/");
+    });
+
+    server.Post(R"(/__ipc/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!authorised(req)) return send_text(res, 403, "Forbidden");
+      std::promise<bridge::Reply> answered;
+      auto reply_future = answered.get_future();
+      auto shared = std::make_shared<std::promise<bridge::Reply>>(std::move(answered));
+      const bool raw = req.get_header_value("Content-Type").rfind("application/octet-stream", 0) == 0;
+      core.call(req.matches[1].str(), req.body, raw, [shared](bridge::Reply r) { shared->set_value(std::move(r)); });
+      bridge::Reply reply = reply_future.get();
+      if (reply.channel_messages > 0) {
+        res.set_header("X-Tallowind-Channel-Messages", std::to_string(reply.channel_messages));
+      }
+      switch (reply.kind) {
+        case bridge::Reply::Kind::json:
+          res.set_content(reply.body, "application/json");
+          break;
+        case bridge::Reply::Kind::bytes:
+          res.set_content(reply.body, "application/octet-stream");
+          break;
+        case bridge::Reply::Kind::error:
+          send_text(res, 400, reply.body);
+          break;
+      }
+    });
+
+    server.Get("/__events", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!authorised(req)) return send_text(res, 403, "Forbidden");
+      auto client = hub.connect();
+      res.set_header("Cache-Control", "no-store");
+      res.set_chunked_content_provider(
+          "text/event-stream",
+          [this, client, first = true](std::size_t, httplib::DataSink& sink) mutable {
+            if (first) {
+              first = false;
+              const std::string hello = ": connected\n\n";
+              return sink.write(hello.data(), hello.size());
+            }
+            if (hub.stopping()) return false;
+            auto msg = hub.next(*client, std::chrono::milliseconds(1000));
+            const std::string chunk = msg ? "data: " + *msg + "\n\n" : ": keep-alive\n\n";
+            return sink.write(chunk.data(), chunk.size());
+          },
+          [this, client](bool) { hub.disconnect(client); });
+    });
+
+    // Test-only controls: drive what a person or the desktop would do.
+    server.Post("/__test/emit", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!authorised(req)) return send_text(res, 403, "Forbidden");
+      try {
+        const auto body = nlohmann::json::parse(req.body);
+        hub.emit(body.at("event").get<std::string>(), body.value("payload", nlohmann::json()));
+        res.set_content("null", "application/json");
+      } catch (const std::exception& e) {
+        send_text(res, 400, e.what());
+      }
+    });
+
+    server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!same_host(req)) return send_text(res, 403, "Forbidden");
+      const auto served = assets::serve(assets::AssetTable::embedded(), req.path, state.config.content_security_policy);
+      res.status = served.status;
+      if (served.content_security_policy) res.set_header("Content-Security-Policy", *served.content_security_policy);
+      res.set_header("Cache-Control", "no-cache");
+      res.set_content(served.body, served.content_type);
+    });
+  }
+};
+
+TestHost::TestHost(TestHostOptions options) : impl_(std::make_unique<Impl>(std::move(options))) { impl_->routes(); }
+
+TestHost::~TestHost() {
+  stop();
+  impl_->runtime.stop();
+}
+
+int TestHost::bind() {
+  impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
+  return impl_->port > 0 ? impl_->port : 0;
+}
+
+bool TestHost::serve() { return impl_->server.listen_after_bind(); }
+
+void TestHost::stop() {
+  impl_->hub.stop();
+  impl_->server.stop();
+}
+
+}  // namespace tallowind::platform

@@ -1,0 +1,31 @@
+#pragma once
+// The test host: the same core and embedded assets served over HTTP on 127.0.0.1, so that a
+// browser can drive the real core in tests. It is never installed or started by the application.
+
+#include <memory>
+#include <string>
+
+namespace tallowind::platform {
+
+struct TestHostOptions {
+  std::string token;  // every call must carry it (header or login cookie)
+};
+
+// Binds to a free port of 127.0.0.1, prints the start line and serves until stopped.
+class TestHost {
+ public:
+  explicit TestHost(TestHostOptions options);
+  ~TestHost();
+
+  // The port, once bound; 0 when binding failed.
+  int bind();
+  // Serves until stop() is called; returns false when the server could not run.
+  bool serve();
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tallowind::platform

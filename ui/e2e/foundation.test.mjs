@@ -1,0 +1,114 @@
+// The embedded interface under its policy, driven through the test host as a writer's browser would.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { launchBrowser, openApp, screenshot, startHost } from "./harness.mjs";
+
+let host;
+let chrome;
+before(async () => {
+  host = await startHost();
+  chrome = await launchBrowser();
+});
+after(async () => {
+  await chrome?.close();
+  await host?.stop();
+});
+
+test("the page loads under its policy and renders an answer of the core", async () => {
+  for (const scheme of ["light", "dark"]) {
+    const { context, page, problems } = await openApp(chrome.browser, host, { colorScheme: scheme });
+    await page.getByTestId("app-title").waitFor();
+    assert.equal(await page.getByTestId("app-title").textContent(), "Tallowind 1.4.30");
+    assert.equal(await page.evaluate(() => document.documentElement.classList.contains("dark")), scheme === "dark");
+    assert.deepEqual(problems, []);
+    await screenshot(page, `foundation-${scheme}`);
+    await context.close();
+  }
+});
+
+test("an inline script added to the page does not run", async () => {
+  const { context, page } = await openApp(chrome.browser, host);
+  await page.getByTestId("app-title").waitFor();
+  const outcome = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        let violated = false;
+        document.addEventListener("securitypolicyviolation", () => (violated = true));
+        const s = document.createElement("script");
+        s.textContent = "window.__inlineRan = true";
+        document.body.appendChild(s);
+        setTimeout(() => resolve({ ran: window.__inlineRan === true, violated }), 200);
+      }),
+  );
+  assert.deepEqual(outcome, { ran: false, violated: true });
+  await context.close();
+});
+
+test("the page cannot reach another origin", async () => {
+  const { context, page } = await openApp(chrome.browser, host);
+  await page.getByTestId("app-title").waitFor();
+  const result = await page.evaluate(() =>
+    fetch("http://127.0.0.1:11434/api/tags").then(
+      () => "reached",
+      () => "refused",
+    ),
+  );
+  assert.equal(result, "refused");
+  await context.close();
+});
+
+test("page code loads on demand", async () => {
+  const { context, page, problems } = await openApp(chrome.browser, host);
+  await page.getByTestId("app-title").waitFor();
+  const chunk = page.waitForRequest((req) => /\/assets\/settings-[A-Za-z0-9_-]{8}\.js$/.test(req.url()));
+  await page.getByRole("button", { name: "Settings" }).click();
+  await chunk;
+  await page.getByTestId("settings-page").waitFor();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a reload on a deep route answers the page shell", async () => {
+  const { context, page, problems } = await openApp(chrome.browser, host);
+  const response = await page.goto(`${host.url}project/abc`);
+  assert.equal(response.status(), 200);
+  assert.match(response.headers()["content-type"], /^text\/html/);
+  await page.getByTestId("app-title").waitFor();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("events reach the page over its event stream", async () => {
+  const { context, page } = await openApp(chrome.browser, host);
+  await page.getByTestId("app-title").waitFor();
+  await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        window.__received = [];
+        const source = new EventSource("/__events");
+        source.onmessage = (e) => window.__received.push(JSON.parse(e.data));
+        source.onopen = resolve;
+      }),
+  );
+  await host.control("emit", { event: "menu-action", payload: "settings" });
+  await page.waitForFunction(() => window.__received.length > 0);
+  assert.deepEqual(await page.evaluate(() => window.__received[0]), {
+    kind: "event",
+    event: "menu-action",
+    payload: "settings",
+  });
+  await context.close();
+});
+
+test("calls without the token, or from another origin, are refused", async () => {
+  const anonymous = await fetch(`${host.url}__ipc/frame%2Fapp_version`, { method: "POST", body: "{}" });
+  assert.equal(anonymous.status, 403);
+  const foreign = await fetch(`${host.url}__ipc/frame%2Fapp_version`, {
+    method: "POST",
+    headers: { "X-Tallowind-Token": host.token, Origin: "http://evil.example" },
+    body: "{}",
+  });
+  assert.equal(foreign.status, 403);
+  const unknown = await host.call("no_such_command");
+  assert.deepEqual(unknown, { status: 400, text: "Command no_such_command not found" });
+});
