@@ -6,12 +6,18 @@
 #include "app/app_config.h"
 #include "common/result.h"
 
+namespace tallowind::db {
+class DbState;
+}
+
 namespace tallowind::app {
 
 struct AppState {
   const AppConfig& config;
   // The application data folder, or the text that says why it could not be resolved.
   Result<std::filesystem::path> data_dir;
+  // The one database connection, registered by the setup hook; none before it has run.
+  db::DbState* db = nullptr;
 };
 
 }  // namespace tallowind::app
