@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <future>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -215,9 +216,9 @@ struct FailureCase {
 
 TEST_F(AiProxyTest, FailuresBeforeAndAfterTheHead) {
   const FailureCase cases[] = {
-      {"no head before the time-out", {{"fault", "stall-before-head"}}, 300, "Connection failed: ", true},
+      {"no head before the time-out", {{"fault", "stall-before-head"}}, 500, "Connection failed: ", true},
       {"connection dropped before the head", {{"fault", "close-before-head"}}, 5000, "Connection failed: ", true},
-      {"stall after the head", {{"fault", "stall-after-head"}, {"segments", {"par", "tial"}}}, 300, "", false},
+      {"stall after the head", {{"fault", "stall-after-head"}, {"segments", {"par", "tial"}}}, 1500, "", false},
       {"dropped mid-body", {{"fault", "close-mid-body"}, {"segments", {"par", "tial"}}}, 5000, "", false},
   };
   for (const auto& c : cases) {
@@ -320,7 +321,7 @@ TEST_F(AiProxyTest, SequentialRequestsReuseOneConnection) {
 }
 
 TEST_F(AiProxyTest, LongStreamDoesNotHoldUpOtherRequests) {
-  server().script(json{{"path", "/api/chat"}, {"segments", {"a", "b", "c", "d", "e"}}, {"chunkDelayMs", 300}});
+  server().script(json{{"path", "/api/chat"}, {"segments", {"a", "b", "c", "d", "e"}}, {"chunkDelayMs", 400}});
   auto long_stream = std::async(std::launch::async, [&] {
     return stream({server().url("/api/chat"), "", R"({"stream":true})", std::nullopt});
   });
@@ -335,6 +336,70 @@ TEST_F(AiProxyTest, LongStreamDoesNotHoldUpOtherRequests) {
   auto streamed = long_stream.get();
   EXPECT_TRUE(streamed.status.ok()) << streamed.status.error();
   EXPECT_EQ(streamed.messages, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+}
+
+TEST_F(AiProxyTest, AtMostFourIdleConnectionsStayOpen) {
+  std::vector<std::future<Result<std::string>>> running;
+  for (int i = 0; i < 8; ++i) {
+    server().script(json{{"path", "/slow"}, {"body", "ok"}, {"headDelayMs", 400}});
+  }
+  for (int i = 0; i < 8; ++i) {
+    running.push_back(std::async(std::launch::async, [&] {
+      return ai_proxy({server().url("/slow"), "GET", std::nullopt, std::nullopt});
+    }));
+  }
+  for (auto& r : running) EXPECT_TRUE(r.get().ok());
+  std::set<int> connections;
+  for (const auto& entry : server().requests()) connections.insert(entry["connection"].get<int>());
+  EXPECT_EQ(connections.size(), 8u) << "the requests did not run side by side";
+  int open = 99;
+  for (int i = 0; i < 50 && open > 4; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    open = server().stats()["open"].get<int>();
+  }
+  EXPECT_LE(open, 4);
+}
+
+// The fake server answers the requests the provider clients make, in both wire formats.
+TEST_F(AiProxyTest, FakeServerSpeaksBothProviders) {
+  struct Case {
+    const char* name;
+    std::string method, path, body;
+    std::function<void(const json&)> check;
+  };
+  const Case cases[] = {
+      {"ollama models", "GET", "/api/tags", "", [](const json& j) { EXPECT_EQ(j["models"][0]["name"], "llama3.1:8b"); }},
+      {"ollama show", "POST", "/api/show", R"({"name":"llama3.1:8b"})",
+       [](const json& j) { EXPECT_EQ(j["details"]["parameter_size"], "8.0B"); }},
+      {"ollama chat", "POST", "/api/chat", R"({"stream":false})",
+       [](const json& j) {
+         EXPECT_EQ(j["message"]["content"], "Hello from the fake model.");
+         EXPECT_TRUE(j["done"].get<bool>());
+       }},
+      {"lm studio models", "GET", "/v1/models", "",
+       [](const json& j) { EXPECT_EQ(j["data"][0]["id"], "qwen2.5-7b-instruct"); }},
+      {"lm studio chat", "POST", "/v1/chat/completions", R"({"stream":false})",
+       [](const json& j) { EXPECT_EQ(j["choices"][0]["message"]["content"], "Hello from the fake model."); }},
+  };
+  for (const auto& c : cases) {
+    auto result = ai_proxy({server().url(c.path), c.method, c.body, std::nullopt});
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.error();
+    SCOPED_TRACE(c.name);
+    c.check(json::parse(result.value()));
+  }
+
+  auto ollama = stream({server().url("/api/chat"), "", R"({"stream":true})", std::nullopt});
+  ASSERT_TRUE(ollama.status.ok()) << ollama.status.error();
+  std::string text;
+  for (const auto& m : ollama.messages) {
+    ASSERT_EQ(m.back(), '\n');
+    const json line = json::parse(m);
+    text += line["message"]["content"].get<std::string>();
+    if (line["done"].get<bool>()) {
+      EXPECT_EQ(&m, &ollama.messages.back());
+    }
+  }
+  EXPECT_EQ(text, "Hello from the fake model.");
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ class FakeModelServer {
   void reset() { post("/__fake/reset", nlohmann::json::object()); }
   // Every request the server has seen, oldest first.
   nlohmann::json requests() { return get("/__fake/requests"); }
+  // {"connections": accepted so far, "open": open now, not counting this request's own}.
+  nlohmann::json stats() { return get("/__fake/stats"); }
 
  private:
   void post(const std::string& path, const nlohmann::json& body) {

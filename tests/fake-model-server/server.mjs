@@ -11,7 +11,7 @@
 //   POST /__fake/script   a step or a list of steps (or {"steps":[...]}) appended to the queue
 //   POST /__fake/reset    empties the queue and the request log
 //   GET  /__fake/requests the request log: [{method, path, url, headers, body, connection}]
-//   GET  /__fake/stats    {"connections": accepted so far, "open": open now}
+//   GET  /__fake/stats    {"connections": accepted so far, "open": open now, not counting the asker's}
 // A request takes the first queued step whose `path` is absent or equal to its path; without one it
 // gets the built-in answer of its route. Step fields, all optional:
 //   path, status, headers, location (sets the Location header)
@@ -217,7 +217,7 @@ function control(req, res, path, body) {
       return send(200, {});
     }
     if (req.method === 'GET' && path === '/__fake/requests') return send(200, requests);
-    if (req.method === 'GET' && path === '/__fake/stats') return send(200, { connections: accepted, open });
+    if (req.method === 'GET' && path === '/__fake/stats') return send(200, { connections: accepted, open: open - 1 });
   } catch (e) {
     return send(400, { error: String(e) });
   }
