@@ -316,8 +316,8 @@ std::optional<WebUrl> parse_web_url(std::string_view raw) {
   WebUrl url;
   std::size_t p = 0;
   if (input.empty() || !is_alpha(input[0])) return std::nullopt;
-  while (p < input.size() && (is_alpha(input[p]) || is_digit(input[p]) || input[p] == '+' || input[p] == '-' ||
-                              input[p] == '.')) {
+  while (p < input.size() &&
+         (is_alpha(input[p]) || is_digit(input[p]) || input[p] == '+' || input[p] == '-' || input[p] == '.')) {
     ++p;
   }
   if (p >= input.size() || input[p] != ':') return std::nullopt;

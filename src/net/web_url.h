@@ -10,12 +10,12 @@ namespace tallowind::net {
 
 // An http or https address split into its normalised parts.
 struct WebUrl {
-  std::string scheme;               // "http" or "https"
-  std::string username;             // percent-encoded, as the standard serialises it
-  std::string password;             // percent-encoded; empty means none
-  std::string host;                 // lower-case name, dotted IPv4, or "[v6]" in shortest form
-  std::optional<unsigned> port;     // none when absent or the scheme's default
-  std::string path;                 // always starts with "/"
+  std::string scheme;                   // "http" or "https"
+  std::string username;                 // percent-encoded, as the standard serialises it
+  std::string password;                 // percent-encoded; empty means none
+  std::string host;                     // lower-case name, dotted IPv4, or "[v6]" in shortest form
+  std::optional<unsigned> port;         // none when absent or the scheme's default
+  std::string path;                     // always starts with "/"
   std::optional<std::string> query;     // without the "?"
   std::optional<std::string> fragment;  // without the "#"
 

@@ -164,7 +164,7 @@ TEST_F(AiProxyTest, BlockedAddressSendsNothing) {
   }
   const std::string port = std::to_string(decoy->port());
   for (const std::string& url : {decoy->url("/api/tags"), "http://user@127.0.0.2:" + port + "/api/tags",
-                                "http://localhost@127.0.0.2:" + port + "/", "127.0.0.2:" + port}) {
+                                 "http://localhost@127.0.0.2:" + port + "/", "127.0.0.2:" + port}) {
     auto result = ai_proxy({url, "GET", std::nullopt, std::nullopt});
     EXPECT_EQ(result.error(), std::string(kBlocked) + url);
     auto streamed = stream({url, "", "{}", std::nullopt});
@@ -331,8 +331,8 @@ TEST_F(AiProxyTest, LongStreamDoesNotHoldUpOtherRequests) {
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(health.ok()) << health.error();
   EXPECT_EQ(long_stream.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
-      << "the health request waited for the stream (" << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-      << " ms)";
+      << "the health request waited for the stream ("
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms)";
   auto streamed = long_stream.get();
   EXPECT_TRUE(streamed.status.ok()) << streamed.status.error();
   EXPECT_EQ(streamed.messages, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
@@ -368,7 +368,8 @@ TEST_F(AiProxyTest, FakeServerSpeaksBothProviders) {
     std::function<void(const json&)> check;
   };
   const Case cases[] = {
-      {"ollama models", "GET", "/api/tags", "", [](const json& j) { EXPECT_EQ(j["models"][0]["name"], "llama3.1:8b"); }},
+      {"ollama models", "GET", "/api/tags", "",
+       [](const json& j) { EXPECT_EQ(j["models"][0]["name"], "llama3.1:8b"); }},
       {"ollama show", "POST", "/api/show", R"({"name":"llama3.1:8b"})",
        [](const json& j) { EXPECT_EQ(j["details"]["parameter_size"], "8.0B"); }},
       {"ollama chat", "POST", "/api/chat", R"({"stream":false})",

@@ -1,3 +1,5 @@
+#include "net/web_url.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -5,7 +7,6 @@
 #include "commands/ollama_commands.h"
 #include "common/utf8.h"
 #include "net/ai_http_client.h"
-#include "net/web_url.h"
 
 namespace tallowind {
 namespace {
@@ -51,12 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"Backslashes", "http:\\\\localhost\\api", "http://localhost/api"},
         GuardCase{"EmptyUserinfo", "http://@localhost/", "http://localhost/"},
         GuardCase{"DefaultPortDropped", "http://localhost:80/x", "http://localhost/x"},
-        GuardCase{"DotSegmentsQueryAndFragment", "http://localhost/a/./b/../c?q=1 2#frag", "http://localhost/a/c?q=1%202"},
-        GuardCase{"BackslashBeforeAtStaysInPath", "http://localhost\\@evil.example/", "http://localhost/@evil.example/"},
+        GuardCase{"DotSegmentsQueryAndFragment", "http://localhost/a/./b/../c?q=1 2#frag",
+                  "http://localhost/a/c?q=1%202"},
+        GuardCase{"BackslashBeforeAtStaysInPath", "http://localhost\\@evil.example/",
+                  "http://localhost/@evil.example/"},
         GuardCase{"SurroundingSpaceAndTabs", "  http://local\thost:11434/\n", "http://localhost:11434/"},
         GuardCase{"LocalhostTrailingDot", "http://localhost./", ""},
-        GuardCase{"OtherLoopbackAddress", "http://127.0.0.2/", ""},
-        GuardCase{"AnyAddress", "http://0.0.0.0/", ""},
+        GuardCase{"OtherLoopbackAddress", "http://127.0.0.2/", ""}, GuardCase{"AnyAddress", "http://0.0.0.0/", ""},
         GuardCase{"MappedIpv6Loopback", "http://[::ffff:127.0.0.1]/", ""},
         GuardCase{"OtherName", "http://example.com/", ""},
         GuardCase{"LookalikeName", "http://localhost.example.com/", ""},
@@ -65,20 +67,19 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"UserAndPassword", "http://user:pw@localhost/", ""},
         GuardCase{"PasswordOnly", "http://:pw@localhost/", ""},
         GuardCase{"LastAtWins", "http://localhost@127.0.0.1@evil/", ""},
-        GuardCase{"OtherScheme", "ftp://localhost/", ""},
-        GuardCase{"WebSocketScheme", "ws://localhost/", ""},
-        GuardCase{"NoScheme", "localhost:11434", ""},
-        GuardCase{"RelativePath", "/api/tags", ""},
-        GuardCase{"Empty", "", ""},
-        GuardCase{"PortOutOfRange", "http://localhost:99999/", ""},
+        GuardCase{"OtherScheme", "ftp://localhost/", ""}, GuardCase{"WebSocketScheme", "ws://localhost/", ""},
+        GuardCase{"NoScheme", "localhost:11434", ""}, GuardCase{"RelativePath", "/api/tags", ""},
+        GuardCase{"Empty", "", ""}, GuardCase{"PortOutOfRange", "http://localhost:99999/", ""},
         GuardCase{"PortNotANumber", "http://localhost:11a/", ""},
         GuardCase{"Ipv4PartTooBig", "http://127.0.0.256/", ""},
-        GuardCase{"Ipv4TooManyParts", "http://127.0.0.0.1/", ""},
-        GuardCase{"Ipv4Overflow", "http://4294967423/", ""},
+        GuardCase{"Ipv4TooManyParts", "http://127.0.0.0.1/", ""}, GuardCase{"Ipv4Overflow", "http://4294967423/", ""},
         GuardCase{"EncodedNul", "http://localhost%00.example/", ""},
-        GuardCase{"FullWidthName", "http://\xEF\xBD\x8C\xEF\xBD\x8F\xEF\xBD\x83\xEF\xBD\x81\xEF\xBD\x8C\xEF\xBD\x88\xEF\xBD\x8F\xEF\xBD\x93\xEF\xBD\x94/", ""},
-        GuardCase{"UnclosedBracket", "http://[::1/", ""},
-        GuardCase{"HostMissingAfterAt", "http://user@/", ""}),
+        GuardCase{"FullWidthName",
+                  "http://"
+                  "\xEF\xBD\x8C\xEF\xBD\x8F\xEF\xBD\x83\xEF\xBD\x81\xEF\xBD\x8C\xEF\xBD\x88\xEF\xBD\x8F\xEF\xBD\x93\xEF"
+                  "\xBD\x94/",
+                  ""},
+        GuardCase{"UnclosedBracket", "http://[::1/", ""}, GuardCase{"HostMissingAfterAt", "http://user@/", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WebUrl, SerialisesLikeTheBrowserStandard) {
@@ -136,21 +137,22 @@ TEST_P(Utf8SeamTest, CarriesSplitCharactersToTheNextPiece) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Utf8SeamTest,
-    ::testing::Values(
-        SeamCase{"Ascii", {"ab", "cd"}, {"ab", "cd", ""}},
-        SeamCase{"TwoByteSplit", {"caf\xC3", "\xA9!"}, {"caf", "\xC3\xA9!", ""}},
-        SeamCase{"ThreeByteSplitTwice", {"\xE6", "\xBC", "\xA2"}, {"", "", "\xE6\xBC\xA2", ""}},
-        SeamCase{"FourByteSplit", {"x\xF0\x9F\x98", "\x80y"}, {"x", "\xF0\x9F\x98\x80y", ""}},
-        SeamCase{"InvalidByteReplaced", {"a\xFF", "b"}, {"a\xEF\xBF\xBD", "b", ""}},
-        SeamCase{"StrayContinuationReplaced", {"a\x80"}, {"a\xEF\xBF\xBD", ""}},
-        SeamCase{"BadSecondByteNotHeld", {"a\xE0\x80"}, {"a\xEF\xBF\xBD\xEF\xBF\xBD", ""}},
-        SeamCase{"CutOffAtTheEnd", {"a\xE6\xBC"}, {"a", "\xEF\xBF\xBD\xEF\xBF\xBD"}}),
+    ::testing::Values(SeamCase{"Ascii", {"ab", "cd"}, {"ab", "cd", ""}},
+                      SeamCase{"TwoByteSplit", {"caf\xC3", "\xA9!"}, {"caf", "\xC3\xA9!", ""}},
+                      SeamCase{"ThreeByteSplitTwice", {"\xE6", "\xBC", "\xA2"}, {"", "", "\xE6\xBC\xA2", ""}},
+                      SeamCase{"FourByteSplit", {"x\xF0\x9F\x98", "\x80y"}, {"x", "\xF0\x9F\x98\x80y", ""}},
+                      SeamCase{"InvalidByteReplaced", {"a\xFF", "b"}, {"a\xEF\xBF\xBD", "b", ""}},
+                      SeamCase{"StrayContinuationReplaced", {"a\x80"}, {"a\xEF\xBF\xBD", ""}},
+                      SeamCase{"BadSecondByteNotHeld", {"a\xE0\x80"}, {"a\xEF\xBF\xBD\xEF\xBF\xBD", ""}},
+                      SeamCase{"CutOffAtTheEnd", {"a\xE6\xBC"}, {"a", "\xEF\xBF\xBD\xEF\xBF\xBD"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Utf8Error, NamesTheFirstBadSequence) {
   EXPECT_EQ(utf8_error("h\xC3\xA9llo \xE6\xBC\xA2"), std::nullopt);
   EXPECT_EQ(utf8_error("hello\xFFworld"), "invalid utf-8 sequence of 1 bytes from index 5");
-  EXPECT_EQ(utf8_error("ab\xE6\xBC" "c"), "invalid utf-8 sequence of 2 bytes from index 2");
+  EXPECT_EQ(utf8_error("ab\xE6\xBC"
+                       "c"),
+            "invalid utf-8 sequence of 2 bytes from index 2");
   EXPECT_EQ(utf8_error("ab\xE6\xBC"), "incomplete utf-8 byte sequence from index 2");
 }
 
