@@ -192,4 +192,14 @@ Status ai_proxy_stream(const AiProxyRequest& request, const std::function<void(s
   }
 }
 
+Result<std::string> ai_proxy_command(const std::string& url, const std::string& method,
+                                     const std::optional<std::string>& body, std::optional<std::uint64_t> timeout_ms) {
+  return ai_proxy({url, method, body, timeout_ms});
+}
+
+Status ai_proxy_stream_command(const std::string& url, const std::string& body, std::optional<std::uint64_t> timeout_ms,
+                               bridge::Channel on_chunk) {
+  return ai_proxy_stream({url, "", body, timeout_ms}, [&](std::string chunk) { on_chunk.send(std::move(chunk)); });
+}
+
 }  // namespace tallowind::commands

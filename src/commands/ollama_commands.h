@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/call.h"
 #include "common/result.h"
 #include "net/web_url.h"
 
@@ -39,5 +40,14 @@ Result<std::string> ai_proxy(const AiProxyRequest& request);
 // (`ai_proxy_stream`, `ollama_proxy_stream`). Succeeds after the last piece has been handed over. An
 // exception from `on_chunk` (the channel refusing a message) stops the transfer and becomes the error.
 Status ai_proxy_stream(const AiProxyRequest& request, const std::function<void(std::string)>& on_chunk);
+
+// The bodies as the command bridge binds them, arguments in the order the page names them: `url`,
+// `method`, `body`, `timeoutMs` for `ai_proxy` and `ollama_proxy`; `url`, `body`, `timeoutMs`,
+// `onChunk` for `ai_proxy_stream` and `ollama_proxy_stream`. Each chunk goes to the channel as one
+// text message.
+Result<std::string> ai_proxy_command(const std::string& url, const std::string& method,
+                                     const std::optional<std::string>& body, std::optional<std::uint64_t> timeout_ms);
+Status ai_proxy_stream_command(const std::string& url, const std::string& body, std::optional<std::uint64_t> timeout_ms,
+                               bridge::Channel on_chunk);
 
 }  // namespace tallowind::commands

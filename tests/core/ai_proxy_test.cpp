@@ -403,5 +403,53 @@ TEST_F(AiProxyTest, FakeServerSpeaksBothProviders) {
   EXPECT_EQ(text, "Hello from the fake model.");
 }
 
+// Records what reaches the page through the host's outlet.
+class RecordingOutlet : public bridge::Outlet {
+ public:
+  void emit(std::string_view, const nlohmann::json&) override {}
+  void send(std::string_view channel, const nlohmann::json& message, std::uint64_t seq) override {
+    if (refuse_from != 0 && seq >= refuse_from) throw std::runtime_error("channel is gone");
+    sent.push_back({std::string(channel), message, seq});
+  }
+  struct Sent {
+    std::string channel;
+    json message;
+    std::uint64_t seq;
+  };
+  std::vector<Sent> sent;
+  std::uint64_t refuse_from = 0;
+};
+
+TEST_F(AiProxyTest, StreamCommandSendsEachChunkOnTheChannel) {
+  RecordingOutlet outlet;
+  auto counter = std::make_shared<std::atomic<std::uint64_t>>(0);
+  server().script(json{{"path", "/api/chat"}, {"pieces", {"Once ", "upon ", "a time"}}});
+  Status status = ai_proxy_stream_command(server().url("/api/chat"), R"({"stream":true})", std::nullopt,
+                                          bridge::Channel(outlet, "7", counter));
+  ASSERT_TRUE(status.ok()) << status.error();
+  std::string text;
+  for (std::size_t i = 0; i < outlet.sent.size(); ++i) {
+    EXPECT_EQ(outlet.sent[i].channel, "7");
+    EXPECT_EQ(outlet.sent[i].seq, i + 1);
+    ASSERT_TRUE(outlet.sent[i].message.is_string());
+    text += json::parse(outlet.sent[i].message.get<std::string>())["message"]["content"].get<std::string>();
+  }
+  EXPECT_EQ(outlet.sent.size(), 4u);
+  EXPECT_EQ(text, "Once upon a time");
+
+  RecordingOutlet refusing;
+  refusing.refuse_from = 2;
+  status = ai_proxy_stream_command(server().url("/api/chat"), R"({"stream":true})", std::nullopt,
+                                   bridge::Channel(refusing, "8", counter));
+  EXPECT_EQ(status.error(), "channel is gone");
+}
+
+TEST_F(AiProxyTest, OneShotCommandTakesTheArgumentsInOrder) {
+  auto result = ai_proxy_command(server().url("/api/chat"), "post", std::string(R"({"stream":false})"), 5000);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(json::parse(result.value())["message"]["content"], "Hello from the fake model.");
+  EXPECT_EQ(server().requests()[0]["body"], R"({"stream":false})");
+}
+
 }  // namespace
 }  // namespace tallowind::commands
