@@ -4,13 +4,12 @@
 // a channel reference of the wrong form, which has its own text.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "bridge/call.h"
 #include "bridge/record_reader.h"

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +29,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/app_state.h"
 #include "bridge/arg_reader.h"
@@ -111,12 +110,18 @@ constexpr std::optional<ResultKind> result_kind() {
     return ResultKind::null;
   } else {
     using T = std::remove_cvref_t<decltype(std::declval<R&>().value())>;
-    if constexpr (std::is_same_v<T, std::string>) return ResultKind::text;
-    else if constexpr (std::is_same_v<T, Bytes>) return ResultKind::bytes;
-    else if constexpr (std::is_same_v<T, std::vector<std::string>>) return ResultKind::text_list;
-    else if constexpr (is_vector<T>::value) return ResultKind::record_list;
-    else if constexpr (is_optional<T>::value) return ResultKind::optional_record;
-    else return ResultKind::record;
+    if constexpr (std::is_same_v<T, std::string>)
+      return ResultKind::text;
+    else if constexpr (std::is_same_v<T, Bytes>)
+      return ResultKind::bytes;
+    else if constexpr (std::is_same_v<T, std::vector<std::string>>)
+      return ResultKind::text_list;
+    else if constexpr (is_vector<T>::value)
+      return ResultKind::record_list;
+    else if constexpr (is_optional<T>::value)
+      return ResultKind::optional_record;
+    else
+      return ResultKind::record;
   }
 }
 
@@ -141,7 +146,8 @@ constexpr Signature signature() {
   Signature s;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     s.params = {param_shape<std::tuple_element_t<I, typename B::Params>>()...};
-  }(std::make_index_sequence<B::arity>{});
+  }
+  (std::make_index_sequence<B::arity>{});
   s.result = result_kind<typename B::Return>();
   return s;
 }
@@ -251,10 +257,12 @@ void run(const Call& call, app::AppState& state) {
       return i < spec.uses.size() ? std::string_view{} : spec.args[i - spec.uses.size()].key;
     };
     // Injected values first, then the arguments in order; the first failure answers the call.
-    const bool ok = (fill<std::tuple_element_t<I, typename B::Params>>(call, state, key(I), std::get<I>(slots), failure) && ...);
+    const bool ok =
+        (fill<std::tuple_element_t<I, typename B::Params>>(call, state, key(I), std::get<I>(slots), failure) && ...);
     if (!ok) return call.answer(Reply::error(std::move(failure)));
     call.answer(to_reply(Body(std::get<I>(slots).take()...)));
-  }(std::make_index_sequence<B::arity>{});
+  }
+  (std::make_index_sequence<B::arity>{});
 }
 
 template <auto Body>

@@ -30,13 +30,13 @@ enum class ArgKind {
 };
 
 enum class ResultKind {
-  null,            // nothing: the answer is null
-  text,            // a JSON string
-  text_list,       // an array of strings
-  record,          // one record
-  record_list,     // an array of records
-  optional_record, // a record or null
-  bytes,           // raw bytes
+  null,             // nothing: the answer is null
+  text,             // a JSON string
+  text_list,        // an array of strings
+  record,           // one record
+  record_list,      // an array of records
+  optional_record,  // a record or null
+  bytes,            // raw bytes
 };
 
 // A short list held inline, so that specs stay constant data.

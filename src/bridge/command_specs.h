@@ -11,6 +11,7 @@ namespace tallowind::bridge {
 
 namespace command_specs_detail {
 using namespace spec;
+// clang-format off
 inline constexpr std::array kAll = std::to_array<CommandSpec>({
     // Storage, settings and fonts
     {"get_settings", sync, {db}, {}, one("Settings")},
@@ -123,6 +124,7 @@ inline constexpr std::array kAll = std::to_array<CommandSpec>({
     {"list_exports", sync, {db}, {text("projectId")}, list("ExportHistory")},
     {"create_export", sync, {db}, {record("input", "CreateExportHistory")}, one("ExportHistory")},
 });
+// clang-format on
 }  // namespace command_specs_detail
 
 // The declared shape of all 95 commands of the core.

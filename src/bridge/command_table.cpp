@@ -24,9 +24,7 @@ constexpr std::initializer_list<CommandEntry> kCommands = {
 
 }  // namespace
 
-std::span<const CommandEntry> command_table() {
-  return {kCommands.begin(), kCommands.size()};
-}
+std::span<const CommandEntry> command_table() { return {kCommands.begin(), kCommands.size()}; }
 
 const CommandEntry* find_command(std::span<const CommandEntry> table, std::string_view name) {
   const auto it = std::find_if(table.begin(), table.end(), [&](const CommandEntry& e) { return e.name == name; });

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "bridge/value_text.h"
 #include "common/result.h"
@@ -67,7 +66,8 @@ concept InputRecord = requires {
 };
 
 template <InputRecord R>
-inline constexpr std::size_t field_count = std::tuple_size_v<std::remove_cvref_t<decltype(RecordDescriptor<R>::fields)>>;
+inline constexpr std::size_t field_count =
+    std::tuple_size_v<std::remove_cvref_t<decltype(RecordDescriptor<R>::fields)>>;
 
 // "struct CreateChapter": what a refusal expects where the record was wanted.
 template <InputRecord R>
@@ -217,7 +217,8 @@ template <class Tuple, class F>
 constexpr bool each_field(const Tuple& fields, F&& f) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     return (f(std::integral_constant<std::size_t, I>{}, std::get<I>(fields)) && ...);
-  }(std::make_index_sequence<std::tuple_size_v<Tuple>>{});
+  }
+  (std::make_index_sequence<std::tuple_size_v<Tuple>>{});
 }
 
 template <class F>

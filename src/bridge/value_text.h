@@ -2,10 +2,9 @@
 // The texts in which the bridge refuses a value it read from a call: the description of the value
 // met and the four templates of the JSON reader ("invalid type: …, expected …" and its kin).
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace tallowind::bridge {
 

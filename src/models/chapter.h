@@ -2,10 +2,9 @@
 // Input records of the chapters table (the binder's nodes).
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace tallowind::models {
 

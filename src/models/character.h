@@ -1,9 +1,8 @@
 #pragma once
 // Input records of the characters table.
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace tallowind::models {
 

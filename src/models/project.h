@@ -1,10 +1,9 @@
 #pragma once
 // Input records of the projects table.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace tallowind::models {
 
@@ -17,7 +16,8 @@ struct CreateProject {
   std::optional<std::string> ollama_model;
 };
 
-// Changes to a project; a field not given keeps the stored value. `milestones` is the JSON text of the milestones object.
+// Changes to a project; a field not given keeps the stored value. `milestones` is the JSON text of the milestones
+// object.
 struct UpdateProject {
   std::optional<std::string> title;
   std::optional<std::string> idea;

@@ -1,11 +1,10 @@
 #pragma once
 // Inputs of the two project batch commands: cloning a project and filling a project from an outline.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace tallowind::models {
 

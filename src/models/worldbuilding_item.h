@@ -1,10 +1,9 @@
 #pragma once
 // Input records of the world-building items table.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace tallowind::models {
 

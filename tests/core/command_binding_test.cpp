@@ -69,7 +69,11 @@ Result<std::optional<Out>> t_maybe(bool has) {
   if (!has) return std::optional<Out>();
   return std::optional<Out>(Out{"x", {}, {}, {}});
 }
-Result<std::string> t_bad_utf8() { return std::string("a\xff" "b"); }
+Result<std::string> t_bad_utf8() {
+  return std::string(
+      "a\xff"
+      "b");
+}
 
 using namespace spec;
 constexpr std::array kSpecs = std::to_array<CommandSpec>({
@@ -139,7 +143,7 @@ struct Case {
   const char* name;
   const char* command;
   const char* body;
-  bool ok;           // resolved (true) or rejected (false)
+  bool ok;  // resolved (true) or rejected (false)
   const char* answer;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -163,51 +167,72 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"text", "t_text", R"({"v":"a b"})", true, R"("a b")"},
         Case{"text_empty", "t_text", R"({"v":""})", true, R"("")"},
         Case{"text_absent", "t_text", R"({})", false, MISSING("t_text", "v")},
-        Case{"text_null", "t_text", R"({"v":null})", false, WRONG("t_text", "v", "invalid type: null, expected a string")},
-        Case{"text_number", "t_text", R"({"v":5})", false, WRONG("t_text", "v", "invalid type: integer `5`, expected a string")},
+        Case{"text_null", "t_text", R"({"v":null})", false,
+             WRONG("t_text", "v", "invalid type: null, expected a string")},
+        Case{"text_number", "t_text", R"({"v":5})", false,
+             WRONG("t_text", "v", "invalid type: integer `5`, expected a string")},
         Case{"text_wrong_case_key", "t_text", R"({"V":"a"})", false, MISSING("t_text", "v")},
         Case{"opt_text", "t_opt_text", R"({"v":""})", true, R"("given:")"},
         Case{"opt_text_absent", "t_opt_text", R"({})", true, R"("not given")"},
         Case{"opt_text_null", "t_opt_text", R"({"v":null})", true, R"("not given")"},
-        Case{"opt_text_number", "t_opt_text", R"({"v":7})", false, WRONG("t_opt_text", "v", "invalid type: integer `7`, expected a string")},
+        Case{"opt_text_number", "t_opt_text", R"({"v":7})", false,
+             WRONG("t_opt_text", "v", "invalid type: integer `7`, expected a string")},
         Case{"i32_min", "t_i32", R"({"v":-2147483648})", true, R"("-2147483648")"},
         Case{"i32_max", "t_i32", R"({"v":2147483647})", true, R"("2147483647")"},
-        Case{"i32_above", "t_i32", R"({"v":2147483648})", false, WRONG("t_i32", "v", "invalid value: integer `2147483648`, expected i32")},
-        Case{"i32_below", "t_i32", R"({"v":-2147483649})", false, WRONG("t_i32", "v", "invalid value: integer `-2147483649`, expected i32")},
-        Case{"i32_whole_float", "t_i32", R"({"v":2.0})", false, WRONG("t_i32", "v", "invalid type: floating point `2.0`, expected i32")},
-        Case{"i32_fraction", "t_i32", R"({"v":2.5})", false, WRONG("t_i32", "v", "invalid type: floating point `2.5`, expected i32")},
-        Case{"i32_string", "t_i32", R"({"v":"2"})", false, WRONG("t_i32", "v", "invalid type: string \"2\", expected i32")},
+        Case{"i32_above", "t_i32", R"({"v":2147483648})", false,
+             WRONG("t_i32", "v", "invalid value: integer `2147483648`, expected i32")},
+        Case{"i32_below", "t_i32", R"({"v":-2147483649})", false,
+             WRONG("t_i32", "v", "invalid value: integer `-2147483649`, expected i32")},
+        Case{"i32_whole_float", "t_i32", R"({"v":2.0})", false,
+             WRONG("t_i32", "v", "invalid type: floating point `2.0`, expected i32")},
+        Case{"i32_fraction", "t_i32", R"({"v":2.5})", false,
+             WRONG("t_i32", "v", "invalid type: floating point `2.5`, expected i32")},
+        Case{"i32_string", "t_i32", R"({"v":"2"})", false,
+             WRONG("t_i32", "v", "invalid type: string \"2\", expected i32")},
         Case{"i32_null", "t_i32", R"({"v":null})", false, WRONG("t_i32", "v", "invalid type: null, expected i32")},
         Case{"i32_absent", "t_i32", R"({})", false, MISSING("t_i32", "v")},
         Case{"u64_max", "t_opt_u64", R"({"v":18446744073709551615})", true, R"("18446744073709551615")"},
         Case{"u64_absent", "t_opt_u64", R"({})", true, R"("not given")"},
         Case{"u64_null", "t_opt_u64", R"({"v":null})", true, R"("not given")"},
-        Case{"u64_negative", "t_opt_u64", R"({"v":-1})", false, WRONG("t_opt_u64", "v", "invalid value: integer `-1`, expected u64")},
-        Case{"u64_float", "t_opt_u64", R"({"v":1.5})", false, WRONG("t_opt_u64", "v", "invalid type: floating point `1.5`, expected u64")},
+        Case{"u64_negative", "t_opt_u64", R"({"v":-1})", false,
+             WRONG("t_opt_u64", "v", "invalid value: integer `-1`, expected u64")},
+        Case{"u64_float", "t_opt_u64", R"({"v":1.5})", false,
+             WRONG("t_opt_u64", "v", "invalid type: floating point `1.5`, expected u64")},
         Case{"bool", "t_bool", R"({"v":true})", true, R"("true")"},
-        Case{"bool_number", "t_bool", R"({"v":1})", false, WRONG("t_bool", "v", "invalid type: integer `1`, expected a boolean")},
-        Case{"bool_null", "t_bool", R"({"v":null})", false, WRONG("t_bool", "v", "invalid type: null, expected a boolean")},
+        Case{"bool_number", "t_bool", R"({"v":1})", false,
+             WRONG("t_bool", "v", "invalid type: integer `1`, expected a boolean")},
+        Case{"bool_null", "t_bool", R"({"v":null})", false,
+             WRONG("t_bool", "v", "invalid type: null, expected a boolean")},
         Case{"bool_absent", "t_bool", R"({})", false, MISSING("t_bool", "v")},
         Case{"list", "t_list", R"({"v":["b","a"]})", true, R"(["b","a"])"},
         Case{"list_empty", "t_list", R"({"v":[]})", true, R"([])"},
-        Case{"list_string", "t_list", R"({"v":"a"})", false, WRONG("t_list", "v", "invalid type: string \"a\", expected a sequence")},
-        Case{"list_element", "t_list", R"({"v":["a",1]})", false, WRONG("t_list", "v", "invalid type: integer `1`, expected a string")},
-        Case{"list_null", "t_list", R"({"v":null})", false, WRONG("t_list", "v", "invalid type: null, expected a sequence")},
+        Case{"list_string", "t_list", R"({"v":"a"})", false,
+             WRONG("t_list", "v", "invalid type: string \"a\", expected a sequence")},
+        Case{"list_element", "t_list", R"({"v":["a",1]})", false,
+             WRONG("t_list", "v", "invalid type: integer `1`, expected a string")},
+        Case{"list_null", "t_list", R"({"v":null})", false,
+             WRONG("t_list", "v", "invalid type: null, expected a sequence")},
         Case{"list_absent", "t_list", R"({})", false, MISSING("t_list", "v")},
         Case{"opt_list_absent", "t_opt_list", R"({})", true, R"("not given")"},
         Case{"opt_list_null", "t_opt_list", R"({"v":null})", true, R"("not given")"},
-        Case{"opt_list_map", "t_opt_list", R"({"v":{}})", false, WRONG("t_opt_list", "v", "invalid type: map, expected a sequence")},
+        Case{"opt_list_map", "t_opt_list", R"({"v":{}})", false,
+             WRONG("t_opt_list", "v", "invalid type: map, expected a sequence")},
         Case{"json_null", "t_json", R"({"v":null})", true, R"("null")"},
         Case{"json_array", "t_json", R"({"v":[1,{"b":2}]})", true, R"("[1,{\"b\":2}]")"},
         Case{"json_absent", "t_json", R"({})", false, MISSING("t_json", "v")},
-        Case{"channel_number", "t_channel", R"({"onChunk":3})", false, WRONG("t_channel", "onChunk", "invalid type: integer `3`, expected a string")},
+        Case{"channel_number", "t_channel", R"({"onChunk":3})", false,
+             WRONG("t_channel", "onChunk", "invalid type: integer `3`, expected a string")},
+        Case{"channel_null", "t_channel", R"({"onChunk":null})", false,
+             WRONG("t_channel", "onChunk", "invalid type: null, expected a string")},
         Case{"channel_absent", "t_channel", R"({})", false, MISSING("t_channel", "onChunk")},
         Case{"channel_not_a_reference", "t_channel", R"({"onChunk":"abc"})", false,
              "invalid channel reference `abc`, expected `__CHANNEL__:<id>` with an id of letters, digits, '-' and '_'"},
         Case{"record_object", "t_record", R"({"input":{"content":"c","project_id":"ignored"}})", true, R"("-|c|-")"},
         Case{"record_array", "t_record", R"({"input":["p","c",null]})", true, R"("p|c|-")"},
-        Case{"record_null", "t_record", R"({"input":null})", false, WRONG("t_record", "input", "invalid type: null, expected struct CreateQuickIdea")},
-        Case{"record_missing_field", "t_record", R"({"input":{}})", false, WRONG("t_record", "input", "missing field `content`")},
+        Case{"record_null", "t_record", R"({"input":null})", false,
+             WRONG("t_record", "input", "invalid type: null, expected struct CreateQuickIdea")},
+        Case{"record_missing_field", "t_record", R"({"input":{}})", false,
+             WRONG("t_record", "input", "missing field `content`")},
         Case{"record_absent", "t_record", R"({})", false, MISSING("t_record", "input")}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -229,22 +254,25 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"throwing_body", "t_throws", R"({"id":"a"})", false, "disk full"},
         Case{"body_error_unchanged", "t_fails", R"({})", false, "Query returned no rows\n\"quoted\" \\ back"},
         Case{"no_value", "t_null", R"({})", true, "null"},
-        Case{"record_in_declared_order", "t_one", R"({})", true, R"({"id":"a","note":null,"weight":0.7,"data":{"a":[2],"z":1}})"},
+        Case{"record_in_declared_order", "t_one", R"({})", true,
+             R"({"id":"a","note":null,"weight":0.7,"data":{"a":[2],"z":1}})"},
         Case{"records_every_field_present", "t_many", R"({})", true,
              R"([{"id":"a","note":"n","weight":null,"data":null},{"id":"b","note":null,"weight":1.0,"data":null}])"},
         Case{"optional_record_absent", "t_maybe", R"({"has":false})", true, "null"},
-        Case{"optional_record_present", "t_maybe", R"({"has":true})", true, R"({"id":"x","note":null,"weight":null,"data":null})"},
-        Case{"invalid_utf8_replaced", "t_bad_utf8", R"({})", true, "\"a\xEF\xBF\xBD" "b\""}),
+        Case{"optional_record_present", "t_maybe", R"({"has":true})", true,
+             R"({"id":"x","note":null,"weight":null,"data":null})"},
+        Case{"invalid_utf8_replaced", "t_bad_utf8", R"({})", true,
+             "\"a\xEF\xBF\xBD"
+             "b\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandTest, ByteBodyFailsEveryArgumentButNotACommandWithout) {
   Reply reply = call("t_opt_text", "\x01\x02", true);
-  EXPECT_EQ(reply.body, WRONG("t_opt_text", "v", "command t_opt_text expected a value for key v but the IPC call used a bytes payload"));
+  EXPECT_EQ(reply.body, WRONG("t_opt_text", "v",
+                              "command t_opt_text expected a value for key v but the IPC call used a bytes payload"));
 }
 
-TEST_F(CommandTest, CommandWithoutArgumentsTakesAnyBody) {
-  EXPECT_EQ(call("t_null", "\x01\x02", true).body, "null");
-}
+TEST_F(CommandTest, CommandWithoutArgumentsTakesAnyBody) { EXPECT_EQ(call("t_null", "\x01\x02", true).body, "null"); }
 
 TEST_F(CommandTest, BodyThatIsNotJsonFailsTheFirstArgument) {
   const Reply reply = call("t_text", "{oops");

@@ -1,13 +1,14 @@
 // Reading input records from objects and arrays: field rules, the array form's lengths, the order
 // in which the first failure is chosen, and the descriptions of refused values.
 
+#include "bridge/record_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
 #include "bridge/input_records.h"
-#include "bridge/record_reader.h"
 #include "bridge/value_text.h"
 
 namespace tallowind::bridge {
@@ -45,9 +46,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class RecordRule : public ::testing::TestWithParam<Case> {};
 
-TEST_P(RecordRule, ReadsOrRefusesWithItsText) {
-  EXPECT_EQ(GetParam().read(GetParam().input), GetParam().expected);
-}
+TEST_P(RecordRule, ReadsOrRefusesWithItsText) { EXPECT_EQ(GetParam().read(GetParam().input), GetParam().expected); }
 
 const auto quick = outcome<models::CreateQuickIdea>;
 const auto chapter = outcome<models::CreateChapter>;
@@ -67,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unknown_key_any_value", quick, R"({"content":"c","zzz":{"a":[1,2.5]}})", "ok"},
         Case{"update_empty_object", update_chapter, R"({})", "ok"},
         Case{"wrong_value_before_missing", chapter, R"({"sortOrder":"2"})", "invalid type: string \"2\", expected i32"},
-        Case{"smallest_wrong_key_first", chapter, R"({"title":1,"projectId":2})", "invalid type: integer `2`, expected a string"},
+        Case{"smallest_wrong_key_first", chapter, R"({"title":1,"projectId":2})",
+             "invalid type: integer `2`, expected a string"},
         Case{"missing_in_declared_order", chapter, R"({})", "missing field `projectId`"},
         Case{"i32_whole_float", chapter, R"({"projectId":"p","title":"t","sortOrder":2.0})",
              "invalid type: floating point `2.0`, expected i32"},
@@ -82,25 +82,29 @@ INSTANTIATE_TEST_SUITE_P(
                  "includeConsistency":true,"includeRelationships":true,"includeTimeline":true,"includeCompass":true,
                  "includeStyle":true,"includeChapters":true,"sharedWithSeries":null})",
              "invalid type: null, expected a boolean"},
-        Case{"list_of_map", outline, R"({"projectId":"p","outline":{},"characters":{},"worldElements":[],"consistencyItems":[]})",
+        Case{"list_of_map", outline,
+             R"({"projectId":"p","outline":{},"characters":{},"worldElements":[],"consistencyItems":[]})",
              "invalid type: map, expected a sequence"},
-        Case{"list_null", outline, R"({"projectId":"p","outline":{},"characters":null,"worldElements":[],"consistencyItems":[]})",
+        Case{"list_null", outline,
+             R"({"projectId":"p","outline":{},"characters":null,"worldElements":[],"consistencyItems":[]})",
              "invalid type: null, expected a sequence"},
         Case{"list_absent", outline, R"({"projectId":"p","outline":null,"worldElements":[],"consistencyItems":[]})",
              "missing field `characters`"},
         Case{"list_element_string", outline,
              R"({"projectId":"p","outline":{},"characters":["x"],"worldElements":[],"consistencyItems":[]})",
              "invalid type: string \"x\", expected struct OutlineBatchCharacter"},
-        Case{"list_element_missing_field", outline,
-             R"({"projectId":"p","outline":{},"characters":[{"name":"a"},["b",null,null,null,null,null,null,null],{"role":"r"}],"worldElements":[],"consistencyItems":[]})",
-             "missing field `name`"},
+        Case{
+            "list_element_missing_field", outline,
+            R"({"projectId":"p","outline":{},"characters":[{"name":"a"},["b",null,null,null,null,null,null,null],{"role":"r"}],"worldElements":[],"consistencyItems":[]})",
+            "missing field `name`"},
         Case{"list_mixed_forms", outline,
              R"({"projectId":"p","outline":{},"characters":[{"name":"a"},["b",null,null,null,null,null,null,"w"]],
                  "worldElements":[["n","t",null]],"consistencyItems":[{"category":"c","title":"t","content":"x"}]})",
              "ok"},
         Case{"real_from_integer", sampling, R"({"temperature":1})", "ok"},
         Case{"real_refuses_string", sampling, R"({"temperature":"1"})", "invalid type: string \"1\", expected f32"},
-        Case{"not_object_or_array", quick, R"("content")", "invalid type: string \"content\", expected struct CreateQuickIdea"},
+        Case{"not_object_or_array", quick, R"("content")",
+             "invalid type: string \"content\", expected struct CreateQuickIdea"},
         Case{"null_record", chapter, R"(null)", "invalid type: null, expected struct CreateChapter"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -172,16 +176,12 @@ void PrintTo(const Description& d, std::ostream* os) { *os << d.name; }
 
 class ValueDescription : public ::testing::TestWithParam<Description> {};
 
-TEST_P(ValueDescription, NamesWhatWasMet) {
-  EXPECT_EQ(describe_value(json::parse(GetParam().value)), GetParam().text);
-}
+TEST_P(ValueDescription, NamesWhatWasMet) { EXPECT_EQ(describe_value(json::parse(GetParam().value)), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ValueDescription,
-    ::testing::Values(Description{"null", "null", "null"},
-                      Description{"true", "true", "boolean `true`"},
-                      Description{"false", "false", "boolean `false`"},
-                      Description{"integer", "5", "integer `5`"},
+    ::testing::Values(Description{"null", "null", "null"}, Description{"true", "true", "boolean `true`"},
+                      Description{"false", "false", "boolean `false`"}, Description{"integer", "5", "integer `5`"},
                       Description{"negative", "-42", "integer `-42`"},
                       Description{"large", "18446744073709551615", "integer `18446744073709551615`"},
                       Description{"whole_float", "2.0", "floating point `2.0`"},
@@ -191,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Description{"negative_float", "-0.25", "floating point `-0.25`"},
                       Description{"string", R"("a b")", R"(string "a b")"},
                       Description{"escapes", R"("q\"b\\n\nr\rt\t")", R"(string "q\"b\\n\nr\rt\t")"},
-                      Description{"array", "[1]", "sequence"},
-                      Description{"object", R"({"a":1})", "map"}),
+                      Description{"array", "[1]", "sequence"}, Description{"object", R"({"a":1})", "map"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FloatOutput, ThirtyTwoBitFloatsInShortestForm) {

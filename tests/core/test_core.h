@@ -36,8 +36,8 @@ class RecordingOutlet : public Outlet {
 };
 
 // Sends one call and returns its answer, checking that it was answered exactly once.
-inline Reply call_once(Core& core, platform::ThreadRuntime& runtime, const std::string& name,
-                       const std::string& body, bool raw = false) {
+inline Reply call_once(Core& core, platform::ThreadRuntime& runtime, const std::string& name, const std::string& body,
+                       bool raw = false) {
   std::promise<Reply> done;
   auto future = done.get_future();
   auto answers = std::make_shared<std::atomic<int>>(0);
