@@ -248,7 +248,7 @@ Reply to_reply(R&& outcome) {
 
 template <CommandName Name, auto Body, const auto& Specs>
 void run(const Call& call, app::AppState& state) {
-  static constexpr const CommandSpec& spec = *find_spec(Specs, Name.view());
+  static constexpr const CommandSpec& spec = Specs[spec_index(Specs, Name.view())];
   using B = BodyType<decltype(Body)>;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     std::tuple<Slot<std::tuple_element_t<I, typename B::Params>>...> slots;
@@ -274,11 +274,12 @@ inline constexpr Signature kSignature = signature<Body>();
 // looked up in: the core's own commands, or a test's.
 template <CommandName Name, auto Body, const auto& Specs = kCommandSpecs>
 constexpr CommandEntry command() {
-  constexpr const CommandSpec* spec = find_spec(Specs, Name.view());
-  static_assert(spec != nullptr, "no command of this name");
-  static_assert(binding::mismatch(*spec, binding::signature<Body>()).empty(),
+  constexpr std::size_t index = spec_index(Specs, Name.view());
+  static_assert(index != kNoSpec, "no command of this name");
+  static_assert(binding::mismatch(Specs[index], binding::signature<Body>()).empty(),
                 "the body's parameters or result do not match the command's spec");
-  return {spec->name, spec->mode, &binding::run<Name, Body, Specs>, spec, &binding::kSignature<Body>};
+  return {Specs[index].name, Specs[index].mode, &binding::run<Name, Body, Specs>, &Specs[index],
+          &binding::kSignature<Body>};
 }
 
 }  // namespace tallowind::bridge

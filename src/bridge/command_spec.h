@@ -102,6 +102,17 @@ constexpr ResultSpec list(std::string_view type) { return {ResultKind::record_li
 constexpr ResultSpec maybe(std::string_view type) { return {ResultKind::optional_record, type}; }
 }  // namespace spec
 
+inline constexpr std::size_t kNoSpec = static_cast<std::size_t>(-1);
+
+// The position of the spec named exactly `name` in `specs`, or kNoSpec.
+template <class Specs>
+constexpr std::size_t spec_index(const Specs& specs, std::string_view name) {
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    if (specs[i].name == name) return i;
+  }
+  return kNoSpec;
+}
+
 // The spec named exactly `name` in `specs`, or none.
 template <class Specs>
 constexpr const CommandSpec* find_spec(const Specs& specs, std::string_view name) {

@@ -12,7 +12,8 @@ namespace tallowind::bridge {
 namespace command_specs_detail {
 using namespace spec;
 // clang-format off
-inline constexpr std::array kAll = std::to_array<CommandSpec>({
+constexpr auto all() {
+  return std::to_array<CommandSpec>({
     // Storage, settings and fonts
     {"get_settings", sync, {db}, {}, one("Settings")},
     {"update_settings", sync, {db}, {record("updates", "UpdateSettings")}, one("Settings")},
@@ -123,11 +124,12 @@ inline constexpr std::array kAll = std::to_array<CommandSpec>({
     {"parse_scrivener_project", sync, {}, {text("folderPath")}, one("ScrivenerProject")},
     {"list_exports", sync, {db}, {text("projectId")}, list("ExportHistory")},
     {"create_export", sync, {db}, {record("input", "CreateExportHistory")}, one("ExportHistory")},
-});
+  });
+}
 // clang-format on
 }  // namespace command_specs_detail
 
 // The declared shape of all 95 commands of the core.
-inline constexpr const auto& kCommandSpecs = command_specs_detail::kAll;
+inline constexpr std::array kCommandSpecs = command_specs_detail::all();
 
 }  // namespace tallowind::bridge

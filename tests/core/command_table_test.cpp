@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bridge/command.h"
+#include "test_core.h"
 
 namespace tallowind::bridge {
 namespace {
@@ -47,6 +48,27 @@ TEST(CommandTable, HoldsOnlyTheCoreCommandsEachMatchingItsSpec) {
             << awaiting.size() << " await their subsystem:";
   for (auto name : awaiting) std::cout << ' ' << name;
   std::cout << '\n';
+}
+
+// A stand-in for a subsystem's body, bound to a real command with the core's own specs.
+struct FakeProject {
+  std::string id;
+};
+nlohmann::ordered_json to_json(const FakeProject& p) { return {{"id", p.id}}; }
+Result<FakeProject> fake_get_project(db::DbState&, const std::string& id) { return FakeProject{id}; }
+
+TEST(CommandTable, ABodyBindsToItsCommandByName) {
+  static constexpr std::array kTable{command<"get_project", &fake_get_project>()};
+  EXPECT_EQ(table_faults(kTable), std::vector<std::string>{});
+  EXPECT_EQ(kTable[0].spec, &kCommandSpecs[7]);
+
+  // Without a registered database the command is refused before any argument is read.
+  app::AppState state{app::app_config(), fail("unknown path")};
+  platform::ThreadRuntime runtime{1};
+  testing::RecordingOutlet outlet;
+  Core core{state, runtime, outlet, kTable};
+  const Reply reply = testing::call_once(core, runtime, "get_project", R"({"id":5})");
+  EXPECT_EQ(reply.body, "state `db` is not registered for command `get_project`");
 }
 
 Result<std::string> echo_id(db::DbState&, std::string id) { return id; }
