@@ -1,0 +1,27 @@
+#include "common/float32.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace tallowind {
+
+float narrow_to_f32(double value) {
+  if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+  // Halfway between the largest float and 2^128: from here on, rounding goes to infinity.
+  constexpr double kOverflow = 0x1.ffffffp127;
+  if (value >= kOverflow) return std::numeric_limits<float>::infinity();
+  if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+nlohmann::ordered_json f32_to_json(float value) {
+  if (!std::isfinite(value)) return nullptr;
+  char buf[32];
+  const auto written = std::to_chars(buf, buf + sizeof buf, value);
+  double shortest = 0;
+  std::from_chars(buf, written.ptr, shortest);
+  return shortest;
+}
+
+}  // namespace tallowind
