@@ -24,11 +24,14 @@ Status apply_script(sqlite3* db, int number, std::string_view script) {
 // Files whose export_history was created with the older four-format list cannot record text or
 // e-book exports. Rebuilds that table with the current definition, rows kept; the version stays.
 Status widen_export_formats(sqlite3* db) {
-  auto stmt = Statement::prepare(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'export_history'");
-  if (!stmt) return fail(stmt.error());
-  auto row = stmt.value().step();
-  if (!row) return fail(row.error());
-  if (!row.value() || stmt.value().column_text(0).find("'EPUB'") != std::string::npos) return {};
+  {
+    // Finalized before the rebuild: an open read of the schema would lock the table.
+    auto stmt = Statement::prepare(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'export_history'");
+    if (!stmt) return fail(stmt.error());
+    auto row = stmt.value().step();
+    if (!row) return fail(row.error());
+    if (!row.value() || stmt.value().column_text(0).find("'EPUB'") != std::string::npos) return {};
+  }
 
   auto tx = Transaction::begin(db);
   if (!tx) return fail(tx.error());
