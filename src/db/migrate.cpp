@@ -26,7 +26,8 @@ Status apply_script(sqlite3* db, int number, std::string_view script) {
 Status widen_export_formats(sqlite3* db) {
   {
     // Finalized before the rebuild: an open read of the schema would lock the table.
-    auto stmt = Statement::prepare(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'export_history'");
+    auto stmt =
+        Statement::prepare(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'export_history'");
     if (!stmt) return fail(stmt.error());
     auto row = stmt.value().step();
     if (!row) return fail(row.error());

@@ -2,10 +2,9 @@
 // Reading JSON text stored in a column. A text that does not parse is reported on standard error
 // with a line beginning "[WARN] Corrupt " and the caller decides what the field becomes.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace tallowind::db {
 

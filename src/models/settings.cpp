@@ -39,8 +39,8 @@ const char* type_name(int type) {
 }
 
 Error wrong_type(const db::Statement& row, int index) {
-  return fail("wrong type for column " + row.column_name(index) + " (index " + std::to_string(index) +
-              "): found " + type_name(row.column_type(index)));
+  return fail("wrong type for column " + row.column_name(index) + " (index " + std::to_string(index) + "): found " +
+              type_name(row.column_type(index)));
 }
 
 // Reads columns in order, keeping the first failure.

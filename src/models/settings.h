@@ -3,10 +3,9 @@
 // record and changed field by field with UpdateSettings.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "common/result.h"
 
@@ -31,7 +30,7 @@ struct Settings {
   std::int32_t ui_font_size = 0;  // 0 = automatic
   std::int32_t daily_word_goal = 0;
   bool typewriter_mode = false;
-  std::int32_t ai_timeout_seconds = 0;  // 0 = automatic
+  std::int32_t ai_timeout_seconds = 0;           // 0 = automatic
   std::optional<float> ai_temperature_override;  // none = the model profile's value applies
   std::optional<float> ai_top_p;
   bool onboarding_completed = false;

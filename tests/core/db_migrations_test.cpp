@@ -189,8 +189,9 @@ TEST(Schema, ConstraintsTable) {
     EXPECT_EQ(exec(db.get(), c.sql).ok(), c.accepted) << c.name;
   }
   // Time stamps carry milliseconds and a final Z.
-  EXPECT_EQ(one(db.get(), "SELECT created_at GLOB '[0-9][0-9][0-9][0-9]-*T*:*:*.[0-9][0-9][0-9]Z' FROM export_history "
-                          "WHERE id = 'e1'"),
+  EXPECT_EQ(one(db.get(),
+                "SELECT created_at GLOB '[0-9][0-9][0-9][0-9]-*T*:*:*.[0-9][0-9][0-9]Z' FROM export_history "
+                "WHERE id = 'e1'"),
             "1");
 }
 

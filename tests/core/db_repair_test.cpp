@@ -38,8 +38,7 @@ TEST_P(BinderRepair, CutsOnlyTheBrokenLinks) {
   ASSERT_TRUE(run_migrations(db.get()).ok());
   // Broken trees only come from outside (an old file, a foreign tool): build them with the
   // foreign-key checks off.
-  must_exec(db.get(),
-            "PRAGMA foreign_keys = OFF; INSERT INTO projects (id, title) VALUES ('p', 'One'), ('q', 'Two');");
+  must_exec(db.get(), "PRAGMA foreign_keys = OFF; INSERT INTO projects (id, title) VALUES ('p', 'One'), ('q', 'Two');");
   for (const Node& n : c.nodes) {
     must_exec(db.get(), std::string("INSERT INTO chapters (id, project_id, title, node_type, parent_id, updated_at) "
                                     "VALUES ('") +
@@ -72,12 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"c", "p", "CHAPTER", "f"}, {"f", "p", "FOLDER", "c"}},
                    1,
                    {"c|f", "f|NULL"}},
-        RepairCase{"scenes_in_a_cycle",
-                   {{"s", "p", "SCENE", "t"}, {"t", "p", "SCENE", "s"}},
-                   2,
-                   {"s|NULL", "t|NULL"}},
+        RepairCase{"scenes_in_a_cycle", {{"s", "p", "SCENE", "t"}, {"t", "p", "SCENE", "s"}}, 2, {"s|NULL", "t|NULL"}},
         RepairCase{"long_cycle_of_chapters",
-                   {{"a", "p", "CHAPTER", "c"}, {"b", "p", "CHAPTER", "a"}, {"c", "p", "CHAPTER", "b"},
+                   {{"a", "p", "CHAPTER", "c"},
+                    {"b", "p", "CHAPTER", "a"},
+                    {"c", "p", "CHAPTER", "b"},
                     {"d", "p", "SCENE", "a"}},
                    3,
                    {"a|NULL", "b|NULL", "c|NULL", "d|a"}},
@@ -92,10 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"a", "p", "FOLDER", nullptr}, {"x", "q", "CHAPTER", "a"}},
                    0,
                    {"a|NULL", "x|a"}},
-        RepairCase{"cycle_across_projects",
-                   {{"a", "p", "FOLDER", "x"}, {"x", "q", "CHAPTER", "a"}},
-                   1,
-                   {"a|NULL", "x|a"}}),
+        RepairCase{
+            "cycle_across_projects", {{"a", "p", "FOLDER", "x"}, {"x", "q", "CHAPTER", "a"}}, 1, {"a|NULL", "x|a"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BinderRepair, StartReportsRepairedLinksOnce) {

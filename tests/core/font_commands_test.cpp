@@ -1,9 +1,10 @@
+#include "commands/font_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "app/app_state.h"
-#include "commands/font_commands.h"
 #include "storage_fixtures.h"
 
 namespace tallowind::commands {
@@ -167,8 +168,8 @@ TEST_F(FontCommands, ListingFiltersAndSortsByFamilyBytes) {
   ASSERT_TRUE(import_font(state, source("a..b.ttf").string()).ok());  // imported, never listed
   fs::create_symlink(fonts() / "alpha.ttf", fonts() / "Linked.otf");
   fs::create_symlink(fonts() / "gone.ttf", fonts() / "Broken.otf");
-  EXPECT_EQ(listed(), (std::vector<std::string>{"Linked.otf|Linked", "Zeta.woff2|Zeta", "alpha.ttf|alpha",
-                                                "notes.ttf|notes"}));
+  EXPECT_EQ(listed(),
+            (std::vector<std::string>{"Linked.otf|Linked", "Zeta.woff2|Zeta", "alpha.ttf|alpha", "notes.ttf|notes"}));
   EXPECT_EQ(get_custom_font_data(state, "a..b.ttf").error(), "Not a font file name");
   EXPECT_EQ(delete_custom_font(state, "a..b.ttf").error(), "Not a font file name");
   EXPECT_TRUE(fs::exists(fonts() / "a..b.ttf"));

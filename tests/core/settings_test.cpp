@@ -47,9 +47,9 @@ TEST_F(SettingsTest, NewDatabaseAnswersTheDefaultsInDeclaredOrder) {
 
 struct UpdateCase {
   const char* name;
-  std::vector<UpdateSettings> steps;                 // applied one after another
-  std::map<std::string, std::string> changed;        // JSON key -> the answer's value as JSON text
-  std::string column_sql;                            // a look at the stored row, or empty
+  std::vector<UpdateSettings> steps;           // applied one after another
+  std::map<std::string, std::string> changed;  // JSON key -> the answer's value as JSON text
+  std::string column_sql;                      // a look at the stored row, or empty
   std::string column_value;
 };
 
@@ -139,12 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    "SELECT quote(ai_temperature_override) FROM settings",
                    "NULL"},
-        UpdateCase{"negative_zero_clears_too",
-                   {with([](UpdateSettings& u) { u.ai_top_p = 0.9f; }),
-                    with([](UpdateSettings& u) { u.ai_top_p = -0.0f; })},
-                   {},
-                   "SELECT quote(ai_top_p) FROM settings",
-                   "NULL"},
+        UpdateCase{
+            "negative_zero_clears_too",
+            {with([](UpdateSettings& u) { u.ai_top_p = 0.9f; }), with([](UpdateSettings& u) { u.ai_top_p = -0.0f; })},
+            {},
+            "SELECT quote(ai_top_p) FROM settings",
+            "NULL"},
         UpdateCase{"not_given_keeps_a_stored_override",
                    {with([](UpdateSettings& u) { u.ai_temperature_override = 0.7f; }),
                     with([](UpdateSettings& u) { u.ui_font_size = 12; })},
@@ -169,7 +169,8 @@ TEST_F(SettingsTest, StoredValuesOfTheWrongKindFailTheReadAndWriteNothing) {
        "wrong type for column editor_font_size (index 2): found text"},
       {"integer beyond 32 bits", "UPDATE settings SET daily_word_goal = 3000000000",
        "integer 3000000000 out of range for column daily_word_goal (index 9)"},
-      {"text in an override", "UPDATE settings SET ai_top_p = 'high'", "wrong type for column ai_top_p (index 13): found text"},
+      {"text in an override", "UPDATE settings SET ai_top_p = 'high'",
+       "wrong type for column ai_top_p (index 13): found text"},
       {"missing row", "DELETE FROM settings", "Query returned no rows"},
   };
   for (const Case& c : cases) {
