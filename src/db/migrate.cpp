@@ -31,7 +31,9 @@ Status widen_export_formats(sqlite3* db) {
     if (!stmt) return fail(stmt.error());
     auto row = stmt.value().step();
     if (!row) return fail(row.error());
-    if (!row.value() || stmt.value().column_text(0).find("'EPUB'") != std::string::npos) return {};
+    if (!row.value()) return {};
+    const std::string sql = stmt.value().column_text(0);
+    if (sql.find("'TXT'") != std::string::npos && sql.find("'EPUB'") != std::string::npos) return {};
   }
 
   auto tx = Transaction::begin(db);
@@ -74,7 +76,10 @@ Status run_migrations(sqlite3* db) {
     if (i < version.value()) continue;
     if (auto st = apply_script(db, i + 1, MIGRATIONS[static_cast<std::size_t>(i)]); !st) return st;
   }
-  if (auto st = widen_export_formats(db); !st) return st;
+  // A file of a newer version keeps its own schema.
+  if (version.value() <= SCHEMA_VERSION) {
+    if (auto st = widen_export_formats(db); !st) return st;
+  }
   auto repaired = repair_binder_parent_links(db);
   if (!repaired) return fail(repaired.error());
   if (repaired.value() > 0) {

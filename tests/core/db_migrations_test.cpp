@@ -85,7 +85,10 @@ TEST(Migrations, Version22MovesOnlyTheOldDefaultSizeToAutomatic) {
 TEST(Migrations, NewerFileRunsNoScriptAndKeepsItsVersion) {
   TempFolder tmp;
   Connection db = file_at_version(tmp.path() / "newer.db", 23);
-  must_exec(db.get(), "PRAGMA user_version = 30; CREATE TABLE later_feature (x)");
+  // A newer program's tables are its own business, even an export list this one would widen.
+  must_exec(db.get(),
+            "PRAGMA user_version = 30; CREATE TABLE later_feature (x); DROP TABLE export_history;"
+            " CREATE TABLE export_history (id TEXT PRIMARY KEY, format TEXT CHECK (format IN ('PDF')))");
   const auto before = schema_of(db.get());
   ASSERT_TRUE(run_migrations(db.get()).ok());
   EXPECT_EQ(read_user_version(db.get()).value(), 30);
