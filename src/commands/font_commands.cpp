@@ -88,11 +88,11 @@ std::string font_family_name(std::string_view file_name) {
   return stem;
 }
 
-Result<std::string> import_font(const app::AppState& state, std::string_view source_path) {
+Result<std::string> import_font(const app::AppState& state, const std::string& source_path) {
   std::error_code ec;
   const fs::path source{std::string(source_path)};
   // A path holding NUL names no file the system can open.
-  if (source_path.empty() || source_path.find('\0') != std::string_view::npos || !fs::exists(source, ec)) {
+  if (source_path.empty() || source_path.find('\0') != std::string::npos || !fs::exists(source, ec)) {
     return fail("Font file does not exist");
   }
   const std::string ext = lower_extension(source);
@@ -143,7 +143,7 @@ Result<std::vector<CustomFont>> list_custom_fonts(const app::AppState& state) {
   return fonts;
 }
 
-Result<std::string> get_custom_font_data(const app::AppState& state, std::string_view file_name) {
+Result<std::string> get_custom_font_data(const app::AppState& state, const std::string& file_name) {
   auto dir = fonts_dir(state);
   if (!dir) return fail(dir.error());
   const auto name = is_valid_font_file_name(file_name);
@@ -173,7 +173,7 @@ Result<std::string> get_custom_font_data(const app::AppState& state, std::string
   return bytes;
 }
 
-Status delete_custom_font(const app::AppState& state, std::string_view file_name) {
+Status delete_custom_font(const app::AppState& state, const std::string& file_name) {
   auto dir = fonts_dir(state);
   if (!dir) return fail(dir.error());
   const auto name = is_valid_font_file_name(file_name);

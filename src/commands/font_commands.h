@@ -42,16 +42,16 @@ std::string font_family_name(std::string_view file_name);
 
 // import_font: copies the file at `source_path` into the fonts folder under its own name,
 // replacing a stored file of that name, and answers its family name.
-Result<std::string> import_font(const app::AppState& state, std::string_view source_path);
+Result<std::string> import_font(const app::AppState& state, const std::string& source_path);
 
 // list_custom_fonts: the fonts in the folder, sorted by family name (byte order, stable).
 Result<std::vector<CustomFont>> list_custom_fonts(const app::AppState& state);
 
 // get_custom_font_data: the bytes of one font, at most kMaxFontBytes.
-Result<std::string> get_custom_font_data(const app::AppState& state, std::string_view file_name);
+Result<std::string> get_custom_font_data(const app::AppState& state, const std::string& file_name);
 
 // delete_custom_font: removes one font; a name that is not in the folder is not an error.
-Status delete_custom_font(const app::AppState& state, std::string_view file_name);
+Status delete_custom_font(const app::AppState& state, const std::string& file_name);
 
 // The list as compact JSON, fileName before familyName in each object.
 nlohmann::ordered_json to_json(const std::vector<CustomFont>& fonts);
