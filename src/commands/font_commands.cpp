@@ -186,14 +186,16 @@ Status delete_custom_font(const app::AppState& state, const std::string& file_na
   return {};
 }
 
+nlohmann::ordered_json to_json(const CustomFont& font) {
+  nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+  entry["fileName"] = font.file_name;
+  entry["familyName"] = font.family_name;
+  return entry;
+}
+
 nlohmann::ordered_json to_json(const std::vector<CustomFont>& fonts) {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  for (const CustomFont& f : fonts) {
-    nlohmann::ordered_json entry = nlohmann::ordered_json::object();
-    entry["fileName"] = f.file_name;
-    entry["familyName"] = f.family_name;
-    out.push_back(std::move(entry));
-  }
+  for (const CustomFont& f : fonts) out.push_back(to_json(f));
   return out;
 }
 

@@ -53,6 +53,9 @@ Result<std::string> get_custom_font_data(const app::AppState& state, const std::
 // delete_custom_font: removes one font; a name that is not in the folder is not an error.
 Status delete_custom_font(const app::AppState& state, const std::string& file_name);
 
+// One entry as JSON: fileName, then familyName.
+nlohmann::ordered_json to_json(const CustomFont& font);
+
 // The list as compact JSON, fileName before familyName in each object.
 nlohmann::ordered_json to_json(const std::vector<CustomFont>& fonts);
 

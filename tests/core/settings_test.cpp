@@ -196,6 +196,7 @@ TEST(Float32, NarrowingAndShortestForm) {
   EXPECT_EQ(f32_to_json(narrow_to_f32(1e40)).dump(), "null");
   EXPECT_EQ(narrow_to_f32(-1e40), -std::numeric_limits<float>::infinity());
   EXPECT_EQ(narrow_to_f32(3.4028235e38), std::numeric_limits<float>::max());
+  EXPECT_EQ(narrow_to_f32(3.40282356e38), std::numeric_limits<float>::max());  // above the largest, below the threshold
 }
 
 }  // namespace
