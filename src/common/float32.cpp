@@ -1,6 +1,5 @@
 #include "common/float32.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -18,15 +17,6 @@ float narrow_to_f32(double value) {
   if (value > kMax) return std::numeric_limits<float>::max();
   if (value < -kMax) return -std::numeric_limits<float>::max();
   return static_cast<float>(value);
-}
-
-nlohmann::ordered_json f32_to_json(float value) {
-  if (!std::isfinite(value)) return nullptr;
-  char buf[32];
-  const auto written = std::to_chars(buf, buf + sizeof buf, value);
-  double shortest = 0;
-  std::from_chars(buf, written.ptr, shortest);
-  return shortest;
 }
 
 }  // namespace tallowind

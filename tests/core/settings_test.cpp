@@ -188,12 +188,8 @@ TEST_F(SettingsTest, StoredValuesOfTheWrongKindFailTheReadAndWriteNothing) {
   }
 }
 
-TEST(Float32, NarrowingAndShortestForm) {
-  EXPECT_EQ(f32_to_json(0.7f).dump(), "0.7");
-  EXPECT_EQ(f32_to_json(1.0f).dump(), "1.0");
-  EXPECT_EQ(f32_to_json(0.1f).dump(), "0.1");
-  EXPECT_EQ(f32_to_json(1.5e-7f).dump(), "1.5e-07");
-  EXPECT_EQ(f32_to_json(narrow_to_f32(1e40)).dump(), "null");
+TEST(Float32, NarrowingFromDouble) {
+  EXPECT_EQ(narrow_to_f32(1e40), std::numeric_limits<float>::infinity());
   EXPECT_EQ(narrow_to_f32(-1e40), -std::numeric_limits<float>::infinity());
   EXPECT_EQ(narrow_to_f32(3.4028235e38), std::numeric_limits<float>::max());
   EXPECT_EQ(narrow_to_f32(3.40282356e38), std::numeric_limits<float>::max());  // above the largest, below the threshold
