@@ -48,7 +48,7 @@ TEST_F(StorageCommands, SettingsThroughTheDispatcher) {
   struct Case {
     const char* name;
     const char* body;
-    const char* answer_has;  // a piece of the answer, or of the error text
+    const char* answer_has;  // a fragment of the answer, or of the error text
     bool ok;
     const char* column;  // quote() of ai_temperature_override afterwards
   };
