@@ -4,11 +4,20 @@
 #include <initializer_list>
 
 #include "bridge/command.h"
+#include "commands/font_commands.h"
 #include "commands/ollama_commands.h"
+#include "commands/settings_commands.h"
 
 namespace tallowind::bridge {
 
 namespace {
+
+// Font data answers raw bytes, not a JSON text.
+Result<Bytes> custom_font_bytes(app::AppState& app, const std::string& file_name) {
+  auto data = commands::get_custom_font_data(app, file_name);
+  if (!data) return fail(data.error());
+  return Bytes{std::move(data).value()};
+}
 
 // The commands whose bodies have landed. A subsystem adds one line per command in its group:
 //   command<"get_project", &projects::get_project>(),
@@ -16,6 +25,12 @@ namespace {
 // injected values, result, mode) is in bridge/command_specs.h; the binding checks the body against it.
 constexpr std::initializer_list<CommandEntry> kCommands = {
     // Storage, settings and fonts
+    command<"get_settings", &commands::get_settings>(),
+    command<"update_settings", &commands::update_settings>(),
+    command<"list_custom_fonts", &commands::list_custom_fonts>(),
+    command<"import_font", &commands::import_font>(),
+    command<"get_custom_font_data", &custom_font_bytes>(),
+    command<"delete_custom_font", &commands::delete_custom_font>(),
     // Projects, series and statistics
     // Manuscript
     // Story bible

@@ -20,12 +20,33 @@
 #include "models/project_batch.h"
 #include "models/quick_idea.h"
 #include "models/scene_note.h"
+#include "models/settings.h"
 #include "models/story_compass.h"
 #include "models/theme.h"
 #include "models/timeline_event.h"
 #include "models/worldbuilding_item.h"
 
 namespace tallowind::bridge {
+
+template <>
+struct RecordDescriptor<models::UpdateSettings> {
+  static constexpr std::string_view name = "UpdateSettings";
+  static constexpr auto fields = std::make_tuple(
+      field("theme", &models::UpdateSettings::theme), field("editorFont", &models::UpdateSettings::editor_font),
+      field("editorFontSize", &models::UpdateSettings::editor_font_size),
+      field("autosaveIntervalSeconds", &models::UpdateSettings::autosave_interval_seconds),
+      field("defaultAiProvider", &models::UpdateSettings::default_ai_provider),
+      field("ollamaUrl", &models::UpdateSettings::ollama_url),
+      field("ollamaModel", &models::UpdateSettings::ollama_model),
+      field("startMaximized", &models::UpdateSettings::start_maximized),
+      field("uiFontSize", &models::UpdateSettings::ui_font_size),
+      field("dailyWordGoal", &models::UpdateSettings::daily_word_goal),
+      field("typewriterMode", &models::UpdateSettings::typewriter_mode),
+      field("aiTimeoutSeconds", &models::UpdateSettings::ai_timeout_seconds),
+      field("aiTemperatureOverride", &models::UpdateSettings::ai_temperature_override),
+      field("aiTopP", &models::UpdateSettings::ai_top_p),
+      field("onboardingCompleted", &models::UpdateSettings::onboarding_completed));
+};
 
 template <>
 struct RecordDescriptor<models::CreateProject> {
