@@ -155,23 +155,22 @@ TEST_F(AiProxyTest, RedirectIsReportedAndNotFollowed) {
   EXPECT_TRUE(decoy.requests().empty());
 }
 
+// Every address form below would reach the decoy on 127.0.0.1 if the guard let it through; tests
+// never aim a request at any other host.
 TEST_F(AiProxyTest, BlockedAddressSendsNothing) {
-  std::unique_ptr<FakeModelServer> decoy;
-  try {
-    decoy = std::make_unique<FakeModelServer>("127.0.0.2");
-  } catch (const std::exception& e) {
-    GTEST_SKIP() << "no second loopback address here: " << e.what();
-  }
-  const std::string port = std::to_string(decoy->port());
-  for (const std::string& url : {decoy->url("/api/tags"), "http://user@127.0.0.2:" + port + "/api/tags",
-                                 "http://localhost@127.0.0.2:" + port + "/", "127.0.0.2:" + port}) {
+  FakeModelServer decoy;
+  const std::string port = std::to_string(decoy.port());
+  for (const std::string& url :
+       {"http://user@127.0.0.1:" + port + "/api/tags", "http://user:pw@localhost:" + port + "/api/tags",
+        "http://localhost@127.0.0.1:" + port + "/", "http://localhost.:" + port + "/",
+        "http://[::ffff:127.0.0.1]:" + port + "/", "ftp://127.0.0.1:" + port + "/", "127.0.0.1:" + port}) {
     auto result = ai_proxy({url, "GET", std::nullopt, std::nullopt});
     EXPECT_EQ(result.error(), std::string(kBlocked) + url);
     auto streamed = stream({url, "", "{}", std::nullopt});
     EXPECT_EQ(streamed.status.error(), std::string(kBlocked) + url);
     EXPECT_TRUE(streamed.messages.empty());
   }
-  EXPECT_TRUE(decoy->requests().empty());
+  EXPECT_TRUE(decoy.requests().empty());
 }
 
 TEST_F(AiProxyTest, SizeLimitAtTheBoundary) {

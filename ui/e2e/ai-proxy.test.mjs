@@ -86,16 +86,17 @@ test("a one-shot request answers the body as text", async () => {
   await context.close();
 });
 
+// Each refused form would reach the decoy on 127.0.0.1 if the guard let it through; no request is
+// ever aimed at another host.
 test("another address is refused with its text and receives nothing", async () => {
-  let decoy;
-  try {
-    decoy = await startFakeModelServer({ host: "127.0.0.2" });
-  } catch {
-    decoy = null; // no second loopback address on this machine: check the refusal text alone
-  }
-  const target = decoy ? decoy.url("/api/tags") : "http://127.0.0.2:9/api/tags";
+  const decoy = await startFakeModelServer();
   const { context, page } = await openApp(chrome.browser, host);
-  for (const url of [target, `http://user@localhost:${model.port}/api/tags`, `localhost:${model.port}`]) {
+  for (const url of [
+    `http://user@127.0.0.1:${decoy.port}/api/tags`,
+    `http://localhost@127.0.0.1:${decoy.port}/`,
+    `http://[::ffff:127.0.0.1]:${decoy.port}/`,
+    `localhost:${decoy.port}`,
+  ]) {
     const out = await callFromPage(page, "ai_proxy", { url, method: "GET" });
     assert.equal(out.status, 400);
     assert.equal(out.body, `Blocked: AI requests can only go to this computer (localhost). Got: ${url}`);
@@ -106,9 +107,7 @@ test("another address is refused with its text and receives nothing", async () =
   const missing = await callFromPage(page, "ai_proxy_stream", { url: model.url("/api/chat") }, true);
   assert.equal(missing.status, 400);
   assert.match(missing.body, /^invalid args `body` for command `ai_proxy_stream`/);
-  if (decoy) {
-    assert.deepEqual(await decoy.requests(), []);
-    await decoy.stop();
-  }
+  assert.deepEqual(await decoy.requests(), []);
+  await decoy.stop();
   await context.close();
 });
