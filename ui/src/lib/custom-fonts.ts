@@ -61,7 +61,8 @@ async function loadAll(): Promise<CustomFont[]> {
   for (const font of fonts) {
     try {
       const data = await callCommand<ArrayBuffer>("get_custom_font_data", { fileName: font.fileName });
-      const face = new FontFace(cssQuotedFamily(customFontFamily(font)), data);
+      // The face takes the bare family name; only CSS values need it quoted.
+      const face = new FontFace(customFontFamily(font), data);
       await face.load();
       document.fonts.add(face);
       loadedFaces.push(face);

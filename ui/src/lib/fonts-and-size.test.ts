@@ -1,3 +1,4 @@
+import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { bytes, FakeFontFace, fakeCore, Failure, installFontSet, type FakeCore } from "../test/fake-core";
 
@@ -7,6 +8,7 @@ vi.mock("./host", () => ({ invoke: (command: string, args?: Record<string, unkno
 const fonts = await import("./custom-fonts");
 const editor = await import("./editor-fonts");
 const size = await import("./ui-font-size");
+const { useRootFontSize } = await import("./use-root-font-size");
 
 const root = document.documentElement;
 const editorFont = () => root.style.getPropertyValue("--editor-font");
@@ -74,7 +76,7 @@ describe("loadCustomFonts", () => {
       ["get_custom_font_data", "broken.ttf"],
       ["get_custom_font_data", "O'Neil.otf"],
     ]);
-    expect([...set].map((f) => (f as FakeFontFace).family)).toEqual(["'Tallowind-Alpha'", "'Tallowind-O\\'Neil'"]);
+    expect([...set].map((f) => (f as FakeFontFace).family)).toEqual(["Tallowind-Alpha", "Tallowind-O'Neil"]);
     expect(warn).toHaveBeenCalledWith("[custom-fonts] Skipping broken.ttf:", expect.any(Error));
   });
 
@@ -146,5 +148,21 @@ describe("interface text size", () => {
     vi.spyOn(window, "getComputedStyle").mockReturnValue({ fontSize: "15.33px" } as CSSStyleDeclaration);
     expect(size.currentUiFontSize()).toBe(15);
     expect(size.rootFontSize()).toBeCloseTo(15.33);
+  });
+});
+
+describe("useRootFontSize", () => {
+  test("re-reads the size when the root's style changes and on resize, and stops when unmounted", async () => {
+    let computed = "16px";
+    vi.spyOn(window, "getComputedStyle").mockImplementation(() => ({ fontSize: computed }) as CSSStyleDeclaration);
+    const { result, unmount } = renderHook(() => useRootFontSize());
+    expect(result.current).toBe(16);
+    computed = "18px";
+    await act(async () => size.applyUiFontSize(18));
+    expect(result.current).toBe(18);
+    computed = "15.33px";
+    await act(async () => window.dispatchEvent(new Event("resize")));
+    expect(result.current).toBeCloseTo(15.33);
+    unmount();
   });
 });
