@@ -103,7 +103,12 @@ describe("useShortcuts", () => {
 describe("modifierLabel and the shortcuts list", () => {
   test.each([
     ["Windows", "Mozilla/5.0 (Windows NT 10.0; Win64; x64)", "Win32", "Ctrl"],
-    ["Linux web view", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15", "Linux x86_64", "Ctrl"],
+    [
+      "the Linux web view",
+      "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/60.5 Safari/605.1.15",
+      "Linux x86_64",
+      "Ctrl",
+    ],
     ["Mac user agent", "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0)", "", "⌘"],
     ["Mac platform", "Mozilla/5.0", "MacIntel", "⌘"],
   ])("%s", (_name, ua, platform, label) => {
