@@ -1,7 +1,7 @@
 // The embedded interface under its policy, driven through the test host as a writer's browser would.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { launchBrowser, NEEDS_SETTINGS, openApp, screenshot, startHost, waitForStart } from "./harness.mjs";
+import { launchBrowser, openApp, screenshot, startHost, waitForStart } from "./harness.mjs";
 
 let host;
 let chrome;
@@ -64,7 +64,7 @@ test("the page cannot reach another origin", async () => {
   await context.close();
 });
 
-test("page code loads on demand", NEEDS_SETTINGS, async () => {
+test("page code loads on demand", async () => {
   const { context, page, problems } = await openApp(chrome.browser, host);
   assert.equal(await waitForStart(page), "frame");
   const chunk = page.waitForRequest((req) => /\/assets\/settings-[A-Za-z0-9_-]{8}\.js$/.test(req.url()));

@@ -109,5 +109,3 @@ export async function waitForStart(page) {
   return (await frame.count()) > 0 ? "frame" : "failed";
 }
 
-/** Tests that need the core's settings commands (get_settings, list_custom_fonts). */
-export const NEEDS_SETTINGS = { skip: "needs the settings commands" };

@@ -1,7 +1,7 @@
 // The interface shell in the test host: start, theme, routes, error card, shortcuts dialog.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { launchBrowser, NEEDS_SETTINGS, openApp, screenshot, startHost, waitForStart } from "./harness.mjs";
+import { launchBrowser, openApp, screenshot, startHost, waitForStart } from "./harness.mjs";
 
 let host;
 let chrome;
@@ -63,7 +63,7 @@ test("the automatic text size follows the window width", async () => {
   await context.close();
 });
 
-test("light and dark appearance of the app frame", NEEDS_SETTINGS, async () => {
+test("light and dark appearance of the app frame", async () => {
   const expected = { light: "rgb(244, 246, 251)", dark: "rgb(15, 17, 26)" };
   for (const scheme of ["light", "dark"]) {
     const { context, page, problems } = await openApp(chrome.browser, host, { colorScheme: scheme });
@@ -78,7 +78,7 @@ test("light and dark appearance of the app frame", NEEDS_SETTINGS, async () => {
   }
 });
 
-test("choosing a theme applies at once and lasts across a reload", NEEDS_SETTINGS, async () => {
+test("choosing a theme applies at once and lasts across a reload", async () => {
   const { context, page } = await openApp(chrome.browser, host, { colorScheme: "dark" });
   await waitForStart(page);
   assert.match(await rootClass(page), /\bdark\b/);
@@ -90,7 +90,7 @@ test("choosing a theme applies at once and lasts across a reload", NEEDS_SETTING
   await context.close();
 });
 
-test("a reload on a deep route shows the same page", NEEDS_SETTINGS, async () => {
+test("a reload on a deep route shows the same page", async () => {
   const { context, page, problems } = await openApp(chrome.browser, host);
   for (const [path, testId] of [
     ["settings", "settings-page"],
@@ -108,7 +108,7 @@ test("a reload on a deep route shows the same page", NEEDS_SETTINGS, async () =>
   await context.close();
 });
 
-test("an unknown route shows the not-found page inside the frame", NEEDS_SETTINGS, async () => {
+test("an unknown route shows the not-found page inside the frame", async () => {
   const { context, page } = await openApp(chrome.browser, host);
   for (const path of ["nope", "project", "legal"]) {
     await page.goto(`${host.url}${path}`);
@@ -124,7 +124,7 @@ test("an unknown route shows the not-found page inside the frame", NEEDS_SETTING
   await context.close();
 });
 
-test("a page whose code cannot be loaded shows the error card; Reload recovers", NEEDS_SETTINGS, async () => {
+test("a page whose code cannot be loaded shows the error card; Reload recovers", async () => {
   const { context, page } = await openApp(chrome.browser, host);
   assert.equal(await waitForStart(page), "frame");
   const settingsChunk = /\/assets\/settings-[A-Za-z0-9_-]{8}\.js$/;
@@ -143,7 +143,7 @@ test("a page whose code cannot be loaded shows the error card; Reload recovers",
   await context.close();
 });
 
-test("Go to Dashboard replaces the failed page's history entry", NEEDS_SETTINGS, async () => {
+test("Go to Dashboard replaces the failed page's history entry", async () => {
   const { context, page } = await openApp(chrome.browser, host);
   await page.goto(`${host.url}guide`);
   await page.getByTestId("user-guide-page").waitFor();
@@ -157,7 +157,7 @@ test("Go to Dashboard replaces the failed page's history entry", NEEDS_SETTINGS,
   await context.close();
 });
 
-test("the shortcuts dialog opens with Ctrl+?, keeps Tab inside, and not from a text field", NEEDS_SETTINGS, async () => {
+test("the shortcuts dialog opens with Ctrl+?, keeps Tab inside, and not from a text field", async () => {
   const { context, page } = await openApp(chrome.browser, host);
   assert.equal(await waitForStart(page), "frame");
   await page.keyboard.press("Control+Shift+Slash");
@@ -185,7 +185,7 @@ test("the shortcuts dialog opens with Ctrl+?, keeps Tab inside, and not from a t
   await context.close();
 });
 
-test("a right-click shows no menu outside text fields", NEEDS_SETTINGS, async () => {
+test("a right-click shows no menu outside text fields", async () => {
   const { context, page } = await openApp(chrome.browser, host);
   await waitForStart(page);
   const prevented = await page.evaluate(() => {
