@@ -65,7 +65,7 @@ Result<int> read_user_version(sqlite3* db) {
   if (!stmt) return fail(stmt.error());
   auto row = stmt.value().step();
   if (!row) return fail(row.error());
-  if (!row.value()) return fail("Query returned no rows");
+  if (!row.value()) return fail(std::string(kNoRows));
   return static_cast<int>(stmt.value().column_int64(0));
 }
 

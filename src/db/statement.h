@@ -3,6 +3,7 @@
 // runner and a transaction that rolls back unless committed. Every error is the library's own text.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,8 @@ class Statement {
   std::int64_t column_int64(int index) const;
   double column_double(int index) const;
   std::string column_text(int index) const;
+  // The text of a column, or none when it is NULL.
+  std::optional<std::string> column_optional_text(int index) const;
   std::string column_name(int index) const;
 
   sqlite3_stmt* handle() const { return stmt_; }
@@ -57,6 +60,11 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
   std::string bind_error_;
 };
+
+inline constexpr std::string_view kNoRows = "Query returned no rows";
+
+// Steps to the one row a single-row query must give; kNoRows when it gives none.
+Status step_one_row(Statement& statement);
 
 // "BEGIN DEFERRED" on creation; "ROLLBACK" on destruction unless commit() succeeded. A failing
 // rollback is ignored. A COMMIT that fails rolls back too, and its error is returned.

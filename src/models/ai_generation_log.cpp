@@ -22,14 +22,15 @@ constexpr std::string_view kSelectByProject =
     "SELECT id, project_id, action_type, model_used, provider, token_count, prompt_summary, created_at FROM "
     "ai_generation_log WHERE project_id = ?1 ORDER BY created_at DESC";
 
-std::optional<std::string> optional_text(const db::Statement& row, int column) {
-  if (row.column_type(column) == SQLITE_NULL) return std::nullopt;
-  return row.column_text(column);
-}
-
 Result<AiGenerationLog> from_row(const db::Statement& row) {
-  AiGenerationLog log{row.column_text(0), optional_text(row, 1), row.column_text(2),    row.column_text(3),
-                      row.column_text(4), std::nullopt,          optional_text(row, 6), row.column_text(7)};
+  AiGenerationLog log;
+  log.id = row.column_text(0);
+  log.project_id = row.column_optional_text(1);
+  log.action_type = row.column_text(2);
+  log.model_used = row.column_text(3);
+  log.provider = row.column_text(4);
+  log.prompt_summary = row.column_optional_text(6);
+  log.created_at = row.column_text(7);
   if (row.column_type(5) != SQLITE_NULL) {
     const std::int64_t count = row.column_int64(5);
     if (row.column_type(5) != SQLITE_INTEGER || count < std::numeric_limits<std::int32_t>::min() ||
@@ -60,7 +61,9 @@ nlohmann::ordered_json to_json(const AiGenerationLog& l) {
 }
 
 Result<AiGenerationLog> ai_log_create(sqlite3* db, const CreateAiGenerationLog& input) {
-  const std::string id = new_uuid_v4();
+  auto new_id = new_uuid_v4();
+  if (!new_id) return fail(new_id.error());
+  const std::string id = std::move(new_id).value();
   {
     auto insert = db::Statement::prepare(db, kInsert);
     if (!insert) return fail(insert.error());
@@ -88,9 +91,7 @@ Result<AiGenerationLog> ai_log_create(sqlite3* db, const CreateAiGenerationLog& 
   auto read = db::Statement::prepare(db, kSelectById);
   if (!read) return fail(read.error());
   read.value().bind_text(1, id);
-  auto row = read.value().step();
-  if (!row) return fail(row.error());
-  if (!row.value()) return fail("Query returned no rows");
+  if (auto row = db::step_one_row(read.value()); !row) return fail(row.error());
   return from_row(read.value());
 }
 

@@ -1,7 +1,5 @@
 #include "models/chat_message.h"
 
-#include <sqlite3.h>
-
 #include "common/uuid.h"
 #include "db/statement.h"
 
@@ -18,14 +16,15 @@ constexpr std::string_view kInsert =
     "INSERT INTO chat_messages (id, project_id, role, content, model_used) VALUES (?1, ?2, ?3, ?4, ?5)";
 constexpr std::string_view kDelete = "DELETE FROM chat_messages WHERE project_id = ?1";
 
-std::optional<std::string> optional_text(const db::Statement& row, int column) {
-  if (row.column_type(column) == SQLITE_NULL) return std::nullopt;
-  return row.column_text(column);
-}
-
 ChatMessage from_row(const db::Statement& row) {
-  return ChatMessage{row.column_text(0), row.column_text(1),    row.column_text(2),
-                     row.column_text(3), optional_text(row, 4), row.column_text(5)};
+  ChatMessage m;
+  m.id = row.column_text(0);
+  m.project_id = row.column_text(1);
+  m.role = row.column_text(2);
+  m.content = row.column_text(3);
+  m.model_used = row.column_optional_text(4);
+  m.created_at = row.column_text(5);
+  return m;
 }
 
 }  // namespace
@@ -55,7 +54,9 @@ Result<std::vector<ChatMessage>> chat_messages_list(sqlite3* db, const std::stri
 }
 
 Result<ChatMessage> chat_message_create(sqlite3* db, const CreateChatMessage& input) {
-  const std::string id = new_uuid_v4();
+  auto new_id = new_uuid_v4();
+  if (!new_id) return fail(new_id.error());
+  const std::string id = std::move(new_id).value();
   {
     auto insert = db::Statement::prepare(db, kInsert);
     if (!insert) return fail(insert.error());
@@ -74,9 +75,7 @@ Result<ChatMessage> chat_message_create(sqlite3* db, const CreateChatMessage& in
   auto read = db::Statement::prepare(db, kSelectById);
   if (!read) return fail(read.error());
   read.value().bind_text(1, id);
-  auto row = read.value().step();
-  if (!row) return fail(row.error());
-  if (!row.value()) return fail("Query returned no rows");
+  if (auto row = db::step_one_row(read.value()); !row) return fail(row.error());
   return from_row(read.value());
 }
 
