@@ -58,9 +58,7 @@ net::SinkAction keep_error_body(std::string& kept, std::string_view bytes) {
 // failure while reading the body.
 std::optional<std::string> exchange_error(const net::HttpOutcome& outcome, long status, const std::string& error_body,
                                           std::string_view content_type) {
-  if (!outcome.head_done) {
-    if (!outcome.ok) return outcome.error;
-  }
+  if (!outcome.head_done && !outcome.ok) return outcome.error;
   if (!is_success(status)) {
     const std::string body = outcome.ok ? error_body_text(error_body, content_type) : std::string();
     return "AI provider error: " + std::to_string(status) + " " + body;
