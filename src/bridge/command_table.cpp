@@ -7,7 +7,9 @@
 #include "commands/chat_commands.h"
 #include "commands/font_commands.h"
 #include "commands/ollama_commands.h"
+#include "commands/project_commands.h"
 #include "commands/settings_commands.h"
+#include "commands/stats_commands.h"
 
 namespace tallowind::bridge {
 
@@ -33,6 +35,20 @@ constexpr std::initializer_list<CommandEntry> kCommands = {
     command<"get_custom_font_data", &custom_font_bytes>(),
     command<"delete_custom_font", &commands::delete_custom_font>(),
     // Projects, series and statistics
+    command<"list_projects", &commands::list_projects>(),
+    command<"get_project", &commands::get_project>(),
+    command<"create_project", &commands::create_project>(),
+    command<"update_project", &commands::update_project>(),
+    command<"delete_project", &commands::delete_project>(),
+    command<"restore_project", &commands::restore_project>(),
+    command<"list_projects_in_series", &commands::list_projects_in_series>(),
+    command<"leave_series", &commands::leave_series>(),
+    command<"list_quick_ideas", &commands::list_quick_ideas>(),
+    command<"list_quick_ideas_by_project", &commands::list_quick_ideas_by_project>(),
+    command<"create_quick_idea", &commands::create_quick_idea>(),
+    command<"update_quick_idea", &commands::update_quick_idea>(),
+    command<"delete_quick_idea", &commands::delete_quick_idea>(),
+    command<"get_project_stats", &commands::get_project_stats>(),
     // Manuscript
     // Story bible
     // AI bridge and conversations

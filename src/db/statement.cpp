@@ -70,6 +70,14 @@ void Statement::bind_double(int index, double value) {
 
 void Statement::bind_null(int index) { note_bind(sqlite3_bind_null(stmt_, index), db_, bind_error_); }
 
+void Statement::bind_optional_text(int index, const std::optional<std::string>& value) {
+  if (value) {
+    bind_text(index, *value);
+  } else {
+    bind_null(index);
+  }
+}
+
 Result<bool> Statement::step() {
   if (!bind_error_.empty()) return fail(bind_error_);
   const int rc = sqlite3_step(stmt_);

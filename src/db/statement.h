@@ -37,6 +37,8 @@ class Statement {
   void bind_int(int index, std::int64_t value);
   void bind_double(int index, double value);
   void bind_null(int index);
+  // The text, or NULL when there is none.
+  void bind_optional_text(int index, const std::optional<std::string>& value);
 
   // Advances to the next row: true when a row is ready, false when the statement is done.
   Result<bool> step();

@@ -20,4 +20,8 @@ std::optional<nlohmann::json> parse_stored_json(std::string_view text, std::stri
   }
 }
 
+std::string stored_json_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace tallowind::db

@@ -1,10 +1,31 @@
 #pragma once
-// Input records of the quick ideas table.
+// The quick ideas table: short notes jotted down from anywhere, optionally tied to a project, and
+// later triaged or deleted.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "common/result.h"
+
+struct sqlite3;
+
+namespace tallowind::db {
+class Statement;
+}
 
 namespace tallowind::models {
+
+// A quick idea as stored.
+struct QuickIdea {
+  std::string id;
+  std::optional<std::string> project_id;
+  std::string content;
+  std::string idea_type;
+  bool triaged = false;
+  std::string created_at;
+};
 
 // A new quick idea, with or without a project.
 struct CreateQuickIdea {
@@ -13,12 +34,37 @@ struct CreateQuickIdea {
   std::optional<std::string> idea_type;
 };
 
-// Changes to a quick idea.
+// Changes to a quick idea; a field not given (or null) keeps the stored value.
 struct UpdateQuickIdea {
   std::optional<std::string> content;
   std::optional<std::string> idea_type;
   std::optional<bool> triaged;
   std::optional<std::string> project_id;
 };
+
+// The record in declared order: id, projectId (null without a project), content, ideaType,
+// triaged, createdAt.
+nlohmann::ordered_json to_json(const QuickIdea& idea);
+
+// Maps one row of the select list "id, project_id, content, idea_type, triaged, created_at".
+Result<QuickIdea> quick_idea_from_row(const db::Statement& row);
+
+// The idea with this id; "Query returned no rows" when there is none.
+Result<QuickIdea> quick_idea_get(sqlite3* db, const std::string& id);
+
+// Every idea, waiting ones first, newest first within each group.
+Result<std::vector<QuickIdea>> quick_idea_list(sqlite3* db);
+
+// The ideas of one project, in the same order.
+Result<std::vector<QuickIdea>> quick_idea_list_by_project(sqlite3* db, const std::string& project_id);
+
+// Inserts a new idea (type "general" when none is given) and answers it as stored.
+Result<QuickIdea> quick_idea_create(sqlite3* db, const CreateQuickIdea& input);
+
+// Merges the given fields over the stored idea and answers it as stored.
+Result<QuickIdea> quick_idea_update(sqlite3* db, const std::string& id, const UpdateQuickIdea& input);
+
+// Removes the idea; an unknown id succeeds too.
+Status quick_idea_delete(sqlite3* db, const std::string& id);
 
 }  // namespace tallowind::models

@@ -2,11 +2,10 @@
 
 #include <sqlite3.h>
 
-#include <limits>
 #include <string_view>
 
 #include "bridge/value_text.h"
-#include "common/float32.h"
+#include "db/row_reader.h"
 #include "db/statement.h"
 
 namespace tallowind::models {
@@ -23,68 +22,6 @@ constexpr std::string_view kUpdate =
     "default_ai_provider = ?5, ollama_url = ?6, ollama_model = ?7, start_maximized = ?8, ui_font_size = ?9, "
     "daily_word_goal = ?10, typewriter_mode = ?11, ai_timeout_seconds = ?12, ai_temperature_override = ?13, "
     "ai_top_p = ?14, onboarding_completed = ?15, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = 1";
-
-const char* type_name(int type) {
-  switch (type) {
-    case SQLITE_INTEGER:
-      return "integer";
-    case SQLITE_FLOAT:
-      return "real";
-    case SQLITE_TEXT:
-      return "text";
-    case SQLITE_BLOB:
-      return "blob";
-    default:
-      return "null";
-  }
-}
-
-Error wrong_type(const db::Statement& row, int index) {
-  return fail("wrong type for column " + row.column_name(index) + " (index " + std::to_string(index) + "): found " +
-              type_name(row.column_type(index)));
-}
-
-// Reads columns in order, keeping the first failure.
-class RowReader {
- public:
-  explicit RowReader(const db::Statement& row) : row_(row) {}
-
-  std::string text(int index) {
-    if (row_.column_type(index) != SQLITE_TEXT) return note(wrong_type(row_, index)), std::string();
-    return row_.column_text(index);
-  }
-  std::int32_t i32(int index) {
-    if (row_.column_type(index) != SQLITE_INTEGER) return note(wrong_type(row_, index)), 0;
-    const std::int64_t v = row_.column_int64(index);
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
-      return note(fail("integer " + std::to_string(v) + " out of range for column " + row_.column_name(index) +
-                       " (index " + std::to_string(index) + ")")),
-             0;
-    }
-    return static_cast<std::int32_t>(v);
-  }
-  bool boolean(int index) { return i32(index) != 0; }
-  std::optional<float> f32(int index) {
-    switch (row_.column_type(index)) {
-      case SQLITE_NULL:
-        return std::nullopt;
-      case SQLITE_FLOAT:
-        return narrow_to_f32(row_.column_double(index));
-      case SQLITE_INTEGER:
-        return static_cast<float>(row_.column_int64(index));
-      default:
-        return note(wrong_type(row_, index)), std::nullopt;
-    }
-  }
-  const std::optional<Error>& error() const { return error_; }
-
- private:
-  void note(Error e) {
-    if (!error_) error_ = std::move(e);
-  }
-  const db::Statement& row_;
-  std::optional<Error> error_;
-};
 
 void bind_override(db::Statement& stmt, int index, std::optional<float> value) {
   if (value) {
@@ -126,7 +63,7 @@ nlohmann::ordered_json to_json(const Settings& s) {
 }
 
 Result<Settings> settings_from_row(const db::Statement& row) {
-  RowReader r(row);
+  db::RowReader r(row);
   Settings s;
   s.theme = r.text(0);
   s.editor_font = r.text(1);
@@ -135,14 +72,14 @@ Result<Settings> settings_from_row(const db::Statement& row) {
   s.default_ai_provider = r.text(4);
   s.ollama_url = r.text(5);
   s.ollama_model = r.text(6);
-  s.start_maximized = r.boolean(7);
+  s.start_maximized = r.i32(7) != 0;
   s.ui_font_size = r.i32(8);
   s.daily_word_goal = r.i32(9);
-  s.typewriter_mode = r.boolean(10);
+  s.typewriter_mode = r.i32(10) != 0;
   s.ai_timeout_seconds = r.i32(11);
   s.ai_temperature_override = r.f32(12);
   s.ai_top_p = r.f32(13);
-  s.onboarding_completed = r.boolean(14);
+  s.onboarding_completed = r.i32(14) != 0;
   s.created_at = r.text(15);
   s.updated_at = r.text(16);
   if (r.error()) return *r.error();

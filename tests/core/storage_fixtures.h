@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -74,5 +76,38 @@ inline std::string one(sqlite3* db, const std::string& sql) {
 inline std::vector<std::string> schema_of(sqlite3* db) {
   return rows(db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
 }
+
+// A migrated database file in a fresh folder, held as the shared database state the commands take.
+// sql/rows/one run on the state's own connection, so seeds and looks see exactly what commands see.
+class TestDatabase {
+ public:
+  TestDatabase() {
+    auto opened = db::open_database(tmp_.path());
+    if (!opened) throw std::runtime_error(opened.error());
+    state_ = std::make_unique<db::DbState>(std::move(opened).value());
+  }
+
+  db::DbState& state() { return *state_; }
+  const std::filesystem::path& folder() const { return tmp_.path(); }
+
+  void sql(const std::string& batch) {
+    auto held = state_->lock();
+    if (!held) throw std::runtime_error(held.error());
+    must_exec(held.value().connection(), batch);
+  }
+  std::vector<std::string> rows(const std::string& query) {
+    auto held = state_->lock();
+    if (!held) throw std::runtime_error(held.error());
+    return testing::rows(held.value().connection(), query);
+  }
+  std::string one(const std::string& query) {
+    auto r = rows(query);
+    return r.empty() ? std::string("<no row>") : r.front();
+  }
+
+ private:
+  TempFolder tmp_;
+  std::unique_ptr<db::DbState> state_;
+};
 
 }  // namespace tallowind::testing

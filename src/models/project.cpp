@@ -1,0 +1,395 @@
+#include "models/project.h"
+
+#include <string_view>
+#include <utility>
+
+#include "common/uuid.h"
+#include "db/row_reader.h"
+#include "db/statement.h"
+#include "db/stored_json.h"
+
+namespace tallowind::models {
+
+namespace {
+
+std::string select_where(std::string_view tail) {
+  std::string sql = "SELECT ";
+  sql.append(kProjectColumns).append(" FROM projects ").append(tail);
+  return sql;
+}
+
+const std::string kGet = select_where("WHERE id = ?1");
+const std::string kList = select_where("WHERE deleted_at IS NULL ORDER BY updated_at DESC");
+const std::string kListInSeries = select_where("WHERE series_id = ?1 AND deleted_at IS NULL ORDER BY created_at ASC");
+
+constexpr std::string_view kInsert =
+    "INSERT INTO projects (id, title, idea, style, provider, ollama_model) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+
+// A JSON column that is not given and whose stored text does not parse is bound as NULL, and
+// COALESCE then keeps the stored text as it stands: a bad text is never lost or turned into NULL.
+constexpr std::string_view kUpdate =
+    "UPDATE projects SET title = ?1, idea = ?2, style = COALESCE(?3, style), outline = COALESCE(?4, outline), "
+    "provider = ?5, ollama_model = ?6, milestones = COALESCE(?7, milestones), author = ?8, publisher = ?9, "
+    "front_matter = ?10, acknowledgements = ?11, selected_character_id = ?12, "
+    "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?13";
+
+constexpr std::string_view kDelete =
+    "UPDATE projects SET deleted_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?1";
+
+constexpr std::string_view kRestore =
+    "UPDATE projects SET deleted_at = NULL, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?1";
+
+std::optional<nlohmann::json> read_json_column(const std::optional<std::string>& text, std::string_view what) {
+  if (!text) return std::nullopt;
+  return db::parse_stored_json(*text, what);
+}
+
+// The dismissal list: NULL is the empty list, and so is any text that is not an array of strings.
+std::vector<std::string> read_dismissals(const std::optional<std::string>& text) {
+  constexpr std::string_view what = "consistency_dismissals";
+  if (!text) return {};
+  nlohmann::json value;
+  try {
+    value = nlohmann::json::parse(*text);
+  } catch (const nlohmann::json::exception& e) {
+    db::warn_corrupt_json(what, e.what());
+    return {};
+  }
+  if (!value.is_array()) {
+    db::warn_corrupt_json(what, std::string("invalid type: ") + value.type_name() + ", expected an array of strings");
+    return {};
+  }
+  std::vector<std::string> out;
+  out.reserve(value.size());
+  for (const auto& item : value) {
+    if (!item.is_string()) {
+      db::warn_corrupt_json(what, std::string("invalid type: ") + item.type_name() + ", expected a string");
+      return {};
+    }
+    out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+nlohmann::ordered_json json_or_null(const std::optional<nlohmann::json>& value) {
+  if (!value) return nullptr;
+  return nlohmann::ordered_json(*value);
+}
+
+nlohmann::ordered_json text_or_null(const std::optional<std::string>& value) {
+  if (!value) return nullptr;
+  return *value;
+}
+
+Result<std::vector<Project>> collect(db::Statement& stmt) {
+  std::vector<Project> out;
+  while (true) {
+    auto more = stmt.step();
+    if (!more) return fail(more.error());
+    if (!more.value()) return out;
+    auto project = project_from_row(stmt);
+    if (!project) return fail(project.error());
+    out.push_back(std::move(project).value());
+  }
+}
+
+Status run_one(sqlite3* db, std::string_view sql, const std::string& a, const std::string& b) {
+  auto stmt = db::Statement::prepare(db, sql);
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, a);
+  stmt.value().bind_text(2, b);
+  return stmt.value().run();
+}
+
+// The rows of a read step, each column read as text (optional where the column may be NULL). All
+// rows are read before anything is inserted.
+template <class Row, class ReadRow>
+Result<std::vector<Row>> read_all(sqlite3* db, std::string_view sql, const std::string& series_id,
+                                  const std::string& project_id, ReadRow read_row) {
+  auto stmt = db::Statement::prepare(db, sql);
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, series_id);
+  stmt.value().bind_text(2, project_id);
+  std::vector<Row> out;
+  while (true) {
+    auto more = stmt.value().step();
+    if (!more) return fail(more.error());
+    if (!more.value()) return out;
+    db::RowReader r(stmt.value());
+    Row row = read_row(r);
+    if (r.error()) return *r.error();
+    out.push_back(std::move(row));
+  }
+}
+
+struct WorldRow {
+  std::string type, name, data;
+};
+struct ConsistencyRow {
+  std::string category, title, content;
+  std::optional<std::string> reference;
+};
+
+// One of the three shared tables: make the project's own shared rows private, then copy in the
+// rows the other books share.
+Status leave_characters(sqlite3* db, const std::string& p, const std::string& s) {
+  if (auto st = run_one(db,
+                        "UPDATE characters SET series_id = NULL, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+                        "WHERE project_id = ?1 AND series_id = ?2",
+                        p, s);
+      !st) {
+    return st;
+  }
+  auto payloads = read_all<std::string>(db, "SELECT payload FROM characters WHERE series_id = ?1 AND project_id != ?2",
+                                        s, p, [](db::RowReader& r) { return r.text(0); });
+  if (!payloads) return fail(payloads.error());
+  for (const std::string& payload : payloads.value()) {
+    auto id = new_uuid_v4();
+    if (!id) return fail(id.error());
+    auto stmt = db::Statement::prepare(
+        db, "INSERT INTO characters (id, project_id, payload, series_id) VALUES (?1, ?2, ?3, NULL)");
+    if (!stmt) return fail(stmt.error());
+    stmt.value().bind_text(1, id.value());
+    stmt.value().bind_text(2, p);
+    stmt.value().bind_text(3, payload);
+    if (auto st = stmt.value().run(); !st) return st;
+  }
+  return {};
+}
+
+Status leave_worldbuilding(sqlite3* db, const std::string& p, const std::string& s) {
+  if (auto st = run_one(db,
+                        "UPDATE worldbuilding_items SET series_id = NULL, updated_at = "
+                        "strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE project_id = ?1 AND series_id = ?2",
+                        p, s);
+      !st) {
+    return st;
+  }
+  auto items = read_all<WorldRow>(
+      db, "SELECT type, name, data FROM worldbuilding_items WHERE series_id = ?1 AND project_id != ?2", s, p,
+      [](db::RowReader& r) {
+        return WorldRow{r.text(0), r.text(1), r.text(2)};
+      });
+  if (!items) return fail(items.error());
+  for (const WorldRow& item : items.value()) {
+    auto id = new_uuid_v4();
+    if (!id) return fail(id.error());
+    auto stmt = db::Statement::prepare(db,
+                                       "INSERT INTO worldbuilding_items (id, project_id, type, name, data, series_id) "
+                                       "VALUES (?1, ?2, ?3, ?4, ?5, NULL)");
+    if (!stmt) return fail(stmt.error());
+    stmt.value().bind_text(1, id.value());
+    stmt.value().bind_text(2, p);
+    stmt.value().bind_text(3, item.type);
+    stmt.value().bind_text(4, item.name);
+    stmt.value().bind_text(5, item.data);
+    if (auto st = stmt.value().run(); !st) return st;
+  }
+  return {};
+}
+
+Status leave_consistency(sqlite3* db, const std::string& p, const std::string& s) {
+  if (auto st = run_one(db,
+                        "UPDATE consistency_items SET series_id = NULL, updated_at = "
+                        "strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE project_id = ?1 AND series_id = ?2",
+                        p, s);
+      !st) {
+    return st;
+  }
+  auto items = read_all<ConsistencyRow>(
+      db, "SELECT category, title, content, reference FROM consistency_items WHERE series_id = ?1 AND project_id != ?2",
+      s, p, [](db::RowReader& r) {
+        return ConsistencyRow{r.text(0), r.text(1), r.text(2), r.optional_text(3)};
+      });
+  if (!items) return fail(items.error());
+  for (const ConsistencyRow& item : items.value()) {
+    auto id = new_uuid_v4();
+    if (!id) return fail(id.error());
+    auto stmt = db::Statement::prepare(
+        db,
+        "INSERT INTO consistency_items (id, project_id, category, title, content, reference, series_id) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL)");
+    if (!stmt) return fail(stmt.error());
+    stmt.value().bind_text(1, id.value());
+    stmt.value().bind_text(2, p);
+    stmt.value().bind_text(3, item.category);
+    stmt.value().bind_text(4, item.title);
+    stmt.value().bind_text(5, item.content);
+    stmt.value().bind_optional_text(6, item.reference);
+    if (auto st = stmt.value().run(); !st) return st;
+  }
+  return {};
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const Project& p) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["id"] = p.id;
+  out["title"] = p.title;
+  out["idea"] = text_or_null(p.idea);
+  out["style"] = json_or_null(p.style);
+  out["outline"] = json_or_null(p.outline);
+  out["provider"] = p.provider;
+  out["ollamaModel"] = text_or_null(p.ollama_model);
+  out["milestones"] = json_or_null(p.milestones);
+  out["author"] = text_or_null(p.author);
+  out["publisher"] = text_or_null(p.publisher);
+  out["frontMatter"] = text_or_null(p.front_matter);
+  out["acknowledgements"] = text_or_null(p.acknowledgements);
+  out["deletedAt"] = text_or_null(p.deleted_at);
+  out["selectedCharacterId"] = text_or_null(p.selected_character_id);
+  out["consistencyDismissals"] = p.consistency_dismissals;
+  out["seriesId"] = text_or_null(p.series_id);
+  out["createdAt"] = p.created_at;
+  out["updatedAt"] = p.updated_at;
+  return out;
+}
+
+Result<Project> project_from_row(const db::Statement& row) {
+  db::RowReader r(row);
+  Project p;
+  p.id = r.text(0);
+  p.title = r.text(1);
+  p.idea = r.optional_text(2);
+  const auto style = r.optional_text(3);
+  const auto outline = r.optional_text(4);
+  p.provider = r.text(5);
+  p.ollama_model = r.optional_text(6);
+  const auto milestones = r.optional_text(7);
+  p.author = r.optional_text(8);
+  p.publisher = r.optional_text(9);
+  p.front_matter = r.optional_text(10);
+  p.acknowledgements = r.optional_text(11);
+  p.deleted_at = r.optional_text(12);
+  p.created_at = r.text(13);
+  p.updated_at = r.text(14);
+  p.selected_character_id = r.optional_text(15);
+  const auto dismissals = r.optional_text(16);
+  p.series_id = r.optional_text(17);
+  if (r.error()) return *r.error();
+  p.style = read_json_column(style, "project style");
+  p.outline = read_json_column(outline, "project outline");
+  p.milestones = read_json_column(milestones, "project milestones");
+  p.consistency_dismissals = read_dismissals(dismissals);
+  return p;
+}
+
+Result<Project> project_get(sqlite3* db, const std::string& id) {
+  auto stmt = db::Statement::prepare(db, kGet);
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, id);
+  if (auto st = db::step_one_row(stmt.value()); !st) return fail(st.error());
+  return project_from_row(stmt.value());
+}
+
+Result<std::vector<Project>> project_list(sqlite3* db) {
+  auto stmt = db::Statement::prepare(db, kList);
+  if (!stmt) return fail(stmt.error());
+  return collect(stmt.value());
+}
+
+Result<Project> project_create(sqlite3* db, const CreateProject& input) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  auto stmt = db::Statement::prepare(db, kInsert);
+  if (!stmt) return fail(stmt.error());
+  db::Statement& w = stmt.value();
+  w.bind_text(1, id.value());
+  w.bind_text(2, input.title);
+  w.bind_optional_text(3, input.idea);
+  w.bind_optional_text(4, input.style ? std::optional(db::stored_json_text(*input.style)) : std::nullopt);
+  w.bind_text(5, input.provider.value_or("ollama"));
+  w.bind_optional_text(6, input.ollama_model);
+  if (auto st = w.run(); !st) return fail(st.error());
+  return project_get(db, id.value());
+}
+
+Result<Project> project_update(sqlite3* db, const std::string& id, const UpdateProject& input) {
+  auto stored = project_get(db, id);
+  if (!stored) return stored;
+  const Project& s = stored.value();
+
+  if (input.milestones) {
+    try {
+      const nlohmann::json parsed = nlohmann::json::parse(*input.milestones);
+      static_cast<void>(parsed);
+    } catch (const nlohmann::json::exception& e) {
+      return fail(std::string("milestones is not valid JSON text: ") + e.what());
+    }
+  }
+
+  // A given JSON value is written as its compact sorted text; a stored one that parsed is rewritten
+  // the same way; none (NULL, or text that did not parse) binds NULL and the column keeps its text.
+  const auto json_text = [](const std::optional<nlohmann::json>& given, const std::optional<nlohmann::json>& kept) {
+    const auto& value = given ? given : kept;
+    return value ? std::optional(db::stored_json_text(*value)) : std::nullopt;
+  };
+  std::optional<std::string> selected = s.selected_character_id;
+  if (input.selected_character_id) {
+    selected = input.selected_character_id->empty() ? std::nullopt : input.selected_character_id;
+  }
+
+  auto stmt = db::Statement::prepare(db, kUpdate);
+  if (!stmt) return fail(stmt.error());
+  db::Statement& w = stmt.value();
+  w.bind_text(1, input.title.value_or(s.title));
+  w.bind_optional_text(2, input.idea ? input.idea : s.idea);
+  w.bind_optional_text(3, json_text(input.style, s.style));
+  w.bind_optional_text(4, json_text(input.outline, s.outline));
+  w.bind_text(5, input.provider.value_or(s.provider));
+  w.bind_optional_text(6, input.ollama_model ? input.ollama_model : s.ollama_model);
+  w.bind_optional_text(7, input.milestones ? input.milestones : json_text(std::nullopt, s.milestones));
+  w.bind_optional_text(8, input.author ? input.author : s.author);
+  w.bind_optional_text(9, input.publisher ? input.publisher : s.publisher);
+  w.bind_optional_text(10, input.front_matter ? input.front_matter : s.front_matter);
+  w.bind_optional_text(11, input.acknowledgements ? input.acknowledgements : s.acknowledgements);
+  w.bind_optional_text(12, selected);
+  w.bind_text(13, id);
+  if (auto st = w.run(); !st) return fail(st.error());
+  return project_get(db, id);
+}
+
+Status project_delete(sqlite3* db, const std::string& id) {
+  auto stmt = db::Statement::prepare(db, kDelete);
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, id);
+  return stmt.value().run();
+}
+
+Result<Project> project_restore(sqlite3* db, const std::string& id) {
+  auto stmt = db::Statement::prepare(db, kRestore);
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, id);
+  if (auto st = stmt.value().run(); !st) return fail(st.error());
+  return project_get(db, id);
+}
+
+Result<std::vector<Project>> project_list_in_series(sqlite3* db, const std::string& series_id) {
+  auto stmt = db::Statement::prepare(db, kListInSeries);
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, series_id);
+  return collect(stmt.value());
+}
+
+Result<Project> project_leave_series(sqlite3* db, const std::string& id) {
+  auto project = project_get(db, id);
+  if (!project) return project;
+  if (!project.value().series_id) return fail("Project is not part of a series");
+  const std::string series = *project.value().series_id;
+
+  auto tx = db::Transaction::begin(db);
+  if (!tx) return fail(tx.error());
+  if (auto st = leave_characters(db, id, series); !st) return fail(st.error());
+  if (auto st = leave_worldbuilding(db, id, series); !st) return fail(st.error());
+  if (auto st = leave_consistency(db, id, series); !st) return fail(st.error());
+  auto stmt = db::Statement::prepare(
+      db, "UPDATE projects SET series_id = NULL, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?1");
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, id);
+  if (auto st = stmt.value().run(); !st) return fail(st.error());
+  if (auto st = tx.value().commit(); !st) return fail(st.error());
+  return project_get(db, id);
+}
+
+}  // namespace tallowind::models
