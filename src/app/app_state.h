@@ -12,12 +12,16 @@ class DbState;
 
 namespace tallowind::app {
 
+class Updater;
+
 struct AppState {
   const AppConfig& config;
   // The application data folder, or the text that says why it could not be resolved.
   Result<std::filesystem::path> data_dir;
   // The one database connection, registered by the setup hook; none before it has run.
   db::DbState* db = nullptr;
+  // The updater facility; none in a host without it.
+  Updater* updater = nullptr;
 };
 
 }  // namespace tallowind::app

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/updater_ops.h"
+
 namespace tallowind::app {
 
 namespace {
@@ -13,6 +15,8 @@ void app_version(const bridge::Call& call, AppState& state) {
 
 constexpr FrameOp kFrameOps[] = {
     {"app_version", &app_version},
+    {"updater_check", &updater_check_op},
+    {"updater_download_and_install", &updater_download_and_install_op},
 };
 
 }  // namespace

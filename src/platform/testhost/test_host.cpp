@@ -111,7 +111,12 @@ struct TestHost::Impl {
   explicit Impl(TestHostOptions o)
       : options(std::move(o)),
         state{app::app_config(), app::resolve_data_dir(app::app_config().identifier)},
-        core(state, runtime, hub) {}
+        core(state, runtime, hub) {
+    if (options.updater) {
+      updater = std::make_unique<app::Updater>(*options.updater);
+      state.updater = updater.get();
+    }
+  }
 
   TestHostOptions options;
   app::AppState state;
@@ -119,6 +124,8 @@ struct TestHost::Impl {
   ThreadRuntime runtime;
   EventHub hub;
   bridge::Core core;
+  // Declared after the outlet and the core: its jobs end before those go.
+  std::unique_ptr<app::Updater> updater;
   httplib::Server server;
   int port = 0;
 
