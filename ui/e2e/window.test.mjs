@@ -211,3 +211,22 @@ test("a start whose data folder cannot be made shows why and exits with 101", { 
   assert.equal(code, 101);
   assert.match(app.stderr(), /running the application failed: cannot create the data folder/);
 });
+
+test("restart starts the program anew in the same process; the page's storage survives", { skip, timeout: 120000 }, async () => {
+  const app = startWindow(dataFolder());
+  await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
+  await app.until("document.querySelector('[data-testid=app-title]')?.textContent ?? null", (t) => t === "Tallowind 1.4.30");
+  await app.evaluate("localStorage.setItem('tallowind-theme', 'dark'), true");
+  // Called a moment later, so that this script's own answer comes back before the process re-executes.
+  await app.evaluate(
+    "setTimeout(() => fetch('/__ipc/frame%2Fprocess_restart', { method: 'POST', body: '{}' }).catch(() => null), 200), true",
+  );
+  // The same process (same pipes) loads the page again after re-executing itself.
+  await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
+  await app.until("document.querySelector('[data-testid=app-title]')?.textContent ?? null", (t) => t === "Tallowind 1.4.30");
+  assert.equal(await app.evaluate("localStorage.getItem('tallowind-theme')"), "dark");
+  await app.click("file");
+  await app.click("quit");
+  const { code } = await app.exited;
+  assert.equal(code, 0, app.stderr().slice(-2000));
+});
