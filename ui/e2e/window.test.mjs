@@ -181,6 +181,19 @@ test("the window shows the interface, hands a menu click to the page and quits w
   await app.command(`shot ${shot}`, /^shot ok$/);
   assert.ok(statSync(shot).size > 1000);
 
+  // A file dialog of the page, answered by the probe in place of a person.
+  await app.command("dialog /tmp/books.tallowind", /^dialog queued$/);
+  await app.evaluate(
+    "fetch('/__ipc/frame%2Fdialog_open', { method: 'POST', body: JSON.stringify({ filters: [{ name: 'Move file', extensions: ['tallowind'] }] }) })" +
+      ".then((r) => r.json()).then((v) => (window.__dialog = v)), true",
+  );
+  assert.equal(await app.until("window.__dialog ?? null", (v) => v !== null), "/tmp/books.tallowind");
+  // Only our own origin's page reaches frame operations that the table grants.
+  await app.evaluate(
+    "fetch('/__ipc/frame%2Fwindow_close', { method: 'POST', body: '{}' }).then((r) => r.text()).then((t) => (window.__refused = t)), true",
+  );
+  assert.equal(await app.until("window.__refused ?? null", (v) => v !== null), "Command frame/window_close not allowed by ACL");
+
   await app.click("file");
   await app.click("settings");
   await app.until("window.__seen", (seen) => seen.length > 0);
