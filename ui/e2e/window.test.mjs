@@ -11,8 +11,6 @@ import { createInterface } from "node:readline";
 import { after, before, test } from "node:test";
 
 const windowPath = process.env.TALLOWIND_WINDOW ? resolve(process.env.TALLOWIND_WINDOW) : null;
-const here = new URL(".", import.meta.url).pathname;
-const suppressions = resolve(here, "../../scripts/window-ubsan.supp");
 const skip = !windowPath || !existsSync(windowPath) ? "TALLOWIND_WINDOW is not set" : false;
 
 const children = new Set();
@@ -69,7 +67,7 @@ function startWindow(dataHome) {
         ...display,
         XDG_DATA_HOME: dataHome,
         ASAN_OPTIONS: "detect_leaks=0:abort_on_error=1",
-        UBSAN_OPTIONS: `print_stacktrace=1:halt_on_error=1:suppressions=${suppressions}`,
+        UBSAN_OPTIONS: "print_stacktrace=1:halt_on_error=1",
       },
       stdio: ["pipe", "pipe", "pipe"],
     }),
@@ -84,22 +82,23 @@ function startWindow(dataHome) {
     for (const w of [...waiters]) w();
   });
   const exited = new Promise((r) => child.once("exit", (code, signal) => r({ code, signal })));
-  let seen = 0;
+  const claimed = new Set();
   return {
     child,
     exited,
     stderr: () => stderr,
-    /** The next probe line (after those already taken) matching `pattern`. */
+    /** The first probe line not yet taken that matches `pattern`; lines arrive in any order. */
     next(pattern, ms = 20000) {
       return new Promise((resolveLine, reject) => {
         const timer = setTimeout(() => {
           reject(new Error(`no probe line ${pattern} within ${ms} ms; stderr:\n${stderr.slice(-2000)}`));
         }, ms);
         const check = () => {
-          while (seen < lines.length) {
-            const line = lines[seen++];
-            const m = pattern.exec(line);
+          for (let i = 0; i < lines.length; i++) {
+            if (claimed.has(i)) continue;
+            const m = pattern.exec(lines[i]);
             if (m) {
+              claimed.add(i);
               clearTimeout(timer);
               waiters.splice(waiters.indexOf(check), 1);
               resolveLine(m);
@@ -193,6 +192,17 @@ test("the window shows the interface, hands a menu click to the page and quits w
     "fetch('/__ipc/frame%2Fwindow_close', { method: 'POST', body: '{}' }).then((r) => r.text()).then((t) => (window.__refused = t)), true",
   );
   assert.equal(await app.until("window.__refused ?? null", (v) => v !== null), "Command frame/window_close not allowed by ACL");
+
+  // A new-window link goes to the URL opener; navigating away is refused and the page stays.
+  await app.evaluate(
+    "(() => { const a = document.createElement('a'); a.href = 'https://example.com/guide'; a.target = '_blank';" +
+      " document.body.appendChild(a); a.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));" +
+      " a.remove(); return true; })()",
+  );
+  await app.next(/^opened https:\/\/example\.com\/guide$/);
+  await app.evaluate("location.href = 'https://example.com/', true");
+  await sleep(500);
+  assert.equal(await app.evaluate("location.href"), "tallowind://localhost/");
 
   await app.click("file");
   await app.click("settings");

@@ -646,6 +646,10 @@ int WindowHost::run() {
   return exit_code_;
 }
 
+// The database of the set-up hook. The storage subsystem's open_database and settings read go here;
+// until they land the window opens no database.
+app::DatabaseSeam window_database() { return app::no_database(); }
+
 }  // namespace
 
 int start_application() {
@@ -657,7 +661,7 @@ int start_application() {
     return 101;
   }
   probe::start();
-  WindowHost host(app::resolve_data_dir(app::app_config().identifier), app::no_database());
+  WindowHost host(app::resolve_data_dir(app::app_config().identifier), window_database());
   return host.run();
 }
 
