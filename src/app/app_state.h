@@ -13,6 +13,7 @@ class DbState;
 namespace tallowind::app {
 
 class Frame;
+class InstanceLock;
 
 struct AppState {
   const AppConfig& config;
@@ -22,6 +23,9 @@ struct AppState {
   db::DbState* db = nullptr;
   // The desktop facilities of the host (opener, dialogs, process); none in a host without them.
   Frame* frame = nullptr;
+  // The data folder's lock file, held shared for the life of the process; applying a staged move
+  // import asks for it exclusively (InstanceLock::try_exclusive). None in hosts without it.
+  InstanceLock* instance_lock = nullptr;
 };
 
 }  // namespace tallowind::app

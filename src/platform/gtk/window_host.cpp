@@ -614,13 +614,17 @@ Status WindowHost::restart() {
   exe[n] = '\0';
   // The new program starts in this process: close the database first so that nothing overlaps.
   close_database();
+  state_.instance_lock = nullptr;
   lock_.reset();
   char* const argv[] = {exe, nullptr};
   execv(exe, argv);
   const std::string why = std::strerror(errno);
   // Still here: keep running on a freshly opened database.
   if (state_.data_dir.ok()) {
-    if (auto relock = app::InstanceLock::acquire(state_.data_dir.value())) lock_.emplace(std::move(relock).value());
+    if (auto relock = app::InstanceLock::acquire(state_.data_dir.value())) {
+      lock_.emplace(std::move(relock).value());
+      state_.instance_lock = &*lock_;
+    }
   }
   if (auto reopened = database_.open(state_); reopened.ok()) register_db(std::move(reopened).value());
   return fail("restart failed: " + why);
@@ -633,6 +637,7 @@ int WindowHost::run() {
   auto lock = app::InstanceLock::acquire(state_.data_dir.value());
   if (!lock.ok()) fatal(nullptr, "running the application failed: " + lock.error(), true);
   lock_.emplace(std::move(lock).value());
+  state_.instance_lock = &*lock_;
 
   create_window();
   // The hook runs before the main loop, so no call of the page is answered before it returns.
