@@ -4,7 +4,8 @@
 // commands on standard input. Skipped when TALLOWIND_WINDOW does not name the executable.
 import assert from "node:assert/strict";
 import { execFile, spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { randomBytes } from "node:crypto";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
@@ -214,6 +215,12 @@ test("the window shows the interface, hands a menu click to the page and quits w
   await app.until("window.__seen.length", (n) => n === 2);
   assert.deepEqual((await app.evaluate("window.__seen"))[1], { kind: "event", event: "menu-action", payload: "about" });
 
+  // The hints in the menu are text only: Ctrl+N reaches the page as a key press, not as a menu action.
+  await app.evaluate("window.__keys = [], addEventListener('keydown', (e) => window.__keys.push(e.key)), true");
+  await xdotool("key", "ctrl+n");
+  await app.until("window.__keys", (keys) => keys.includes("n"));
+  assert.equal(await app.evaluate("window.__seen.length"), 2);
+
   await app.click("file");
   const clicked = Date.now();
   await app.click("quit");
@@ -253,3 +260,22 @@ test("restart starts the program anew in the same process; the page's storage su
   const { code } = await app.exited;
   assert.equal(code, 0, app.stderr().slice(-2000));
 });
+
+// Turn on once the storage subsystem's open_database is wired into window_database().
+const databaseWired = false;
+
+test(
+  "a start whose database cannot be opened exits with 101",
+  { skip: skip || (!databaseWired && "the window opens no database yet"), timeout: 60000 },
+  async () => {
+    const dataHome = dataFolder();
+    mkdirSync(join(dataHome, "app.tallowind.desktop"), { recursive: true });
+    writeFileSync(join(dataHome, "app.tallowind.desktop", "tallowind.db"), randomBytes(4096));
+    const app = startWindow(dataHome);
+    await app.next(/^fatal-dialog$/, 30000);
+    await app.command("dismiss", /^dismissed$/);
+    const { code } = await app.exited;
+    assert.equal(code, 101);
+    assert.match(app.stderr(), /error while running the setup hook: .*file is not a database/);
+  },
+);
