@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { execFile, spawn } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
@@ -147,6 +147,23 @@ function startWindow(dataHome) {
   };
 }
 
+/** Children of `pid` that ended and were never waited for. */
+function zombieChildren(pid) {
+  const found = [];
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${name}/stat`, "utf8");
+    } catch {
+      continue;
+    }
+    const [state, ppid] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    if (Number(ppid) === pid && state === "Z") found.push(Number(name));
+  }
+  return found;
+}
+
 function dataFolder() {
   const folder = mkdtempSync(join(tmpdir(), "tallowind-window-"));
   folders.push(folder);
@@ -255,6 +272,9 @@ test("restart starts the program anew in the same process; the page's storage su
   await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
   await app.until("document.querySelector('[data-testid=app-title]')?.textContent ?? null", (t) => t === "Tallowind 1.4.30");
   assert.equal(await app.evaluate("localStorage.getItem('tallowind-theme')"), "dark");
+  // The previous run's web engine helpers end and are waited for: none stays behind as a zombie.
+  await sleep(1000);
+  assert.deepEqual(zombieChildren(app.child.pid), []);
   await app.click("file");
   await app.click("quit");
   const { code } = await app.exited;
