@@ -33,12 +33,15 @@ class SetupHost {
 // Runs the steps in order and stops at the first failure, whose text ends the start.
 Status setup_app(SetupHost& host);
 
-// The database seam: how the window opens the database and reads the one preference the set-up
-// applies. The storage subsystem provides the real pair; `no_database()` opens nothing.
+// How the window opens the database and reads the one preference the set-up applies.
 struct DatabaseSeam {
   Result<std::shared_ptr<db::DbState>> (*open)(AppState& state);
   std::optional<bool> (*start_maximized)(db::DbState& db);
 };
+// The application's database: "tallowind.db" in the data folder, and the settings row's
+// startMaximized read under the connection's lock (none when the row cannot be read).
+DatabaseSeam app_database();
+// Opens nothing: for a host that runs without a database.
 DatabaseSeam no_database();
 
 }  // namespace tallowind::app

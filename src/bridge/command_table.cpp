@@ -1,20 +1,45 @@
 #include "bridge/command_table.h"
 
 #include <algorithm>
-#include <array>
+#include <initializer_list>
+
+#include "bridge/command.h"
+#include "commands/font_commands.h"
+#include "commands/settings_commands.h"
 
 namespace tallowind::bridge {
 
 namespace {
 
-// Commands are added here as their subsystems land.
-constexpr std::array<CommandEntry, 0> kCommands{};
+// Font data answers raw bytes, not a JSON text.
+Result<Bytes> custom_font_bytes(app::AppState& app, const std::string& file_name) {
+  auto data = commands::get_custom_font_data(app, file_name);
+  if (!data) return fail(data.error());
+  return Bytes{std::move(data).value()};
+}
+
+// The commands whose bodies have landed. A subsystem adds one line per command in its group:
+//   command<"get_project", &projects::get_project>(),
+// with the header of its command functions included above. The spec of every command (arguments,
+// injected values, result, mode) is in bridge/command_specs.h; the binding checks the body against it.
+constexpr std::initializer_list<CommandEntry> kCommands = {
+    // Storage, settings and fonts
+    command<"get_settings", &commands::get_settings>(),
+    command<"update_settings", &commands::update_settings>(),
+    command<"list_custom_fonts", &commands::list_custom_fonts>(),
+    command<"import_font", &commands::import_font>(),
+    command<"get_custom_font_data", &custom_font_bytes>(),
+    command<"delete_custom_font", &commands::delete_custom_font>(),
+    // Projects, series and statistics
+    // Manuscript
+    // Story bible
+    // AI bridge and conversations
+    // Data exchange
+};
 
 }  // namespace
 
-std::span<const CommandEntry> command_table() {
-  return kCommands;
-}
+std::span<const CommandEntry> command_table() { return {kCommands.begin(), kCommands.size()}; }
 
 const CommandEntry* find_command(std::span<const CommandEntry> table, std::string_view name) {
   const auto it = std::find_if(table.begin(), table.end(), [&](const CommandEntry& e) { return e.name == name; });

@@ -7,30 +7,12 @@
 
 #include "bridge/core.h"
 #include "platform/threads/thread_runtime.h"
+#include "test_core.h"
 
 namespace tallowind::bridge {
 namespace {
 
-// Records what the core sent to the page.
-class RecordingOutlet : public Outlet {
- public:
-  void emit(std::string_view event, const nlohmann::json& payload) override {
-    std::lock_guard lock(mutex);
-    events.push_back({std::string(event), payload});
-  }
-  void send(std::string_view id, const nlohmann::json& message, std::uint64_t seq) override {
-    std::lock_guard lock(mutex);
-    messages.push_back({std::string(id), message, seq});
-  }
-  struct Message {
-    std::string id;
-    nlohmann::json message;
-    std::uint64_t seq;
-  };
-  std::mutex mutex;
-  std::vector<std::pair<std::string, nlohmann::json>> events;
-  std::vector<Message> messages;
-};
+using testing::RecordingOutlet;
 
 void echo(const Call& call, app::AppState&) { call.answer(Reply::json(*call.args())); }
 void twice(const Call& call, app::AppState&) {

@@ -9,6 +9,9 @@
 
 #include "app/instance_lock.h"
 #include "app/setup.h"
+#include "db/database.h"
+
+#include <sqlite3.h>
 
 namespace tallowind::app {
 namespace {
@@ -124,6 +127,54 @@ TEST(InstanceLock, ExclusiveOnlyWhileNoOtherHolderAndSharedAgainAfter) {
   auto blocked = InstanceLock::acquire(dir / "file" / "app");
   EXPECT_FALSE(blocked.ok());
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tallowind::app
+
+namespace tallowind::app {
+namespace {
+
+// The real database seam over a real file in a temporary data folder.
+class AppDatabase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("tallowind-setup-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::filesystem::path dir;
+};
+
+TEST_F(AppDatabase, ReadsStartMaximizedAndIgnoresAMissingRow) {
+  AppState state{app_config(), dir / "app.tallowind.desktop"};
+  auto opened = app_database().open(state);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  db::DbState& db = *opened.value();
+  EXPECT_EQ(app_database().start_maximized(db), std::optional<bool>(true));  // a new database's default
+  ASSERT_TRUE(db.with_connection([](sqlite3* c) -> Status {
+                  if (sqlite3_exec(c, "UPDATE settings SET start_maximized = 0 WHERE id = 1", nullptr, nullptr, nullptr))
+                    return fail("update");
+                  return {};
+                }).ok());
+  EXPECT_EQ(app_database().start_maximized(db), std::optional<bool>(false));
+  ASSERT_TRUE(db.with_connection([](sqlite3* c) -> Status {
+                  if (sqlite3_exec(c, "DELETE FROM settings", nullptr, nullptr, nullptr)) return fail("delete");
+                  return {};
+                }).ok());
+  EXPECT_EQ(app_database().start_maximized(db), std::nullopt);
+  EXPECT_TRUE(db.lock().ok());  // the lock was released on the failed read too
+}
+
+TEST_F(AppDatabase, AFileThatIsNotADatabaseStopsTheStartWithTheEnginesText) {
+  const auto folder = dir / "app.tallowind.desktop";
+  std::filesystem::create_directories(folder);
+  { std::ofstream(folder / "tallowind.db", std::ios::binary) << std::string(4096, '\x5a'); }
+  AppState state{app_config(), folder};
+  auto opened = app_database().open(state);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_NE(opened.error().find("file is not a database"), std::string::npos) << opened.error();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The embedded interface under its policy, driven through the test host as a writer's browser would.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { launchBrowser, openApp, screenshot, startHost } from "./harness.mjs";
+import { launchBrowser, openApp, screenshot, startHost, waitForStart } from "./harness.mjs";
 
 let host;
 let chrome;
@@ -14,11 +14,18 @@ after(async () => {
   await host?.stop();
 });
 
-test("the page loads under its policy and renders an answer of the core", async () => {
+test("the page loads under its policy and starts on the core's answers", async () => {
   for (const scheme of ["light", "dark"]) {
     const { context, page, problems } = await openApp(chrome.browser, host, { colorScheme: scheme });
-    await page.getByTestId("app-title").waitFor();
-    assert.equal(await page.getByTestId("app-title").textContent(), "Tallowind 1.4.30");
+    const settings = page.waitForResponse((res) => res.url().endsWith("/__ipc/get_settings"));
+    const outcome = await waitForStart(page);
+    const answer = await settings;
+    if (outcome === "failed") {
+      // The start shows exactly what the core answered.
+      assert.equal(await page.getByTestId("start-error").textContent(), await answer.text());
+    } else {
+      assert.equal(answer.status(), 200);
+    }
     assert.equal(await page.evaluate(() => document.documentElement.classList.contains("dark")), scheme === "dark");
     assert.deepEqual(problems, []);
     await screenshot(page, `foundation-${scheme}`);
@@ -28,7 +35,7 @@ test("the page loads under its policy and renders an answer of the core", async 
 
 test("an inline script added to the page does not run", async () => {
   const { context, page } = await openApp(chrome.browser, host);
-  await page.getByTestId("app-title").waitFor();
+  await waitForStart(page);
   const outcome = await page.evaluate(
     () =>
       new Promise((resolve) => {
@@ -46,7 +53,7 @@ test("an inline script added to the page does not run", async () => {
 
 test("the page cannot reach another origin", async () => {
   const { context, page } = await openApp(chrome.browser, host);
-  await page.getByTestId("app-title").waitFor();
+  await waitForStart(page);
   const result = await page.evaluate(() =>
     fetch("http://127.0.0.1:11434/api/tags").then(
       () => "reached",
@@ -59,9 +66,9 @@ test("the page cannot reach another origin", async () => {
 
 test("page code loads on demand", async () => {
   const { context, page, problems } = await openApp(chrome.browser, host);
-  await page.getByTestId("app-title").waitFor();
+  assert.equal(await waitForStart(page), "frame");
   const chunk = page.waitForRequest((req) => /\/assets\/settings-[A-Za-z0-9_-]{8}\.js$/.test(req.url()));
-  await page.getByRole("button", { name: "Settings" }).click();
+  await page.getByRole("link", { name: "Settings" }).click();
   await chunk;
   await page.getByTestId("settings-page").waitFor();
   assert.deepEqual(problems, []);
@@ -73,14 +80,14 @@ test("a reload on a deep route answers the page shell", async () => {
   const response = await page.goto(`${host.url}project/abc`);
   assert.equal(response.status(), 200);
   assert.match(response.headers()["content-type"], /^text\/html/);
-  await page.getByTestId("app-title").waitFor();
+  await waitForStart(page);
   assert.deepEqual(problems, []);
   await context.close();
 });
 
 test("events reach the page over its event stream", async () => {
   const { context, page } = await openApp(chrome.browser, host);
-  await page.getByTestId("app-title").waitFor();
+  await waitForStart(page);
   await page.evaluate(
     () =>
       new Promise((resolve) => {

@@ -2,7 +2,7 @@
 // URL opener and its scope, external links, file dialogs and the exit flush.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { launchBrowser, openApp, startHost } from "./harness.mjs";
+import { launchBrowser, openApp, startHost, waitForStart } from "./harness.mjs";
 
 let host;
 let chrome;
@@ -38,7 +38,7 @@ function callFromPage(page, name, args = {}) {
 
 test("frame operations meet the grant table; own commands and granted operations pass", async () => {
   const { context, page } = await openApp(chrome.browser, host);
-  await page.getByTestId("app-title").waitFor();
+  assert.equal(await waitForStart(page), "frame");
   assert.deepEqual(await callFromPage(page, "frame/window_set_title", { title: "x" }), {
     status: 400,
     text: "Command frame/window_set_title not allowed by ACL",
@@ -62,7 +62,7 @@ test("frame operations meet the grant table; own commands and granted operations
 
 test("a new-window link goes to the opener and the page stays where it is", async () => {
   const { context, page } = await openApp(chrome.browser, host);
-  await page.getByTestId("app-title").waitFor();
+  assert.equal(await waitForStart(page), "frame");
   const before = page.url();
   await page.evaluate(() => {
     const a = document.createElement("a");
@@ -86,7 +86,7 @@ test("a new-window link goes to the opener and the page stays where it is", asyn
 
 test("a file dialog answers what the test chose, and null when cancelled", async () => {
   const { context, page } = await openApp(chrome.browser, host);
-  await page.getByTestId("app-title").waitFor();
+  assert.equal(await waitForStart(page), "frame");
   await host.control("dialog", { answer: "/tmp/books.tallowind" });
   const filters = [{ name: "Tallowind move file", extensions: ["tallowind"] }];
   assert.deepEqual(await callFromPage(page, "frame/dialog_open", { filters }), {
@@ -102,7 +102,7 @@ test("a file dialog answers what the test chose, and null when cancelled", async
 
 test("a flush request is answered by the page", async () => {
   const { context, page } = await openApp(chrome.browser, host);
-  await page.getByTestId("app-title").waitFor();
+  assert.equal(await waitForStart(page), "frame");
   await host.control("emit", { event: "flush-request", payload: null });
   let log = [];
   for (let i = 0; i < 50; i++) {

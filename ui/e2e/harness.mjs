@@ -81,7 +81,11 @@ export async function openApp(browser, host, { colorScheme = "light" } = {}) {
   const page = await context.newPage();
   const problems = [];
   page.on("console", (msg) => {
-    if (msg.type() === "error") problems.push(msg.text());
+    // A command that fails answers 400 with its text; the page handles that itself, so the
+    // browser's own "Failed to load resource" line for it is no problem.
+    if (msg.type() !== "error") return;
+    if (msg.location().url.includes("/__ipc/") && msg.text().startsWith("Failed to load resource")) return;
+    problems.push(msg.text());
   });
   page.on("pageerror", (err) => problems.push(String(err)));
   await page.goto(`${host.url}__login/${host.token}`);
@@ -93,3 +97,15 @@ export async function screenshot(page, name) {
   const folder = process.env.TALLOWIND_SCREENSHOTS;
   if (folder) await page.screenshot({ path: join(folder, `${name}.png`), fullPage: true });
 }
+
+/**
+ * Waits until the interface's start has ended: the app frame when the settings were read, or the
+ * start-failure card with the core's text. Answers "frame" or "failed".
+ */
+export async function waitForStart(page) {
+  const frame = page.getByTestId("app-frame");
+  const failed = page.getByTestId("start-error");
+  await frame.or(failed).first().waitFor();
+  return (await frame.count()) > 0 ? "frame" : "failed";
+}
+

@@ -147,6 +147,16 @@ function startWindow(dataHome) {
   };
 }
 
+/** Calls a name from the page as its host module does; resolves to the answer's text. */
+async function callFrom(app, name, args = {}) {
+  const key = `__call${Math.random().toString(36).slice(2)}`;
+  await app.evaluate(
+    `fetch('/__ipc/' + encodeURIComponent(${JSON.stringify(name)}), { method: 'POST', body: ${JSON.stringify(JSON.stringify(args))} })` +
+      `.then((r) => r.text()).then((t) => (window.${key} = t)), true`,
+  );
+  return app.until(`window.${key} ?? null`, (v) => v !== null);
+}
+
 /** Children of `pid` that ended and were never waited for. */
 function zombieChildren(pid) {
   const found = [];
@@ -182,9 +192,11 @@ after(() => {
 test("the window shows the interface, hands a menu click to the page and quits with 0", { skip, timeout: 120000 }, async () => {
   const app = startWindow(dataFolder());
   await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
-  await app.until("document.querySelector('[data-testid=app-title]')?.textContent ?? null", (t) => t === "Tallowind 1.4.30");
-  assert.deepEqual(await app.evaluate("[innerWidth, innerHeight]"), [1280, 800]);
+  await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
   assert.equal(await app.evaluate("window.__tallowindNative === true"), true);
+  // A new database says startMaximized, so the set-up maximized the window.
+  assert.equal(await app.until("innerWidth", (w) => w > 1280), 1920);
+  assert.equal(await callFrom(app, "frame/window_is_maximized"), "true");
 
   // Watch what reaches the page's dispatcher.
   const hooked = await app.evaluate(
@@ -262,16 +274,21 @@ test("a start whose data folder cannot be made shows why and exits with 101", { 
 test("restart starts the program anew in the same process; the page's storage survives", { skip, timeout: 120000 }, async () => {
   const app = startWindow(dataFolder());
   await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
-  await app.until("document.querySelector('[data-testid=app-title]')?.textContent ?? null", (t) => t === "Tallowind 1.4.30");
+  await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
   await app.evaluate("localStorage.setItem('tallowind-theme', 'dark'), true");
+  const saved = JSON.parse(await callFrom(app, "update_settings", { updates: { startMaximized: false } }));
+  assert.equal(saved.startMaximized, false);
   // Called a moment later, so that this script's own answer comes back before the process re-executes.
   await app.evaluate(
     "setTimeout(() => fetch('/__ipc/frame%2Fprocess_restart', { method: 'POST', body: '{}' }).catch(() => null), 200), true",
   );
   // The same process (same pipes) loads the page again after re-executing itself.
   await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
-  await app.until("document.querySelector('[data-testid=app-title]')?.textContent ?? null", (t) => t === "Tallowind 1.4.30");
+  await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
   assert.equal(await app.evaluate("localStorage.getItem('tallowind-theme')"), "dark");
+  // Read from the database at this start: not maximized, the page area of the configuration.
+  assert.deepEqual(await app.evaluate("[innerWidth, innerHeight]"), [1280, 800]);
+  assert.equal(await callFrom(app, "frame/window_is_maximized"), "false");
   // The previous run's web engine helpers end and are waited for: none stays behind as a zombie.
   await sleep(1000);
   assert.deepEqual(zombieChildren(app.child.pid), []);
@@ -281,12 +298,9 @@ test("restart starts the program anew in the same process; the page's storage su
   assert.equal(code, 0, app.stderr().slice(-2000));
 });
 
-// Turn on once the storage subsystem's open_database is wired into window_database().
-const databaseWired = false;
-
 test(
   "a start whose database cannot be opened exits with 101",
-  { skip: skip || (!databaseWired && "the window opens no database yet"), timeout: 60000 },
+  { skip, timeout: 60000 },
   async () => {
     const dataHome = dataFolder();
     mkdirSync(join(dataHome, "app.tallowind.desktop"), { recursive: true });

@@ -1,33 +1,58 @@
-import { lazy, Suspense, useEffect, useState } from "react";
-import { invoke } from "./lib/host";
+import { useEffect, useState } from "react";
+import { BrowserRouter } from "react-router";
+import { AppRoutes } from "./app-routes";
+import { AppErrorBoundary } from "./components/app-error-boundary";
+import { LoadingScreen } from "./components/loading-screen";
+import { NotificationArea } from "./components/notification-area";
+import { StartFailure } from "./components/start-failure";
+import { errorText } from "./lib/commands";
+import { startOnce } from "./lib/start-sequence";
+import { useMoveImportResult } from "./lib/use-move-import-result";
+import { useThemeSync } from "./lib/use-theme-sync";
 
-// Pages load on demand: their code is fetched the first time they are shown.
-const SettingsPage = lazy(() => import("./pages/settings"));
+type Phase = { kind: "loading" } | { kind: "failed"; message: string } | { kind: "running" };
 
+/** The root of the interface: the start sequence, then the routed screens in the app frame. */
 export function AppRoot() {
-  const [version, setVersion] = useState<string | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [showSettings, setShowSettings] = useState(false);
+  const [phase, setPhase] = useState<Phase>({ kind: "loading" });
+  const [tourPending, setTourPending] = useState(false);
 
+  // In this order: the move result is asked for first, the theme synced, then the start runs.
+  useMoveImportResult(phase.kind !== "loading");
+  useThemeSync();
   useEffect(() => {
-    invoke<string>("frame/app_version").then(setVersion, (e) => setError(String(e)));
+    let live = true;
+    startOnce().then(
+      (settings) => {
+        if (!live) return;
+        setPhase({ kind: "running" });
+        if (!settings.onboardingCompleted) setTourPending(true);
+      },
+      (error: unknown) => {
+        if (live) setPhase({ kind: "failed", message: errorText(error) });
+      },
+    );
+    return () => {
+      live = false;
+    };
   }, []);
 
-  if (error) return <p role="alert">{error}</p>;
-  if (version === null) return <p>Loading...</p>;
+  if (phase.kind === "loading") return <LoadingScreen />;
+  if (phase.kind === "failed") {
+    return (
+      <>
+        <StartFailure message={phase.message} />
+        <NotificationArea />
+      </>
+    );
+  }
   return (
-    <main className="min-h-screen bg-background text-foreground p-8">
-      <h1 className="text-2xl font-semibold" data-testid="app-title">
-        Tallowind {version}
-      </h1>
-      <button className="mt-4 underline" onClick={() => setShowSettings(true)}>
-        Settings
-      </button>
-      {showSettings && (
-        <Suspense fallback={<p>Loading...</p>}>
-          <SettingsPage />
-        </Suspense>
-      )}
-    </main>
+    <BrowserRouter>
+      {/* The onboarding tour's provider wraps this part when the tour is built. */}
+      <AppErrorBoundary>
+        <AppRoutes tourPending={tourPending} />
+      </AppErrorBoundary>
+      <NotificationArea />
+    </BrowserRouter>
   );
 }

@@ -2,6 +2,9 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./index.css";
 import { AppRoot } from "./app-root";
+import { installContextMenuRule } from "./lib/context-menu-rule";
+
+installContextMenuRule();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

@@ -675,10 +675,6 @@ void reap_previous_helpers() {
   g_dir_close(proc);
 }
 
-// The database of the set-up hook. The storage subsystem's open_database and settings read go here;
-// until they land the window opens no database.
-app::DatabaseSeam window_database() { return app::no_database(); }
-
 }  // namespace
 
 int start_application() {
@@ -691,7 +687,7 @@ int start_application() {
   }
   probe::start();
   reap_previous_helpers();
-  WindowHost host(app::resolve_data_dir(app::app_config().identifier), window_database());
+  WindowHost host(app::resolve_data_dir(app::app_config().identifier), app::app_database());
   return host.run();
 }
 

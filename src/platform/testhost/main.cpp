@@ -32,6 +32,11 @@ int main() {
   sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
 
   tallowind::platform::TestHost host({.token = hex});
+  // Like the application, the test host does not start without its database.
+  if (auto opened = host.open_storage(); !opened) {
+    std::fprintf(stderr, "testhost: cannot open the database: %s\n", opened.error().c_str());
+    return 1;
+  }
   const int port = host.bind();
   if (port == 0) {
     std::fprintf(stderr, "testhost: cannot bind to 127.0.0.1\n");

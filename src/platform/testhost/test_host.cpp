@@ -15,6 +15,7 @@
 #include "assets/asset_table.h"
 #include "bridge/core.h"
 #include "common/text.h"
+#include "db/database.h"
 #include "platform/threads/thread_runtime.h"
 
 namespace tallowind::platform {
@@ -176,6 +177,7 @@ struct TestHost::Impl {
 
   TestHostOptions options;
   app::AppState state;
+  std::unique_ptr<db::DbState> db;
   ThreadRuntime runtime;
   EventHub hub;
   TestFrame frame;
@@ -304,6 +306,14 @@ TestHost::TestHost(TestHostOptions options) : impl_(std::make_unique<Impl>(std::
 TestHost::~TestHost() {
   stop();
   impl_->runtime.stop();
+}
+
+Status TestHost::open_storage() {
+  auto connection = db::open_database(impl_->state.data_dir);
+  if (!connection) return fail(connection.error());
+  impl_->db = std::make_unique<db::DbState>(std::move(connection).value());
+  impl_->state.db = impl_->db.get();
+  return {};
 }
 
 int TestHost::bind() {

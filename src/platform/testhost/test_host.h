@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "common/result.h"
+
 namespace tallowind::platform {
 
 struct TestHostOptions {
@@ -17,6 +19,9 @@ class TestHost {
   explicit TestHost(TestHostOptions options);
   ~TestHost();
 
+  // Opens the database in the data folder, as the application does at start; the error text
+  // when it cannot be opened.
+  Status open_storage();
   // The port, once bound; 0 when binding failed.
   int bind();
   // Serves until stop() is called; returns false when the server could not run.

@@ -1,4 +1,6 @@
-// Placeholder until the settings page is built; it proves on-demand loading of page code.
-export default function SettingsPage() {
-  return <section data-testid="settings-page">Settings</section>;
+import { PlaceholderPage } from "./placeholder-page";
+
+/** The route "/settings". */
+export function SettingsPage() {
+  return <PlaceholderPage title="Settings" testId="settings-page" />;
 }

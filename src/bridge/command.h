@@ -1,0 +1,285 @@
+#pragma once
+// Binding a subsystem's body to its command. The body is a plain function whose parameters are the
+// injected values and then the arguments, in the order of the command's spec, and whose return is
+// Status (answers null) or Result<T>:
+//
+//   Result<models::Project> get_project(db::DbState& db, const std::string& id);
+//   ...
+//   command<"get_project", &projects::get_project>()   // an entry of the command table
+//
+// The binding finds the spec by name, checks at compile time that the parameter and return types
+// match it, and makes the entry's body: inject, read each argument in order (the first failure
+// answers the call and nothing else runs), call the body, write its result as the answer.
+//
+// Parameter types: db::DbState& (`db`), app::AppState& (`app`), std::string (text),
+// std::optional<std::string> (text?), std::int32_t (i32), std::optional<std::uint64_t> (u64?), bool,
+// std::vector<std::string> (list of text), std::optional<std::vector<std::string>> (list of text?),
+// nlohmann::json (JSON), Channel (channel), or an input record with a RecordDescriptor.
+// Result types: Status (null), std::string (text), std::vector<std::string> (list of text), Bytes,
+// a record R with `nlohmann::ordered_json to_json(const R&)` found beside it, std::vector<R>,
+// std::optional<R> (record or null).
+
+#include <algorithm>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.h"
+#include "bridge/arg_reader.h"
+#include "bridge/command_spec.h"
+#include "bridge/command_specs.h"
+#include "bridge/command_table.h"
+#include "bridge/input_records.h"
+#include "bridge/record_reader.h"
+
+namespace tallowind::bridge {
+
+// Raw bytes as a command's answer (font data).
+struct Bytes {
+  std::string data;
+};
+
+// The text that answers a command which needs a value the host has not registered.
+std::string unregistered_state(std::string_view key, std::string_view command);
+
+// A command name as a template argument.
+template <std::size_t N>
+struct CommandName {
+  char text[N]{};
+  constexpr CommandName(const char (&name)[N]) { std::copy_n(name, N, text); }
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+namespace binding {
+
+template <class T>
+struct is_vector : std::false_type {};
+template <class T>
+struct is_vector<std::vector<T>> : std::true_type {};
+
+// What one parameter of a body is: an injected value or an argument of some kind.
+struct ParamShape {
+  bool injected = false;
+  Inject inject = Inject::db;
+  ArgKind kind = ArgKind::text;
+  std::string_view record = {};
+  bool known = true;
+};
+
+template <class P>
+constexpr ParamShape param_shape() {
+  using T = std::remove_cvref_t<P>;
+  if constexpr (std::is_same_v<T, db::DbState>) {
+    return {true, Inject::db};
+  } else if constexpr (std::is_same_v<T, app::AppState>) {
+    return {true, Inject::app};
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return {false, {}, ArgKind::text};
+  } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+    return {false, {}, ArgKind::opt_text};
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    return {false, {}, ArgKind::i32};
+  } else if constexpr (std::is_same_v<T, std::optional<std::uint64_t>>) {
+    return {false, {}, ArgKind::opt_u64};
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return {false, {}, ArgKind::boolean};
+  } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+    return {false, {}, ArgKind::text_list};
+  } else if constexpr (std::is_same_v<T, std::optional<std::vector<std::string>>>) {
+    return {false, {}, ArgKind::opt_text_list};
+  } else if constexpr (std::is_same_v<T, nlohmann::json>) {
+    return {false, {}, ArgKind::json};
+  } else if constexpr (std::is_same_v<T, Channel>) {
+    return {false, {}, ArgKind::channel};
+  } else if constexpr (InputRecord<T>) {
+    return {false, {}, ArgKind::record, RecordDescriptor<T>::name};
+  } else {
+    return {false, {}, ArgKind::text, {}, false};
+  }
+}
+
+template <class R>
+constexpr std::optional<ResultKind> result_kind() {
+  if constexpr (std::is_same_v<R, Status>) {
+    return ResultKind::null;
+  } else {
+    using T = std::remove_cvref_t<decltype(std::declval<R&>().value())>;
+    if constexpr (std::is_same_v<T, std::string>)
+      return ResultKind::text;
+    else if constexpr (std::is_same_v<T, Bytes>)
+      return ResultKind::bytes;
+    else if constexpr (std::is_same_v<T, std::vector<std::string>>)
+      return ResultKind::text_list;
+    else if constexpr (is_vector<T>::value)
+      return ResultKind::record_list;
+    else if constexpr (is_optional<T>::value)
+      return ResultKind::optional_record;
+    else
+      return ResultKind::record;
+  }
+}
+
+template <class F>
+struct BodyType;
+template <class R, class... Ps>
+struct BodyType<R (*)(Ps...)> {
+  using Return = R;
+  using Params = std::tuple<Ps...>;
+  static constexpr std::size_t arity = sizeof...(Ps);
+};
+
+// What a bound body declares, for comparing with its spec.
+struct Signature {
+  FixedList<ParamShape, kMaxInjected + kMaxArgs> params;
+  std::optional<ResultKind> result;
+};
+
+template <auto Body>
+constexpr Signature signature() {
+  using B = BodyType<decltype(Body)>;
+  Signature s;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    s.params = {param_shape<std::tuple_element_t<I, typename B::Params>>()...};
+  }
+  (std::make_index_sequence<B::arity>{});
+  s.result = result_kind<typename B::Return>();
+  return s;
+}
+
+// The first way in which a body's signature departs from its spec, or empty when it matches.
+constexpr std::string_view mismatch(const CommandSpec& spec, const Signature& sig) {
+  if (sig.params.size() != spec.uses.size() + spec.args.size()) return "number of parameters";
+  for (std::size_t i = 0; i < sig.params.size(); ++i) {
+    const ParamShape& p = sig.params[i];
+    if (!p.known) return "a parameter type the bridge cannot read";
+    if (i < spec.uses.size()) {
+      if (!p.injected || p.inject != spec.uses[i]) return "injected values";
+      continue;
+    }
+    const ArgSpec& a = spec.args[i - spec.uses.size()];
+    if (p.injected || p.kind != a.kind || p.record != a.record) return "argument kinds";
+  }
+  if (!sig.result || *sig.result != spec.result.kind) return "result kind";
+  return {};
+}
+
+// One parameter's value while the arguments are read.
+template <class P, class T = std::remove_cvref_t<P>>
+struct Slot {
+  std::optional<T> value;
+  T&& take() { return std::move(*value); }
+};
+template <class P>
+struct Slot<P, db::DbState> {
+  db::DbState* value = nullptr;
+  db::DbState& take() { return *value; }
+};
+template <class P>
+struct Slot<P, app::AppState> {
+  app::AppState* value = nullptr;
+  app::AppState& take() { return *value; }
+};
+
+template <class P>
+bool fill(const Call& call, app::AppState& state, std::string_view key, Slot<P>& slot, std::string& failure) {
+  using T = std::remove_cvref_t<P>;
+  if constexpr (std::is_same_v<T, db::DbState>) {
+    if (state.db == nullptr) {
+      failure = unregistered_state("db", call.name());
+      return false;
+    }
+    slot.value = state.db;
+  } else if constexpr (std::is_same_v<T, app::AppState>) {
+    slot.value = &state;
+  } else if constexpr (std::is_same_v<T, Channel>) {
+    if (auto error = read_channel_arg(call, key, slot.value)) {
+      failure = std::move(*error);
+      return false;
+    }
+  } else {
+    slot.value.emplace();
+    if (auto error = read_arg(call, key, *slot.value)) {
+      failure = std::move(*error);
+      return false;
+    }
+  }
+  return true;
+}
+
+template <class T>
+nlohmann::ordered_json to_wire(const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return value;
+  } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+    return value;
+  } else if constexpr (is_vector<T>::value) {
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const auto& item : value) array.push_back(to_json(item));
+    return array;
+  } else if constexpr (is_optional<T>::value) {
+    if (!value) return nullptr;
+    return to_json(*value);
+  } else {
+    return to_json(value);
+  }
+}
+
+// The answer for a body's outcome: its value written as JSON (or bytes), or its error text.
+template <class R>
+Reply to_reply(R&& outcome) {
+  if constexpr (std::is_same_v<std::remove_cvref_t<R>, Status>) {
+    return outcome ? Reply::null() : Reply::error(outcome.error());
+  } else {
+    if (!outcome) return Reply::error(outcome.error());
+    using T = std::remove_cvref_t<decltype(outcome.value())>;
+    if constexpr (std::is_same_v<T, Bytes>) {
+      return Reply::bytes(std::move(outcome.value().data));
+    } else {
+      return Reply::json(to_wire(outcome.value()));
+    }
+  }
+}
+
+template <CommandName Name, auto Body, const auto& Specs>
+void run(const Call& call, app::AppState& state) {
+  static constexpr const CommandSpec& spec = Specs[spec_index(Specs, Name.view())];
+  using B = BodyType<decltype(Body)>;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    std::tuple<Slot<std::tuple_element_t<I, typename B::Params>>...> slots;
+    std::string failure;
+    [[maybe_unused]] auto key = [](std::size_t i) {
+      return i < spec.uses.size() ? std::string_view{} : spec.args[i - spec.uses.size()].key;
+    };
+    // Injected values first, then the arguments in order; the first failure answers the call.
+    const bool ok =
+        (fill<std::tuple_element_t<I, typename B::Params>>(call, state, key(I), std::get<I>(slots), failure) && ...);
+    if (!ok) return call.answer(Reply::error(std::move(failure)));
+    call.answer(to_reply(Body(std::get<I>(slots).take()...)));
+  }
+  (std::make_index_sequence<B::arity>{});
+}
+
+template <auto Body>
+inline constexpr Signature kSignature = signature<Body>();
+
+}  // namespace binding
+
+// The table entry of the command `Name`, served by `Body`. `Specs` is the set of specs the name is
+// looked up in: the core's own commands, or a test's.
+template <CommandName Name, auto Body, const auto& Specs = kCommandSpecs>
+constexpr CommandEntry command() {
+  constexpr std::size_t index = spec_index(Specs, Name.view());
+  static_assert(index != kNoSpec, "no command of this name");
+  static_assert(binding::mismatch(Specs[index], binding::signature<Body>()).empty(),
+                "the body's parameters or result do not match the command's spec");
+  return {Specs[index].name, Specs[index].mode, &binding::run<Name, Body, Specs>, &Specs[index],
+          &binding::kSignature<Body>};
+}
+
+}  // namespace tallowind::bridge

@@ -1,0 +1,30 @@
+#pragma once
+// The texts in which the bridge refuses a value it read from a call: the description of the value
+// met and the four templates of the JSON reader ("invalid type: …, expected …" and its kin).
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace tallowind::bridge {
+
+// What a refused value was, as the refusal texts name it: "null", "boolean `true`", "integer `5`",
+// "floating point `2.0`", "string \"a\"", "sequence" or "map".
+std::string describe_value(const nlohmann::json& value);
+
+// "invalid type: {description of value}, expected {expected}".
+std::string invalid_type(const nlohmann::json& value, std::string_view expected);
+// "invalid value: {description of value}, expected {expected}".
+std::string invalid_value(const nlohmann::json& value, std::string_view expected);
+// "missing field `{key}`".
+std::string missing_field(std::string_view key);
+// "invalid length {length}, expected {expected}".
+std::string invalid_length(std::size_t length, std::string_view expected);
+
+// The nearest 32-bit float of a number as JSON holds it; past the float range it is an infinity.
+float to_f32(const nlohmann::json& number);
+
+// A 32-bit float written in its shortest form (0.7, not 0.699999988079071); not finite: null.
+nlohmann::ordered_json f32_json(float value);
+
+}  // namespace tallowind::bridge

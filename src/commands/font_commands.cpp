@@ -1,0 +1,202 @@
+#include "commands/font_commands.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+#include "app/app_state.h"
+#include "common/text.h"
+
+namespace tallowind::commands {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kAccepted[] = {"ttf", "otf", "woff", "woff2"};
+
+bool is_valid_text(std::string_view s) { return to_valid_utf8(s) == s; }
+
+std::string ascii_lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+// The extension of a file name as lower-case text: the part after the last "." (a leading dot
+// alone does not start one); empty when there is none or it is not valid text.
+std::string lower_extension(const fs::path& name) {
+  std::string ext = name.extension().native();
+  if (!ext.empty()) ext.erase(0, 1);
+  if (!is_valid_text(ext)) return {};
+  return ascii_lower(std::move(ext));
+}
+
+bool accepted_extension(std::string_view ext) {
+  return std::find(std::begin(kAccepted), std::end(kAccepted), ext) != std::end(kAccepted);
+}
+
+std::string errno_text(int err) { return std::system_category().message(err); }
+
+// A name in the fonts folder that the listing never shows (its extension is not a font's).
+std::string temporary_name() {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::random_device random;
+  std::string name = ".import-";
+  for (int i = 0; i < 4; ++i) {
+    auto v = random();
+    for (int k = 0; k < 8; ++k, v >>= 4) name.push_back(kHex[v & 0xF]);
+  }
+  return name + ".tmp";
+}
+
+}  // namespace
+
+Result<fs::path> fonts_dir(const app::AppState& state) {
+  if (!state.data_dir) return fail("Failed to resolve app data dir: " + state.data_dir.error());
+  fs::path dir = state.data_dir.value() / kFontsFolderName;
+  std::error_code ec;
+  if (!fs::exists(dir, ec)) {
+    ec.clear();
+    fs::create_directories(dir, ec);
+    if (ec) return fail("Failed to create fonts dir: " + ec.message());
+  }
+  return dir;
+}
+
+std::optional<std::string> is_valid_font_file_name(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  // A NUL would cut the name short where it becomes a path.
+  if (name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos) return std::nullopt;
+  if (name.find("..") != std::string_view::npos) return std::nullopt;
+  // With no separator left, the only names that are not one plain component are "." and "..".
+  if (name == ".") return std::nullopt;
+  if (!accepted_extension(lower_extension(fs::path(std::string(name))))) return std::nullopt;
+  return std::string(name);
+}
+
+std::string font_family_name(std::string_view file_name) {
+  std::string stem = fs::path(std::string(file_name)).stem().native();
+  if (stem.empty() || !is_valid_text(stem)) return "Custom Font";
+  std::replace(stem.begin(), stem.end(), '-', ' ');
+  std::replace(stem.begin(), stem.end(), '_', ' ');
+  return stem;
+}
+
+Result<std::string> import_font(const app::AppState& state, const std::string& source_path) {
+  std::error_code ec;
+  const fs::path source{std::string(source_path)};
+  // A path holding NUL names no file the system can open.
+  if (source_path.empty() || source_path.find('\0') != std::string::npos || !fs::exists(source, ec)) {
+    return fail("Font file does not exist");
+  }
+  const std::string ext = lower_extension(source);
+  if (!accepted_extension(ext)) {
+    return fail("Unsupported font format '." + ext + "'. Supported: .ttf, .otf, .woff2, .woff");
+  }
+  const std::string name = source.filename().native();
+  if (name.empty() || !is_valid_text(name)) return fail("Invalid filename");
+
+  auto dir = fonts_dir(state);
+  if (!dir) return fail(dir.error());
+  const fs::path target = dir.value() / name;
+
+  // Importing the stored file itself keeps it as it is.
+  if (fs::equivalent(source, target, ec)) return font_family_name(name);
+
+  // Copy beside the target, then rename over it: a failed copy never leaves a cut-off font, and a
+  // reader sees either the old file or the new one.
+  const fs::path temp = dir.value() / temporary_name();
+  ec.clear();
+  fs::copy_file(source, temp, fs::copy_options::none, ec);
+  if (!ec) fs::rename(temp, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return fail("Failed to copy font: " + ec.message());
+  }
+  return font_family_name(name);
+}
+
+Result<std::vector<CustomFont>> list_custom_fonts(const app::AppState& state) {
+  auto dir = fonts_dir(state);
+  if (!dir) return fail(dir.error());
+  std::vector<CustomFont> fonts;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir.value(), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code entry_ec;
+    if (!it->is_regular_file(entry_ec)) continue;  // follows links
+    const fs::path name = it->path().filename();
+    if (!accepted_extension(lower_extension(name))) continue;
+    const std::string text = to_valid_utf8(name.native());
+    if (!is_valid_font_file_name(text)) continue;
+    fonts.push_back({text, font_family_name(text)});
+  }
+  if (ec) return fail(ec.message());
+  std::stable_sort(fonts.begin(), fonts.end(),
+                   [](const CustomFont& a, const CustomFont& b) { return a.family_name < b.family_name; });
+  return fonts;
+}
+
+Result<std::string> get_custom_font_data(const app::AppState& state, const std::string& file_name) {
+  auto dir = fonts_dir(state);
+  if (!dir) return fail(dir.error());
+  const auto name = is_valid_font_file_name(file_name);
+  if (!name) return fail("Not a font file name");
+
+  const fs::path path = dir.value() / *name;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("Font file not found");
+  std::string bytes;
+  char buf[65536];
+  int read_error = 0;
+  // Never more than one byte past the limit.
+  while (bytes.size() <= kMaxFontBytes) {
+    const std::size_t want = std::min(sizeof buf, kMaxFontBytes + 1 - bytes.size());
+    const ssize_t got = ::read(fd, buf, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      read_error = errno;
+      break;
+    }
+    if (got == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  if (read_error != 0) return fail("Failed to read font: " + errno_text(read_error));
+  if (bytes.size() > kMaxFontBytes) return fail("Font file is too large");
+  return bytes;
+}
+
+Status delete_custom_font(const app::AppState& state, const std::string& file_name) {
+  auto dir = fonts_dir(state);
+  if (!dir) return fail(dir.error());
+  const auto name = is_valid_font_file_name(file_name);
+  if (!name) return fail("Not a font file name");
+  const fs::path path = dir.value() / *name;
+  std::error_code ec;
+  if (fs::exists(path, ec)) {
+    if (::unlink(path.c_str()) != 0) return fail("Failed to delete font: " + errno_text(errno));
+  }
+  return {};
+}
+
+nlohmann::ordered_json to_json(const CustomFont& font) {
+  nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+  entry["fileName"] = font.file_name;
+  entry["familyName"] = font.family_name;
+  return entry;
+}
+
+nlohmann::ordered_json to_json(const std::vector<CustomFont>& fonts) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const CustomFont& f : fonts) out.push_back(to_json(f));
+  return out;
+}
+
+}  // namespace tallowind::commands

@@ -1,0 +1,90 @@
+#pragma once
+// Thin helpers over the SQLite C interface: a prepared statement that finalizes itself, a batch
+// runner and a transaction that rolls back unless committed. Every error is the library's own text.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tallowind::db {
+
+// The library's message for the last failure on the connection.
+std::string last_error(sqlite3* db);
+
+// Runs a batch of statements separated by semicolons, each committed on its own unless a
+// transaction is open.
+Status exec(sqlite3* db, std::string_view sql);
+
+// One prepared statement. Parameters are numbered from 1, columns from 0.
+class Statement {
+ public:
+  static Result<Statement> prepare(sqlite3* db, std::string_view sql);
+
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  // Text is bound with its byte length, so an embedded NUL never cuts it short.
+  void bind_text(int index, std::string_view value);
+  void bind_int(int index, std::int64_t value);
+  void bind_double(int index, double value);
+  void bind_null(int index);
+
+  // Advances to the next row: true when a row is ready, false when the statement is done.
+  Result<bool> step();
+  // Steps until done; for statements that return no rows.
+  Status run();
+
+  int column_type(int index) const;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
+  std::int64_t column_int64(int index) const;
+  double column_double(int index) const;
+  std::string column_text(int index) const;
+  // The text of a column, or none when it is NULL.
+  std::optional<std::string> column_optional_text(int index) const;
+  std::string column_name(int index) const;
+
+  sqlite3_stmt* handle() const { return stmt_; }
+
+ private:
+  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+  std::string bind_error_;
+};
+
+inline constexpr std::string_view kNoRows = "Query returned no rows";
+
+// Steps to the one row a single-row query must give; kNoRows when it gives none.
+Status step_one_row(Statement& statement);
+
+// "BEGIN DEFERRED" on creation; "ROLLBACK" on destruction unless commit() succeeded. A failing
+// rollback is ignored. A COMMIT that fails rolls back too, and its error is returned.
+class Transaction {
+ public:
+  static Result<Transaction> begin(sqlite3* db);
+
+  Transaction(Transaction&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+  Transaction& operator=(Transaction&&) = delete;
+  Transaction(const Transaction&) = delete;
+  ~Transaction();
+
+  Status commit();
+
+ private:
+  explicit Transaction(sqlite3* db) : db_(db) {}
+  sqlite3* db_;
+};
+
+// Issues "ROLLBACK" when the connection is inside a transaction; a failure is ignored.
+void rollback_if_open(sqlite3* db);
+
+}  // namespace tallowind::db

@@ -1,0 +1,18 @@
+#pragma once
+// Reading JSON text stored in a column. A text that does not parse is reported on standard error
+// with a line beginning "[WARN] Corrupt " and the caller decides what the field becomes.
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+
+namespace tallowind::db {
+
+// Writes "[WARN] Corrupt {what} JSON: {detail}" and a line break to standard error.
+void warn_corrupt_json(std::string_view what, std::string_view detail);
+
+// Parses stored JSON text; on failure warns with `what` (for example "project style") and the
+// parser's error text, and gives nothing.
+std::optional<nlohmann::json> parse_stored_json(std::string_view text, std::string_view what);
+
+}  // namespace tallowind::db

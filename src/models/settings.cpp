@@ -1,0 +1,188 @@
+#include "models/settings.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <string_view>
+
+#include "bridge/value_text.h"
+#include "common/float32.h"
+#include "db/statement.h"
+
+namespace tallowind::models {
+
+namespace {
+
+constexpr std::string_view kSelect =
+    "SELECT theme, editor_font, editor_font_size, autosave_interval_seconds, default_ai_provider, ollama_url, "
+    "ollama_model, start_maximized, ui_font_size, daily_word_goal, typewriter_mode, ai_timeout_seconds, "
+    "ai_temperature_override, ai_top_p, onboarding_completed, created_at, updated_at FROM settings WHERE id = 1";
+
+constexpr std::string_view kUpdate =
+    "UPDATE settings SET theme = ?1, editor_font = ?2, editor_font_size = ?3, autosave_interval_seconds = ?4, "
+    "default_ai_provider = ?5, ollama_url = ?6, ollama_model = ?7, start_maximized = ?8, ui_font_size = ?9, "
+    "daily_word_goal = ?10, typewriter_mode = ?11, ai_timeout_seconds = ?12, ai_temperature_override = ?13, "
+    "ai_top_p = ?14, onboarding_completed = ?15, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = 1";
+
+const char* type_name(int type) {
+  switch (type) {
+    case SQLITE_INTEGER:
+      return "integer";
+    case SQLITE_FLOAT:
+      return "real";
+    case SQLITE_TEXT:
+      return "text";
+    case SQLITE_BLOB:
+      return "blob";
+    default:
+      return "null";
+  }
+}
+
+Error wrong_type(const db::Statement& row, int index) {
+  return fail("wrong type for column " + row.column_name(index) + " (index " + std::to_string(index) + "): found " +
+              type_name(row.column_type(index)));
+}
+
+// Reads columns in order, keeping the first failure.
+class RowReader {
+ public:
+  explicit RowReader(const db::Statement& row) : row_(row) {}
+
+  std::string text(int index) {
+    if (row_.column_type(index) != SQLITE_TEXT) return note(wrong_type(row_, index)), std::string();
+    return row_.column_text(index);
+  }
+  std::int32_t i32(int index) {
+    if (row_.column_type(index) != SQLITE_INTEGER) return note(wrong_type(row_, index)), 0;
+    const std::int64_t v = row_.column_int64(index);
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+      return note(fail("integer " + std::to_string(v) + " out of range for column " + row_.column_name(index) +
+                       " (index " + std::to_string(index) + ")")),
+             0;
+    }
+    return static_cast<std::int32_t>(v);
+  }
+  bool boolean(int index) { return i32(index) != 0; }
+  std::optional<float> f32(int index) {
+    switch (row_.column_type(index)) {
+      case SQLITE_NULL:
+        return std::nullopt;
+      case SQLITE_FLOAT:
+        return narrow_to_f32(row_.column_double(index));
+      case SQLITE_INTEGER:
+        return static_cast<float>(row_.column_int64(index));
+      default:
+        return note(wrong_type(row_, index)), std::nullopt;
+    }
+  }
+  const std::optional<Error>& error() const { return error_; }
+
+ private:
+  void note(Error e) {
+    if (!error_) error_ = std::move(e);
+  }
+  const db::Statement& row_;
+  std::optional<Error> error_;
+};
+
+void bind_override(db::Statement& stmt, int index, std::optional<float> value) {
+  if (value) {
+    stmt.bind_double(index, static_cast<double>(*value));
+  } else {
+    stmt.bind_null(index);
+  }
+}
+
+// A given override of 0 clears it; another given number replaces it; not given keeps it.
+std::optional<float> merge_override(std::optional<float> stored, std::optional<float> given) {
+  if (!given) return stored;
+  if (*given == 0.0f) return std::nullopt;
+  return given;
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const Settings& s) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["theme"] = s.theme;
+  out["editorFont"] = s.editor_font;
+  out["editorFontSize"] = s.editor_font_size;
+  out["autosaveIntervalSeconds"] = s.autosave_interval_seconds;
+  out["defaultAiProvider"] = s.default_ai_provider;
+  out["ollamaUrl"] = s.ollama_url;
+  out["ollamaModel"] = s.ollama_model;
+  out["startMaximized"] = s.start_maximized;
+  out["uiFontSize"] = s.ui_font_size;
+  out["dailyWordGoal"] = s.daily_word_goal;
+  out["typewriterMode"] = s.typewriter_mode;
+  out["aiTimeoutSeconds"] = s.ai_timeout_seconds;
+  out["aiTemperatureOverride"] = s.ai_temperature_override ? bridge::f32_json(*s.ai_temperature_override) : nullptr;
+  out["aiTopP"] = s.ai_top_p ? bridge::f32_json(*s.ai_top_p) : nullptr;
+  out["onboardingCompleted"] = s.onboarding_completed;
+  out["createdAt"] = s.created_at;
+  out["updatedAt"] = s.updated_at;
+  return out;
+}
+
+Result<Settings> settings_from_row(const db::Statement& row) {
+  RowReader r(row);
+  Settings s;
+  s.theme = r.text(0);
+  s.editor_font = r.text(1);
+  s.editor_font_size = r.i32(2);
+  s.autosave_interval_seconds = r.i32(3);
+  s.default_ai_provider = r.text(4);
+  s.ollama_url = r.text(5);
+  s.ollama_model = r.text(6);
+  s.start_maximized = r.boolean(7);
+  s.ui_font_size = r.i32(8);
+  s.daily_word_goal = r.i32(9);
+  s.typewriter_mode = r.boolean(10);
+  s.ai_timeout_seconds = r.i32(11);
+  s.ai_temperature_override = r.f32(12);
+  s.ai_top_p = r.f32(13);
+  s.onboarding_completed = r.boolean(14);
+  s.created_at = r.text(15);
+  s.updated_at = r.text(16);
+  if (r.error()) return *r.error();
+  return s;
+}
+
+Result<Settings> settings_get(sqlite3* db) {
+  auto stmt = db::Statement::prepare(db, kSelect);
+  if (!stmt) return fail(stmt.error());
+  auto row = stmt.value().step();
+  if (!row) return fail(row.error());
+  if (!row.value()) return fail("Query returned no rows");
+  return settings_from_row(stmt.value());
+}
+
+Result<Settings> settings_update(sqlite3* db, const UpdateSettings& u) {
+  auto stored = settings_get(db);
+  if (!stored) return stored;
+  const Settings& s = stored.value();
+
+  auto stmt = db::Statement::prepare(db, kUpdate);
+  if (!stmt) return fail(stmt.error());
+  db::Statement& w = stmt.value();
+  w.bind_text(1, u.theme.value_or(s.theme));
+  w.bind_text(2, u.editor_font.value_or(s.editor_font));
+  w.bind_int(3, u.editor_font_size.value_or(s.editor_font_size));
+  w.bind_int(4, u.autosave_interval_seconds.value_or(s.autosave_interval_seconds));
+  w.bind_text(5, u.default_ai_provider.value_or(s.default_ai_provider));
+  w.bind_text(6, u.ollama_url.value_or(s.ollama_url));
+  w.bind_text(7, u.ollama_model.value_or(s.ollama_model));
+  w.bind_int(8, u.start_maximized.value_or(s.start_maximized) ? 1 : 0);
+  w.bind_int(9, u.ui_font_size.value_or(s.ui_font_size));
+  w.bind_int(10, u.daily_word_goal.value_or(s.daily_word_goal));
+  w.bind_int(11, u.typewriter_mode.value_or(s.typewriter_mode) ? 1 : 0);
+  w.bind_int(12, u.ai_timeout_seconds.value_or(s.ai_timeout_seconds));
+  bind_override(w, 13, merge_override(s.ai_temperature_override, u.ai_temperature_override));
+  bind_override(w, 14, merge_override(s.ai_top_p, u.ai_top_p));
+  w.bind_int(15, u.onboarding_completed.value_or(s.onboarding_completed) ? 1 : 0);
+  if (auto st = w.run(); !st) return fail(st.error());
+  return settings_get(db);
+}
+
+}  // namespace tallowind::models

@@ -1,0 +1,117 @@
+import { describe, expect, it } from "vitest";
+import {
+  buildBinderTree,
+  canContain,
+  canMoveNode,
+  type Chapter,
+  descendantCount,
+  flattenBinderTree,
+  readingOrder,
+  subtreeWordCount,
+} from "./binder-tree";
+
+function node(id: string, nodeType: string, parentId: string | null, sortOrder: number, extra: Partial<Chapter> = {}) {
+  return {
+    id,
+    projectId: "p",
+    title: id,
+    content: null,
+    sceneRef: null,
+    sortOrder,
+    nodeType,
+    parentId,
+    collapsed: false,
+    outlineActId: null,
+    outlineSceneId: null,
+    createdAt: "",
+    updatedAt: "",
+    ...extra,
+  } satisfies Chapter;
+}
+
+const ids = (list: { node: Chapter }[] | Chapter[]) => list.map((e) => ("node" in e ? e.node.id : e.id));
+
+// part > folder > chapter > (scene b, scene a by sort order); a second top-level chapter.
+const book = [
+  node("sceneA", "SCENE", "ch", 1, { content: "three more words" }),
+  node("ch", "CHAPTER", "folder", 0, { content: "one two" }),
+  node("part", "PART", null, 0),
+  node("sceneB", "SCENE", "ch", 0, { content: "   " }),
+  node("folder", "FOLDER", "part", 0),
+  node("epilogue", "CHAPTER", null, 1),
+];
+
+describe("buildBinderTree", () => {
+  it("builds depth first with siblings in sort order", () => {
+    const flat = flattenBinderTree(buildBinderTree(book));
+    expect(flat.map((e) => [e.node.id, e.depth])).toEqual([
+      ["part", 0],
+      ["folder", 1],
+      ["ch", 2],
+      ["sceneB", 3],
+      ["sceneA", 3],
+      ["epilogue", 0],
+    ]);
+  });
+
+  it("puts orphans and parent cycles after the real top level, each once", () => {
+    const nodes = [
+      node("x", "FOLDER", "y", 0),
+      node("y", "FOLDER", "x", 1),
+      node("lost", "CHAPTER", "gone", 0),
+      node("top", "CHAPTER", "", 5),
+    ];
+    const flat = flattenBinderTree(buildBinderTree(nodes));
+    expect(flat.map((e) => e.node.id)).toEqual(["top", "x", "y", "lost"]);
+    expect(new Set(ids(flat)).size).toBe(4);
+  });
+});
+
+describe("flattenBinderTree", () => {
+  it("hides the children of a collapsed node unless told to ignore folding", () => {
+    const folded = book.map((n) => (n.id === "ch" ? { ...n, collapsed: true } : n));
+    const tree = buildBinderTree(folded);
+    const shown = flattenBinderTree(tree);
+    expect(ids(shown)).toEqual(["part", "folder", "ch", "epilogue"]);
+    expect(shown.find((e) => e.node.id === "ch")?.hasChildren).toBe(true);
+    expect(ids(flattenBinderTree(tree, false))).toContain("sceneA");
+  });
+});
+
+describe("readingOrder", () => {
+  it("keeps chapters and scenes in manuscript order", () => {
+    expect(ids(readingOrder(buildBinderTree(book)))).toEqual(["ch", "sceneB", "sceneA", "epilogue"]);
+  });
+});
+
+describe("containment and moves", () => {
+  it.each([
+    ["SCENE to the top level", "sceneA", null, true],
+    ["chapter into a folder", "epilogue", "folder", true],
+    ["chapter into a part", "epilogue", "part", true],
+    ["chapter into a chapter", "epilogue", "ch", false],
+    ["part into a part", "part", "part", false],
+    ["anything into a scene", "epilogue", "sceneA", false],
+    ["folder into its own descendant", "folder", "ch", false],
+    ["missing parent", "epilogue", "nowhere", false],
+  ] as const)("%s", (_name, id, parent, allowed) => {
+    expect(canMoveNode(id, parent, book)).toBe(allowed);
+  });
+
+  it("knows no parent type outside the four", () => {
+    expect(canContain("SCENE", "NOTE")).toBe(false);
+  });
+});
+
+describe("counts", () => {
+  it("counts the words of a subtree, skipping blank text", () => {
+    expect(subtreeWordCount("part", book)).toBe(5);
+    expect(subtreeWordCount("nowhere", book)).toBe(0);
+  });
+
+  it("counts descendants once even in a cycle", () => {
+    expect(descendantCount("part", book)).toBe(4);
+    const cycle = [node("x", "FOLDER", "y", 0), node("y", "FOLDER", "x", 0)];
+    expect(descendantCount("x", cycle)).toBe(1);
+  });
+});

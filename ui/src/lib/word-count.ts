@@ -1,0 +1,31 @@
+// The word count every screen shows. CJK letters count one word each; after those letters and CJK or
+// full-width punctuation become spaces, every run of non-white-space characters counts one word.
+// The core counts snapshots by the same rule (tests/fixtures/word-count.json keeps both in step).
+
+const CJK_LETTERS = /[\u3040-\u30FF\u3400-\u4DBF\u4E00-\u9FFF\uF900-\uFAFF\uFF66-\uFF9F]/g;
+const CJK_PUNCTUATION = /[\u3000-\u303F\uFE10-\uFE19\uFE30-\uFE4F\uFF01-\uFF0F\uFF1A-\uFF20\uFF3B-\uFF40\uFF5B-\uFF65]/g;
+
+/** The word count of a text; an absent or blank text counts 0. */
+export function countWords(text: string | null | undefined): number {
+  if (!text) return 0;
+  const trimmed = text.trim();
+  if (trimmed === "") return 0;
+  const letters = trimmed.match(CJK_LETTERS)?.length ?? 0;
+  const rest = trimmed.replace(CJK_LETTERS, " ").replace(CJK_PUNCTUATION, " ").trim();
+  const runs = rest === "" ? 0 : rest.split(/\s+/).filter((piece) => piece !== "").length;
+  return letters + runs;
+}
+
+const totals = new WeakMap<readonly { content?: string | null }[], number>();
+
+/**
+ * The sum of `countWords` over the content of every node of a list, remembered per list object:
+ * node lists are never changed in place, so a remembered total stays right.
+ */
+export function totalWordCount(nodes: readonly { content?: string | null }[]): number {
+  const known = totals.get(nodes);
+  if (known !== undefined) return known;
+  const total = nodes.reduce((sum, node) => sum + countWords(node.content), 0);
+  totals.set(nodes, total);
+  return total;
+}
