@@ -205,6 +205,8 @@ test("the window shows the interface, hands a menu click to the page and quits w
   );
   assert.equal(hooked, "function");
 
+  // Let the maximized page paint before the screenshot.
+  await sleep(1000);
   const shots = process.env.TALLOWIND_SCREENSHOTS ?? dataFolder();
   const shot = join(shots, "window.png");
   await app.command(`shot ${shot}`, /^shot ok$/);
