@@ -4,7 +4,9 @@
 #include <initializer_list>
 
 #include "bridge/command.h"
+#include "commands/chat_commands.h"
 #include "commands/font_commands.h"
+#include "commands/ollama_commands.h"
 #include "commands/settings_commands.h"
 
 namespace tallowind::bridge {
@@ -34,6 +36,15 @@ constexpr std::initializer_list<CommandEntry> kCommands = {
     // Manuscript
     // Story bible
     // AI bridge and conversations
+    command<"ai_proxy", &commands::ai_proxy_command>(),
+    command<"ai_proxy_stream", &commands::ai_proxy_stream_command>(),
+    command<"ollama_proxy", &commands::ai_proxy_command>(),
+    command<"ollama_proxy_stream", &commands::ai_proxy_stream_command>(),
+    command<"list_chat_messages", &commands::list_chat_messages>(),
+    command<"create_chat_message", &commands::create_chat_message>(),
+    command<"clear_chat_messages", &commands::clear_chat_messages>(),
+    command<"list_ai_logs", &commands::list_ai_logs>(),
+    command<"create_ai_log", &commands::create_ai_log>(),
     // Data exchange
 };
 

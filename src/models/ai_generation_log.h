@@ -1,9 +1,15 @@
 #pragma once
-// Input records of the AI generation log table.
+// The AI generation log: one row per recorded generation, listed newest first per project.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "common/result.h"
+
+struct sqlite3;
 
 namespace tallowind::models {
 
@@ -16,5 +22,27 @@ struct CreateAiGenerationLog {
   std::optional<std::int32_t> token_count;
   std::optional<std::string> prompt_summary;
 };
+
+// One stored log entry.
+struct AiGenerationLog {
+  std::string id;
+  std::optional<std::string> project_id;
+  std::string action_type;
+  std::string model_used;
+  std::string provider;
+  std::optional<std::int32_t> token_count;
+  std::optional<std::string> prompt_summary;
+  std::string created_at;
+};
+
+// {id, projectId, actionType, modelUsed, provider, tokenCount, promptSummary, createdAt}.
+nlohmann::ordered_json to_json(const AiGenerationLog& log);
+
+// Stores an entry under a new id ("ollama" when no provider is given) and answers the row as
+// stored. An action type outside the six codes or an unknown project fails with the database's text.
+Result<AiGenerationLog> ai_log_create(sqlite3* db, const CreateAiGenerationLog& input);
+
+// The project's entries, newest first; entries without a project are never listed.
+Result<std::vector<AiGenerationLog>> ai_logs_list(sqlite3* db, const std::string& project_id);
 
 }  // namespace tallowind::models

@@ -1,8 +1,14 @@
 #pragma once
-// Input records of the chat messages table.
+// The chat messages table: a project's conversation with the model, oldest first.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "common/result.h"
+
+struct sqlite3;
 
 namespace tallowind::models {
 
@@ -13,5 +19,28 @@ struct CreateChatMessage {
   std::string content;
   std::optional<std::string> model_used;
 };
+
+// One stored message.
+struct ChatMessage {
+  std::string id;
+  std::string project_id;
+  std::string role;
+  std::string content;
+  std::optional<std::string> model_used;
+  std::string created_at;
+};
+
+// {id, projectId, role, content, modelUsed, createdAt}, null for no model.
+nlohmann::ordered_json to_json(const ChatMessage& message);
+
+// The project's messages, oldest first; empty for a project without any (or no such project).
+Result<std::vector<ChatMessage>> chat_messages_list(sqlite3* db, const std::string& project_id);
+
+// Stores a message under a new id and answers the row as stored. A role outside user, assistant
+// and system or an unknown project fails with the database's text and stores nothing.
+Result<ChatMessage> chat_message_create(sqlite3* db, const CreateChatMessage& input);
+
+// Deletes every message of the project.
+Status chat_messages_clear(sqlite3* db, const std::string& project_id);
 
 }  // namespace tallowind::models

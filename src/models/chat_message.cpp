@@ -1,0 +1,89 @@
+#include "models/chat_message.h"
+
+#include "common/uuid.h"
+#include "db/statement.h"
+
+namespace tallowind::models {
+
+namespace {
+
+constexpr std::string_view kSelectByProject =
+    "SELECT id, project_id, role, content, model_used, created_at FROM chat_messages WHERE project_id = ?1 "
+    "ORDER BY created_at ASC";
+constexpr std::string_view kSelectById =
+    "SELECT id, project_id, role, content, model_used, created_at FROM chat_messages WHERE id = ?1";
+constexpr std::string_view kInsert =
+    "INSERT INTO chat_messages (id, project_id, role, content, model_used) VALUES (?1, ?2, ?3, ?4, ?5)";
+constexpr std::string_view kDelete = "DELETE FROM chat_messages WHERE project_id = ?1";
+
+ChatMessage from_row(const db::Statement& row) {
+  ChatMessage m;
+  m.id = row.column_text(0);
+  m.project_id = row.column_text(1);
+  m.role = row.column_text(2);
+  m.content = row.column_text(3);
+  m.model_used = row.column_optional_text(4);
+  m.created_at = row.column_text(5);
+  return m;
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const ChatMessage& m) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["id"] = m.id;
+  out["projectId"] = m.project_id;
+  out["role"] = m.role;
+  out["content"] = m.content;
+  out["modelUsed"] = m.model_used ? nlohmann::ordered_json(*m.model_used) : nlohmann::ordered_json(nullptr);
+  out["createdAt"] = m.created_at;
+  return out;
+}
+
+Result<std::vector<ChatMessage>> chat_messages_list(sqlite3* db, const std::string& project_id) {
+  auto stmt = db::Statement::prepare(db, kSelectByProject);
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, project_id);
+  std::vector<ChatMessage> out;
+  for (;;) {
+    auto more = stmt.value().step();
+    if (!more) return fail(more.error());
+    if (!more.value()) return out;
+    out.push_back(from_row(stmt.value()));
+  }
+}
+
+Result<ChatMessage> chat_message_create(sqlite3* db, const CreateChatMessage& input) {
+  auto new_id = new_uuid_v4();
+  if (!new_id) return fail(new_id.error());
+  const std::string id = std::move(new_id).value();
+  {
+    auto insert = db::Statement::prepare(db, kInsert);
+    if (!insert) return fail(insert.error());
+    auto& s = insert.value();
+    s.bind_text(1, id);
+    s.bind_text(2, input.project_id);
+    s.bind_text(3, input.role);
+    s.bind_text(4, input.content);
+    if (input.model_used) {
+      s.bind_text(5, *input.model_used);
+    } else {
+      s.bind_null(5);
+    }
+    if (auto done = s.run(); !done) return fail(done.error());
+  }
+  auto read = db::Statement::prepare(db, kSelectById);
+  if (!read) return fail(read.error());
+  read.value().bind_text(1, id);
+  if (auto row = db::step_one_row(read.value()); !row) return fail(row.error());
+  return from_row(read.value());
+}
+
+Status chat_messages_clear(sqlite3* db, const std::string& project_id) {
+  auto stmt = db::Statement::prepare(db, kDelete);
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, project_id);
+  return stmt.value().run();
+}
+
+}  // namespace tallowind::models
