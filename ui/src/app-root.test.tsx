@@ -5,7 +5,11 @@ import { installMatchMedia } from "./test/match-media";
 import { fakeCore, Failure, installFontSet, settingsRecord, type FakeCore } from "./test/fake-core";
 
 let core: FakeCore;
-vi.mock("./lib/host", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
+vi.mock("./lib/host", () => ({
+  invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args),
+  // The frame's menu subscription: no menu events in these tests.
+  listen: () => Promise.resolve(() => {}),
+}));
 
 const { AppRoot } = await import("./app-root");
 const { resetMoveResultForTests } = await import("./lib/use-move-import-result");
@@ -40,7 +44,15 @@ describe("AppRoot", () => {
     expect(screen.getByText("Loading...")).toBeTruthy();
     await screen.findByTestId("dashboard-page");
     // take_move_result is not there yet: it counts as no notice and the start goes on.
-    expect(core.calls.map((c) => c.command)).toEqual(["take_move_result", "get_settings", "list_custom_fonts"]);
+    // Once the frame is shown, its model-server status check follows.
+    await vi.waitFor(() =>
+      expect(core.calls.map((c) => c.command)).toEqual([
+        "take_move_result",
+        "get_settings",
+        "list_custom_fonts",
+        "ai_proxy",
+      ]),
+    );
     expect(screen.queryByText(/Moved in/)).toBeNull();
   });
 
