@@ -13,7 +13,10 @@
 #include <thread>
 
 #include "app/app_config.h"
+#include "app/app_state.h"
 #include "app/updater.h"
+#include "bridge/core.h"
+#include "platform/threads/thread_runtime.h"
 
 namespace tallowind::app {
 namespace {
@@ -383,6 +386,59 @@ TEST_F(UpdaterTest, SaysHowToUpdateWhenItsFolderIsNotWritable) {
                                 "example with your package manager), or download it from "
                                 "https://tallowind.app/download.");
   EXPECT_TRUE(events.empty());
+}
+
+// Channel messages as the page would receive them.
+class RecordingOutlet : public bridge::Outlet {
+ public:
+  void emit(std::string_view, const nlohmann::json&) override {}
+  void send(std::string_view channel, const nlohmann::json& message, std::uint64_t seq) override {
+    std::lock_guard lock(mutex);
+    messages.push_back({{"channel", channel}, {"seq", seq}, {"message", message}});
+  }
+  std::mutex mutex;
+  std::vector<nlohmann::json> messages;
+};
+
+TEST_F(UpdaterTest, FrameOperationsAnswerThroughTheCore) {
+  service_.offer("1.5.0", fixture("package.bin"), fixture("package.bin.minisig"));
+  Updater updater(options(fixture("test.pub")));
+  AppState state{app_config(), fail("unknown path")};
+  state.updater = &updater;
+  platform::ThreadRuntime runtime{1};
+  RecordingOutlet outlet;
+  bridge::Core core{state, runtime, outlet};
+  const auto call = [&](const std::string& name, const std::string& body) {
+    std::promise<bridge::Reply> done;
+    auto future = done.get_future();
+    core.call(name, body, false, [&done](bridge::Reply r) { done.set_value(std::move(r)); });
+    return future.get();
+  };
+
+  const auto checked = call("frame/updater_check", "{}");
+  ASSERT_EQ(checked.kind, bridge::Reply::Kind::json) << checked.body;
+  EXPECT_EQ(checked.body, R"({"version":"1.5.0","currentVersion":"1.4.30","date":null,"body":"Notes"})");
+
+  for (const auto& [body, error] : std::vector<std::pair<std::string, std::string>>{
+           {R"({"onEvent":"__CHANNEL__:c1"})", "missing required key version"},
+           {R"({"version":"1.5.0"})", "missing required key onEvent"},
+           {R"({"version":"1.5.0","onEvent":"not a channel"})", "missing required key onEvent"},
+       }) {
+    const auto refused = call("frame/updater_download_and_install", body);
+    EXPECT_EQ(refused.kind, bridge::Reply::Kind::error);
+    EXPECT_EQ(refused.body, "command frame/updater_download_and_install " + error);
+  }
+  EXPECT_EQ(read_file(target_), "the running version");
+
+  const auto installed = call("frame/updater_download_and_install", R"({"version":"1.5.0","onEvent":"__CHANNEL__:c1"})");
+  ASSERT_EQ(installed.kind, bridge::Reply::Kind::json) << installed.body;
+  EXPECT_EQ(read_file(target_), fixture("package.bin"));
+  std::lock_guard lock(outlet.mutex);
+  ASSERT_GE(outlet.messages.size(), 3u);
+  EXPECT_EQ(installed.channel_messages, outlet.messages.size());
+  EXPECT_EQ(outlet.messages.front()["message"]["event"], "Started");
+  EXPECT_EQ(outlet.messages.back()["message"]["event"], "Finished");
+  EXPECT_EQ(outlet.messages.back()["seq"], outlet.messages.size());
 }
 
 }  // namespace
