@@ -4,12 +4,17 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tallowind::db {
 
 // Writes "[WARN] Corrupt {what} JSON: {detail}" and a line break to standard error.
 void warn_corrupt_json(std::string_view what, std::string_view detail);
+
+// The text a JSON value is stored as: compact, object keys in ascending byte order, invalid UTF-8
+// replaced rather than refused.
+std::string stored_json_text(const nlohmann::json& value);
 
 // Parses stored JSON text; on failure warns with `what` (for example "project style") and the
 // parser's error text, and gives nothing.
