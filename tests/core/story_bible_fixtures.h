@@ -18,6 +18,12 @@
 
 namespace tallowind::testing {
 
+// Passes when `text` holds `part`, showing both otherwise.
+inline ::testing::AssertionResult Contains(const std::string& text, const std::string& part) {
+  if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << text << "\" does not contain \"" << part << "\"";
+}
+
 class StoryBibleTest : public ::testing::Test {
  protected:
   void SetUp() override {
