@@ -110,8 +110,8 @@ Result<Character> character_create(sqlite3* db, const CreateCharacter& input) {
   const std::string payload = db::stored_json_text(input.payload);
   auto series = project_series_id(db, input.project_id);
   if (!series) return fail(series.error());
-  auto stmt = db::Statement::prepare(
-      db, "INSERT INTO characters (id, project_id, payload, series_id) VALUES (?1, ?2, ?3, ?4)");
+  auto stmt =
+      db::Statement::prepare(db, "INSERT INTO characters (id, project_id, payload, series_id) VALUES (?1, ?2, ?3, ?4)");
   if (!stmt) return fail(stmt.error());
   stmt.value().bind_text(1, id.value());
   stmt.value().bind_text(2, input.project_id);

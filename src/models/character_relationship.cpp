@@ -135,8 +135,7 @@ Status character_relationship_delete(sqlite3* db, const std::string& id) {
 namespace tallowind::commands {
 
 Result<std::vector<models::CharacterRelationship>> list_relationships(db::DbState& db, const std::string& project_id) {
-  return db.with_connection(
-      [&](sqlite3* c) { return models::character_relationship_list_by_project(c, project_id); });
+  return db.with_connection([&](sqlite3* c) { return models::character_relationship_list_by_project(c, project_id); });
 }
 
 Result<std::vector<models::CharacterRelationship>> list_character_relationships(db::DbState& db,

@@ -129,9 +129,10 @@ Result<ConsistencyItem> consistency_item_update(sqlite3* db, const std::string& 
   auto stored = consistency_item_get(db, id);
   if (!stored) return fail(stored.error());
   const ConsistencyItem& old = stored.value();
-  auto stmt = db::Statement::prepare(db,
-                                     "UPDATE consistency_items SET category = ?1, title = ?2, content = ?3, "
-                                     "reference = ?4, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?5");
+  auto stmt =
+      db::Statement::prepare(db,
+                             "UPDATE consistency_items SET category = ?1, title = ?2, content = ?3, "
+                             "reference = ?4, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?5");
   if (!stmt) return fail(stmt.error());
   auto& s = stmt.value();
   s.bind_text(1, input.category.value_or(old.category));

@@ -63,8 +63,7 @@ Result<std::vector<ConsistencyItem>> consistency_item_list_with_series(sqlite3* 
 // Inserts with a new id and the project's series id; answers the row re-read.
 Result<ConsistencyItem> consistency_item_create(sqlite3* db, const CreateConsistencyItem& input);
 // Merges the given fields over the stored item; the project and series never change.
-Result<ConsistencyItem> consistency_item_update(sqlite3* db, const std::string& id,
-                                                const UpdateConsistencyItem& input);
+Result<ConsistencyItem> consistency_item_update(sqlite3* db, const std::string& id, const UpdateConsistencyItem& input);
 Status consistency_item_delete(sqlite3* db, const std::string& id);
 
 // The project's dismissal keys: NULL reads as none, and a text that is not a JSON list of texts reads

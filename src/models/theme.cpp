@@ -13,8 +13,7 @@ namespace tallowind::models {
 namespace {
 
 std::string select_where(std::string_view tail) {
-  std::string sql =
-      "SELECT id, project_id, name, description, color, sort_order, created_at, updated_at FROM themes ";
+  std::string sql = "SELECT id, project_id, name, description, color, sort_order, created_at, updated_at FROM themes ";
   sql.append(tail);
   return sql;
 }

@@ -173,8 +173,7 @@ Result<std::vector<models::TimelineEvent>> list_timeline_events(db::DbState& db,
   return db.with_connection([&](sqlite3* c) { return models::timeline_event_list_by_project(c, project_id); });
 }
 
-Result<std::vector<models::TimelineEvent>> list_timeline_events_by_mode(db::DbState& db,
-                                                                        const std::string& project_id,
+Result<std::vector<models::TimelineEvent>> list_timeline_events_by_mode(db::DbState& db, const std::string& project_id,
                                                                         const std::string& mode) {
   return db.with_connection([&](sqlite3* c) { return models::timeline_event_list_by_mode(c, project_id, mode); });
 }

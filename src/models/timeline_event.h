@@ -81,8 +81,7 @@ namespace tallowind::commands {
 // The timeline commands; each holds the database lock for its whole body.
 Result<models::TimelineEvent> get_timeline_event(db::DbState& db, const std::string& id);
 Result<std::vector<models::TimelineEvent>> list_timeline_events(db::DbState& db, const std::string& project_id);
-Result<std::vector<models::TimelineEvent>> list_timeline_events_by_mode(db::DbState& db,
-                                                                        const std::string& project_id,
+Result<std::vector<models::TimelineEvent>> list_timeline_events_by_mode(db::DbState& db, const std::string& project_id,
                                                                         const std::string& mode);
 Result<models::TimelineEvent> create_timeline_event(db::DbState& db, const models::CreateTimelineEvent& input);
 Result<models::TimelineEvent> update_timeline_event(db::DbState& db, const std::string& id,

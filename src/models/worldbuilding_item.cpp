@@ -70,8 +70,7 @@ Result<std::vector<WorldbuildingItem>> worldbuilding_item_list_by_project(sqlite
   return list(db, select_where("WHERE project_id = ?1 ORDER BY type, name"), project_id);
 }
 
-Result<std::vector<WorldbuildingItem>> worldbuilding_item_list_with_series(sqlite3* db,
-                                                                           const std::string& project_id) {
+Result<std::vector<WorldbuildingItem>> worldbuilding_item_list_with_series(sqlite3* db, const std::string& project_id) {
   auto series = project_series_id(db, project_id);
   if (!series) return fail(series.error());
   if (!series.value()) return worldbuilding_item_list_by_project(db, project_id);
@@ -94,7 +93,8 @@ Result<WorldbuildingItem> worldbuilding_item_create(sqlite3* db, const CreateWor
   auto series = project_series_id(db, input.project_id);
   if (!series) return fail(series.error());
   auto stmt = db::Statement::prepare(
-      db, "INSERT INTO worldbuilding_items (id, project_id, type, name, data, series_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+      db,
+      "INSERT INTO worldbuilding_items (id, project_id, type, name, data, series_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   if (!stmt) return fail(stmt.error());
   auto& s = stmt.value();
   s.bind_text(1, id.value());

@@ -19,22 +19,37 @@ class Dismissals : public StoryBibleTest {
 TEST_F(Dismissals, AddThenRemoveTrimmedKeysAsASortedSet) {
   struct Case {
     const char* name;
-    const char* stored;  // the column before the call, SQL text (NULL allowed)
+    const char* stored;   // the column before the call, SQL text (NULL allowed)
     nlohmann::json args;  // add and remove
     nlohmann::json answer;
     const char* column;  // the column afterwards
   };
   const Case cases[] = {
-      {"trimmed, blank skipped, duplicates once", "'[\"c\"]'", {{"add", {" b ", "a", "a", "   "}}},
-       {"a", "b", "c"}, R"(["a","b","c"])"},
-      {"a key in both lists ends up absent", "'[\"c\"]'", {{"add", {"x", "c"}}, {"remove", {"c", " x"}}},
-       nlohmann::json::array(), "[]"},
+      {"trimmed, blank skipped, duplicates once",
+       "'[\"c\"]'",
+       {{"add", {" b ", "a", "a", "   "}}},
+       {"a", "b", "c"},
+       R"(["a","b","c"])"},
+      {"a key in both lists ends up absent",
+       "'[\"c\"]'",
+       {{"add", {"x", "c"}}, {"remove", {"c", " x"}}},
+       nlohmann::json::array(),
+       "[]"},
       {"removing an absent key is no error", "'[\"c\"]'", {{"remove", {"zz"}}}, {"c"}, R"(["c"])"},
-      {"byte order, upper case first", "'[]'", {{"add", {"b", "B", "é", "a"}}}, {"B", "a", "b", "é"},
+      {"byte order, upper case first",
+       "'[]'",
+       {{"add", {"b", "B", "é", "a"}}},
+       {"B", "a", "b", "é"},
        R"(["B","a","b","é"])"},
-      {"neither list rewrites the stored list normalised", "'[\"z\",\"z\",\"a\"]'", nlohmann::json::object(),
-       {"a", "z"}, R"(["a","z"])"},
-      {"stored keys are kept as they are", "'[\" padded \"]'", {{"add", {"padded"}}}, {" padded ", "padded"},
+      {"neither list rewrites the stored list normalised",
+       "'[\"z\",\"z\",\"a\"]'",
+       nlohmann::json::object(),
+       {"a", "z"},
+       R"(["a","z"])"},
+      {"stored keys are kept as they are",
+       "'[\" padded \"]'",
+       {{"add", {"padded"}}},
+       {" padded ", "padded"},
        R"([" padded ","padded"])"},
       {"null lists are none", "'[\"k\"]'", {{"add", nullptr}, {"remove", nullptr}}, {"k"}, R"(["k"])"},
       {"NULL column reads as none", "NULL", {{"add", {"k"}}}, {"k"}, R"(["k"])"},

@@ -70,14 +70,15 @@ class StoryBibleTest : public ::testing::Test {
   // A project row, in a series or not, in the trash or not.
   void project(const std::string& id, const std::optional<std::string>& series = std::nullopt, bool trashed = false) {
     sql("INSERT INTO projects (id, title, series_id, deleted_at) VALUES ('" + id + "', 'Book " + id + "', " +
-        (series ? "'" + *series + "'" : std::string("NULL")) + ", " + (trashed ? "'2026-01-01T00:00:00.000Z'" : "NULL") +
-        ")");
+        (series ? "'" + *series + "'" : std::string("NULL")) + ", " +
+        (trashed ? "'2026-01-01T00:00:00.000Z'" : "NULL") + ")");
   }
 
   // The values of one key over a list answer, as a set (lists with equal time stamps have no order).
   static std::multiset<std::string> values(const nlohmann::json& list, const std::string& key) {
     std::multiset<std::string> out;
-    for (const auto& item : list) out.insert(item.at(key).is_string() ? item.at(key).get<std::string>() : item.at(key).dump());
+    for (const auto& item : list)
+      out.insert(item.at(key).is_string() ? item.at(key).get<std::string>() : item.at(key).dump());
     return out;
   }
 

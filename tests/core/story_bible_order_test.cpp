@@ -18,8 +18,8 @@ class StoryBibleOrder : public StoryBibleTest {
   std::string sort_orders(const std::string& table, const std::string& where = "1") {
     std::string out;
     auto held = db->lock();
-    for (const auto& row : rows(held.value().connection(), "SELECT id || '=' || ifnull(sort_order, '-') FROM " +
-                                                              table + " WHERE " + where + " ORDER BY id")) {
+    for (const auto& row : rows(held.value().connection(), "SELECT id || '=' || ifnull(sort_order, '-') FROM " + table +
+                                                               " WHERE " + where + " ORDER BY id")) {
       out += (out.empty() ? "" : " ") + row;
     }
     return out;
@@ -80,8 +80,10 @@ TEST_F(StoryBibleOrder, ReorderThemesRenumbersOnlyTheProjectsThemesAllOrNothing)
   // One failing update leaves every theme as it was.
   sql("CREATE TRIGGER refuse_d BEFORE UPDATE OF sort_order ON themes WHEN NEW.name = 'D' "
       "BEGIN SELECT RAISE(ABORT, 'D refused'); END");
-  EXPECT_EQ(refused("reorder_themes", {{"projectId", "p"}, {"themeIds", {id["B"], id["A"], ok("list_themes", {{"projectId", "p"}})[2]["id"]}}}),
-            "D refused");
+  EXPECT_EQ(
+      refused("reorder_themes",
+              {{"projectId", "p"}, {"themeIds", {id["B"], id["A"], ok("list_themes", {{"projectId", "p"}})[2]["id"]}}}),
+      "D refused");
   EXPECT_EQ(names("p"), (std::vector<std::string>{"A=2", "B=2", "D=3"}));
 }
 
@@ -137,7 +139,8 @@ TEST_F(StoryBibleOrder, ListsComeInTheirOrder) {
 
   for (const auto& [title, mode, order] : std::vector<std::tuple<std::string, std::string, int>>{
            {"c", "STORY", 7}, {"a", "HISTORICAL", 1}, {"b", "STORY", 3}}) {
-    ok("create_timeline_event", {{"input", {{"projectId", "p"}, {"title", title}, {"mode", mode}, {"sortOrder", order}}}});
+    ok("create_timeline_event",
+       {{"input", {{"projectId", "p"}, {"title", title}, {"mode", mode}, {"sortOrder", order}}}});
   }
   std::vector<std::string> events;
   for (const auto& e : ok("list_timeline_events", {{"projectId", "p"}})) events.push_back(e["title"]);
@@ -176,11 +179,9 @@ TEST_F(StoryBibleOrder, RelationshipPairsAreStoredSmallerIdFirstOneLinkPerPair) 
       {"a character with itself", "c", "c", "FAMILY", "CHECK constraint failed"},
   };
   for (const Case& c : cases) {
-    const bridge::Reply r = call("create_relationship", {{"input",
-                                                          {{"projectId", "p"},
-                                                           {"characterId1", c.first},
-                                                           {"characterId2", c.second},
-                                                           {"type", c.type}}}});
+    const bridge::Reply r = call(
+        "create_relationship",
+        {{"input", {{"projectId", "p"}, {"characterId1", c.first}, {"characterId2", c.second}, {"type", c.type}}}});
     if (r.kind == bridge::Reply::Kind::json) {
       const auto link = nlohmann::json::parse(r.body);
       EXPECT_EQ(link["characterId1"].get<std::string>() + "|" + link["characterId2"].get<std::string>(), c.outcome)
@@ -200,14 +201,15 @@ TEST_F(StoryBibleOrder, RelationshipPairsAreStoredSmallerIdFirstOneLinkPerPair) 
 TEST_F(StoryBibleOrder, DeletingACharacterRemovesItsLinksAndClearsTimelineLinks) {
   for (const char* id : {"a", "b", "c"}) character(id);
   sql("INSERT INTO chapters (id, project_id, title) VALUES ('ch', 'p', 'One')");
-  ok("create_relationship", {{"input", {{"projectId", "p"}, {"characterId1", "a"}, {"characterId2", "b"}, {"type", "FAMILY"}}}});
-  ok("create_relationship", {{"input", {{"projectId", "p"}, {"characterId1", "c"}, {"characterId2", "b"}, {"type", "FAMILY"}}}});
-  ok("create_relationship", {{"input", {{"projectId", "p"}, {"characterId1", "a"}, {"characterId2", "c"}, {"type", "FAMILY"}}}});
-  const auto event = ok("create_timeline_event", {{"input",
-                                                   {{"projectId", "p"},
-                                                    {"title", "x"},
-                                                    {"linkedCharacterId", "b"},
-                                                    {"linkedChapterId", "ch"}}}});
+  ok("create_relationship",
+     {{"input", {{"projectId", "p"}, {"characterId1", "a"}, {"characterId2", "b"}, {"type", "FAMILY"}}}});
+  ok("create_relationship",
+     {{"input", {{"projectId", "p"}, {"characterId1", "c"}, {"characterId2", "b"}, {"type", "FAMILY"}}}});
+  ok("create_relationship",
+     {{"input", {{"projectId", "p"}, {"characterId1", "a"}, {"characterId2", "c"}, {"type", "FAMILY"}}}});
+  const auto event =
+      ok("create_timeline_event",
+         {{"input", {{"projectId", "p"}, {"title", "x"}, {"linkedCharacterId", "b"}, {"linkedChapterId", "ch"}}}});
   sql("UPDATE projects SET selected_character_id = 'b' WHERE id = 'p'");
 
   EXPECT_EQ(call("delete_character", {{"id", "b"}}).body, "null");
@@ -243,14 +245,16 @@ TEST_F(StoryBibleOrder, ACharactersGroupIsTrimmedAndBlankClearsIt) {
     nlohmann::json args = c.args;
     args["id"] = "a";
     EXPECT_EQ(ok("set_character_group", args)["groupName"], c.group) << c.name;
-    EXPECT_EQ(stored("SELECT quote(group_name) FROM characters"), c.group.is_null() ? "NULL" : "'" + c.group.get<std::string>() + "'")
+    EXPECT_EQ(stored("SELECT quote(group_name) FROM characters"),
+              c.group.is_null() ? "NULL" : "'" + c.group.get<std::string>() + "'")
         << c.name;
   }
 }
 
 TEST_F(StoryBibleOrder, StoredJsonThatDoesNotParseIsReportedAndKept) {
   character("a");
-  const auto item = ok("create_worldbuilding_item", {{"input", {{"projectId", "p"}, {"type", "HISTORY"}, {"name", "n"}}}});
+  const auto item =
+      ok("create_worldbuilding_item", {{"input", {{"projectId", "p"}, {"type", "HISTORY"}, {"name", "n"}}}});
   ok("upsert_story_compass", {{"input", {{"projectId", "p"}, {"theme", "T"}}}});
   sql("UPDATE characters SET payload = '{bad'");
   sql("UPDATE worldbuilding_items SET data = '{\"era\": '");
@@ -281,7 +285,8 @@ TEST_F(StoryBibleOrder, StoredJsonThatDoesNotParseIsReportedAndKept) {
   EXPECT_EQ(stored("SELECT payload FROM characters"), "{bad");
 
   // Giving the value replaces it.
-  EXPECT_EQ(ok("update_character", {{"id", "a"}, {"payload", {{"name", "A"}}}})["payload"], (nlohmann::json{{"name", "A"}}));
+  EXPECT_EQ(ok("update_character", {{"id", "a"}, {"payload", {{"name", "A"}}}})["payload"],
+            (nlohmann::json{{"name", "A"}}));
   EXPECT_EQ(ok("update_worldbuilding_item", {{"id", item["id"]}, {"input", {{"data", {{"era", "1"}}}}}})["data"],
             (nlohmann::json{{"era", "1"}}));
   EXPECT_EQ(ok("upsert_story_compass", {{"input", {{"projectId", "p"}, {"worldRules", {"r"}}}}})["worldRules"],
@@ -304,7 +309,8 @@ TEST_F(StoryBibleOrder, PayloadsAreStoredCompactWithSortedKeysAndKeptArrays) {
   EXPECT_EQ(r.body.find(R"("payload":{"coreInfo":{"fullName":"Zoë"},"narrative":{"logline":"x","tags":["z","a"]}},)"),
             r.body.find(R"("payload")"))
       << r.body;
-  EXPECT_EQ(stored("SELECT payload FROM characters"), R"({"coreInfo":{"fullName":"Zoë"},"narrative":{"logline":"x","tags":["z","a"]}})");
+  EXPECT_EQ(stored("SELECT payload FROM characters"),
+            R"({"coreInfo":{"fullName":"Zoë"},"narrative":{"logline":"x","tags":["z","a"]}})");
 }
 
 }  // namespace

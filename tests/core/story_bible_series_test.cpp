@@ -23,22 +23,35 @@ struct SharedKind {
 void PrintTo(const SharedKind& k, std::ostream* os) { *os << k.name; }
 
 const SharedKind kKinds[] = {
-    {"characters", "characters", "create_character", "list_characters",
+    {"characters",
+     "characters",
+     "create_character",
+     "list_characters",
      [](const std::string& p, const std::string& l) {
        return nlohmann::json{{"projectId", p}, {"payload", {{"coreInfo", {{"fullName", l}}}}}};
      },
-     [](const nlohmann::json& r) { return r["payload"]["coreInfo"]["fullName"].get<std::string>(); }, nullptr, {}},
-    {"worldbuilding", "worldbuilding_items", "create_worldbuilding_item", "list_worldbuilding_items",
+     [](const nlohmann::json& r) { return r["payload"]["coreInfo"]["fullName"].get<std::string>(); },
+     nullptr,
+     {}},
+    {"worldbuilding",
+     "worldbuilding_items",
+     "create_worldbuilding_item",
+     "list_worldbuilding_items",
      [](const std::string& p, const std::string& l) {
        return nlohmann::json{{"projectId", p}, {"type", "LOCATION"}, {"name", l}};
      },
-     [](const nlohmann::json& r) { return r["name"].get<std::string>(); }, "list_worldbuilding_items_by_type",
+     [](const nlohmann::json& r) { return r["name"].get<std::string>(); },
+     "list_worldbuilding_items_by_type",
      {{"itemType", "LOCATION"}}},
-    {"consistency", "consistency_items", "create_consistency_item", "list_consistency_items",
+    {"consistency",
+     "consistency_items",
+     "create_consistency_item",
+     "list_consistency_items",
      [](const std::string& p, const std::string& l) {
        return nlohmann::json{{"projectId", p}, {"category", "RULE"}, {"title", l}, {"content", "kept true"}};
      },
-     [](const nlohmann::json& r) { return r["title"].get<std::string>(); }, "list_consistency_items_by_category",
+     [](const nlohmann::json& r) { return r["title"].get<std::string>(); },
+     "list_consistency_items_by_category",
      {{"category", "RULE"}}},
 };
 
