@@ -10,6 +10,13 @@
 #include "commands/project_commands.h"
 #include "commands/settings_commands.h"
 #include "commands/stats_commands.h"
+#include "models/character.h"
+#include "models/character_relationship.h"
+#include "models/consistency_item.h"
+#include "models/story_compass.h"
+#include "models/theme.h"
+#include "models/timeline_event.h"
+#include "models/worldbuilding_item.h"
 
 namespace tallowind::bridge {
 
@@ -51,6 +58,46 @@ constexpr std::initializer_list<CommandEntry> kCommands = {
     command<"get_project_stats", &commands::get_project_stats>(),
     // Manuscript
     // Story bible
+    command<"list_characters", &commands::list_characters>(),
+    command<"get_character", &commands::get_character>(),
+    command<"create_character", &commands::create_character>(),
+    command<"update_character", &commands::update_character>(),
+    command<"delete_character", &commands::delete_character>(),
+    command<"reorder_characters", &commands::reorder_characters>(),
+    command<"set_character_group", &commands::set_character_group>(),
+    command<"list_relationships", &commands::list_relationships>(),
+    command<"list_character_relationships", &commands::list_character_relationships>(),
+    command<"create_relationship", &commands::create_relationship>(),
+    command<"update_relationship", &commands::update_relationship>(),
+    command<"delete_relationship", &commands::delete_relationship>(),
+    command<"list_worldbuilding_items", &commands::list_worldbuilding_items>(),
+    command<"list_worldbuilding_items_by_type", &commands::list_worldbuilding_items_by_type>(),
+    command<"get_worldbuilding_item", &commands::get_worldbuilding_item>(),
+    command<"create_worldbuilding_item", &commands::create_worldbuilding_item>(),
+    command<"update_worldbuilding_item", &commands::update_worldbuilding_item>(),
+    command<"delete_worldbuilding_item", &commands::delete_worldbuilding_item>(),
+    command<"list_timeline_events", &commands::list_timeline_events>(),
+    command<"list_timeline_events_by_mode", &commands::list_timeline_events_by_mode>(),
+    command<"get_timeline_event", &commands::get_timeline_event>(),
+    command<"create_timeline_event", &commands::create_timeline_event>(),
+    command<"update_timeline_event", &commands::update_timeline_event>(),
+    command<"delete_timeline_event", &commands::delete_timeline_event>(),
+    command<"list_consistency_items", &commands::list_consistency_items>(),
+    command<"list_consistency_items_by_category", &commands::list_consistency_items_by_category>(),
+    command<"get_consistency_item", &commands::get_consistency_item>(),
+    command<"create_consistency_item", &commands::create_consistency_item>(),
+    command<"update_consistency_item", &commands::update_consistency_item>(),
+    command<"delete_consistency_item", &commands::delete_consistency_item>(),
+    command<"get_consistency_dismissals", &commands::get_consistency_dismissals>(),
+    command<"update_consistency_dismissals", &commands::update_consistency_dismissals>(),
+    command<"get_story_compass", &commands::get_story_compass>(),
+    command<"upsert_story_compass", &commands::upsert_story_compass>(),
+    command<"delete_story_compass", &commands::delete_story_compass>(),
+    command<"list_themes", &commands::list_themes>(),
+    command<"create_theme", &commands::create_theme>(),
+    command<"update_theme", &commands::update_theme>(),
+    command<"delete_theme", &commands::delete_theme>(),
+    command<"reorder_themes", &commands::reorder_themes>(),
     // AI bridge and conversations
     command<"ai_proxy", &commands::ai_proxy_command>(),
     command<"ai_proxy_stream", &commands::ai_proxy_stream_command>(),
