@@ -6,6 +6,9 @@
 #include "bridge/command.h"
 #include "commands/font_commands.h"
 #include "commands/settings_commands.h"
+#include "models/chapter.h"
+#include "models/chapter_snapshot.h"
+#include "models/scene_note.h"
 
 namespace tallowind::bridge {
 
@@ -32,6 +35,23 @@ constexpr std::initializer_list<CommandEntry> kCommands = {
     command<"delete_custom_font", &commands::delete_custom_font>(),
     // Projects, series and statistics
     // Manuscript
+    command<"list_chapters", &commands::list_chapters>(),
+    command<"get_chapter", &commands::get_chapter>(),
+    command<"create_chapter", &commands::create_chapter>(),
+    command<"update_chapter", &commands::update_chapter>(),
+    command<"delete_chapter", &commands::delete_chapter>(),
+    command<"move_chapter", &commands::move_chapter>(),
+    command<"reorder_chapters", &commands::reorder_chapters>(),
+    command<"toggle_collapsed", &commands::toggle_collapsed>(),
+    command<"list_chapter_snapshots", &commands::list_chapter_snapshots>(),
+    command<"get_chapter_snapshot", &commands::get_chapter_snapshot>(),
+    command<"create_chapter_snapshot", &commands::create_chapter_snapshot>(),
+    command<"delete_chapter_snapshot", &commands::delete_chapter_snapshot>(),
+    command<"list_scene_notes", &commands::list_scene_notes>(),
+    command<"create_scene_note", &commands::create_scene_note>(),
+    command<"update_scene_note", &commands::update_scene_note>(),
+    command<"toggle_scene_note_resolved", &commands::toggle_scene_note_resolved>(),
+    command<"delete_scene_note", &commands::delete_scene_note>(),
     // Story bible
     // AI bridge and conversations
     // Data exchange
