@@ -65,8 +65,8 @@ class RowReader {
     }
   }
   void wrong_type(int index) {
-    note(fail("wrong type for column " + row_.column_name(index) + " (index " + std::to_string(index) +
-              "): found " + type_name(row_.column_type(index))));
+    note(fail("wrong type for column " + row_.column_name(index) + " (index " + std::to_string(index) + "): found " +
+              type_name(row_.column_type(index))));
   }
   void note(Error e) {
     if (!error_) error_ = std::move(e);

@@ -132,7 +132,8 @@ Result<Chapter> chapter_get(sqlite3* db, const std::string& id) {
 
 Result<std::vector<Chapter>> chapter_list_by_project(sqlite3* db, const std::string& project_id) {
   // rowid breaks ties of equal sort orders by insertion, so the list is the same on every read.
-  auto stmt = db::Statement::prepare(db, sql(kColumns, "FROM chapters WHERE project_id = ?1 ORDER BY sort_order ASC, rowid ASC"));
+  auto stmt = db::Statement::prepare(
+      db, sql(kColumns, "FROM chapters WHERE project_id = ?1 ORDER BY sort_order ASC, rowid ASC"));
   if (!stmt) return fail(stmt.error());
   stmt.value().bind_text(1, project_id);
   std::vector<Chapter> out;
@@ -261,10 +262,9 @@ Status chapter_delete(sqlite3* db, const std::string& id) {
 
 Status chapter_reorder(sqlite3* db, const std::string& project_id, const std::optional<std::string>& parent_id,
                        const std::vector<std::string>& chapter_ids) {
-  const std::string update =
-      sql("UPDATE chapters SET sort_order = ?1, updated_at = ",
-          sql(kNow, parent_id ? " WHERE id = ?2 AND project_id = ?3 AND parent_id = ?4"
-                              : " WHERE id = ?2 AND project_id = ?3 AND parent_id IS NULL"));
+  const std::string update = sql("UPDATE chapters SET sort_order = ?1, updated_at = ",
+                                 sql(kNow, parent_id ? " WHERE id = ?2 AND project_id = ?3 AND parent_id = ?4"
+                                                     : " WHERE id = ?2 AND project_id = ?3 AND parent_id IS NULL"));
   auto tx = db::Transaction::begin(db);
   if (!tx) return fail(tx.error());
   for (std::size_t i = 0; i < chapter_ids.size(); ++i) {

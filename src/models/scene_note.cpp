@@ -97,10 +97,10 @@ Result<SceneNote> scene_note_update(sqlite3* db, const std::string& id, const Up
   auto stored = scene_note_get(db, id);
   if (!stored) return stored;
   const SceneNote& s = stored.value();
-  auto stmt = db::Statement::prepare(
-      db,
-      "UPDATE scene_notes SET content = ?1, note_type = ?2, chapter_id = ?3, resolved = ?4, "
-      "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?5");
+  auto stmt =
+      db::Statement::prepare(db,
+                             "UPDATE scene_notes SET content = ?1, note_type = ?2, chapter_id = ?3, resolved = ?4, "
+                             "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?5");
   if (!stmt) return fail(stmt.error());
   db::Statement& w = stmt.value();
   w.bind_text(1, in.content.value_or(s.content));
