@@ -97,6 +97,17 @@ TEST_F(Binder, ListIsEveryNodeBySortOrderWithTiesInInsertionOrder) {
   EXPECT_EQ(call("list_chapters", {{"projectId", "nope"}}).body, "[]");
 }
 
+TEST_F(Binder, TextThatIsNotUtf8StillLists) {
+  // One bad byte (an old file, a foreign tool) must not make the whole binder fail to load.
+  exec("UPDATE chapters SET content = CAST(X'61FF62' AS TEXT) WHERE id = '" + id["S1"] + "'");
+  const bridge::Reply r = call("list_chapters", {{"projectId", "p1"}});
+  ASSERT_EQ(r.kind, bridge::Reply::Kind::json) << r.body;
+  EXPECT_NE(r.body.find("\"content\":\"a\xEF\xBF\xBD"
+                        "b\""),
+            std::string::npos)
+      << r.body;
+}
+
 TEST_F(Binder, UpdateMergesOverTheStoredNode) {
   exec("UPDATE chapters SET content = 'old', outline_act_id = 'act-1', sort_order = 4 WHERE id = '" + id["C"] + "'");
   const std::string before =
