@@ -17,6 +17,9 @@
 #include "models/theme.h"
 #include "models/timeline_event.h"
 #include "models/worldbuilding_item.h"
+#include "models/chapter.h"
+#include "models/chapter_snapshot.h"
+#include "models/scene_note.h"
 
 namespace tallowind::bridge {
 
@@ -57,6 +60,23 @@ constexpr std::initializer_list<CommandEntry> kCommands = {
     command<"delete_quick_idea", &commands::delete_quick_idea>(),
     command<"get_project_stats", &commands::get_project_stats>(),
     // Manuscript
+    command<"list_chapters", &commands::list_chapters>(),
+    command<"get_chapter", &commands::get_chapter>(),
+    command<"create_chapter", &commands::create_chapter>(),
+    command<"update_chapter", &commands::update_chapter>(),
+    command<"delete_chapter", &commands::delete_chapter>(),
+    command<"move_chapter", &commands::move_chapter>(),
+    command<"reorder_chapters", &commands::reorder_chapters>(),
+    command<"toggle_collapsed", &commands::toggle_collapsed>(),
+    command<"list_chapter_snapshots", &commands::list_chapter_snapshots>(),
+    command<"get_chapter_snapshot", &commands::get_chapter_snapshot>(),
+    command<"create_chapter_snapshot", &commands::create_chapter_snapshot>(),
+    command<"delete_chapter_snapshot", &commands::delete_chapter_snapshot>(),
+    command<"list_scene_notes", &commands::list_scene_notes>(),
+    command<"create_scene_note", &commands::create_scene_note>(),
+    command<"update_scene_note", &commands::update_scene_note>(),
+    command<"toggle_scene_note_resolved", &commands::toggle_scene_note_resolved>(),
+    command<"delete_scene_note", &commands::delete_scene_note>(),
     // Story bible
     command<"list_characters", &commands::list_characters>(),
     command<"get_character", &commands::get_character>(),
