@@ -53,6 +53,8 @@ constexpr std::initializer_list<CommandEntry> kCommands = {
     command<"restore_project", &commands::restore_project>(),
     command<"list_projects_in_series", &commands::list_projects_in_series>(),
     command<"leave_series", &commands::leave_series>(),
+    command<"clone_project_batch", &commands::clone_project_batch>(),
+    command<"populate_outline_batch", &commands::populate_outline_batch>(),
     command<"list_quick_ideas", &commands::list_quick_ideas>(),
     command<"list_quick_ideas_by_project", &commands::list_quick_ideas_by_project>(),
     command<"create_quick_idea", &commands::create_quick_idea>(),
