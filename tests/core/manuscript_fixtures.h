@@ -15,18 +15,14 @@
 #include "bridge/core.h"
 #include "db/database.h"
 #include "models/chapter.h"
-#include "storage_fixtures.h"
-#include "test_core.h"
+#include "command_fixture.h"
 
 namespace tallowind::testing {
 
-class ManuscriptDb : public ::testing::Test {
+class ManuscriptDb : public CommandTest {
  protected:
   void SetUp() override {
-    auto opened = db::open_database(state.data_dir);
-    ASSERT_TRUE(opened.ok()) << opened.error();
-    db = std::make_unique<db::DbState>(std::move(opened).value());
-    state.db = db.get();
+    CommandTest::SetUp();
     exec("INSERT INTO projects (id, title) VALUES ('p1', 'One'), ('p2', 'Two')");
     add("A", "p1", "PART", "");
     add("C", "p1", "CHAPTER", "A");
@@ -85,9 +81,6 @@ class ManuscriptDb : public ::testing::Test {
   // Lets the millisecond clock of the time stamps move on.
   static void tick() { std::this_thread::sleep_for(std::chrono::milliseconds(3)); }
 
-  TempFolder tmp;
-  app::AppState state{app::app_config(), tmp.path()};
-  std::unique_ptr<db::DbState> db;
   std::map<std::string, std::string> id;
 };
 

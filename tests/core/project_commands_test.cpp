@@ -5,36 +5,16 @@
 #include "app/app_state.h"
 #include "bridge/core.h"
 #include "db/database.h"
-#include "storage_fixtures.h"
-#include "test_core.h"
+#include "command_fixture.h"
 
 namespace tallowind::bridge {
 namespace {
 
 using tallowind::testing::TempFolder;
 
-class ProjectCommands : public ::testing::Test {
+class ProjectCommands : public tallowind::testing::CommandTest {
  protected:
-  void SetUp() override {
-    auto opened = db::open_database(state.data_dir);
-    ASSERT_TRUE(opened.ok()) << opened.error();
-    db = std::make_unique<db::DbState>(std::move(opened).value());
-    state.db = db.get();
-  }
-  Reply call(const std::string& name, const std::string& body = "{}") {
-    platform::ThreadRuntime runtime;
-    testing::RecordingOutlet outlet;
-    Core core(state, runtime, outlet);
-    return testing::call_once(core, runtime, name, body);
-  }
-  std::string stored(const std::string& sql) {
-    auto look = tallowind::testing::raw_connection(tmp.path() / "tallowind.db");
-    return tallowind::testing::one(look.get(), sql);
-  }
-
-  TempFolder tmp;
-  app::AppState state{app::app_config(), tmp.path()};
-  std::unique_ptr<db::DbState> db;
+  Reply call(const std::string& name, const std::string& body = "{}") { return run(name, body); }
 };
 
 TEST_F(ProjectCommands, CreateAnswersTheRecordInDeclaredOrderAndStoresStyleSorted) {

@@ -13,8 +13,7 @@
 #include "app/app_state.h"
 #include "bridge/core.h"
 #include "db/database.h"
-#include "storage_fixtures.h"
-#include "test_core.h"
+#include "command_fixture.h"
 
 namespace tallowind::testing {
 
@@ -24,22 +23,10 @@ inline ::testing::AssertionResult Contains(const std::string& text, const std::s
   return ::testing::AssertionFailure() << "\"" << text << "\" does not contain \"" << part << "\"";
 }
 
-class StoryBibleTest : public ::testing::Test {
+class StoryBibleTest : public CommandTest {
  protected:
-  void SetUp() override {
-    auto opened = db::open_database(state.data_dir);
-    ASSERT_TRUE(opened.ok()) << opened.error();
-    db = std::make_unique<db::DbState>(std::move(opened).value());
-    state.db = db.get();
-  }
-
-  // The answer of one call (a fresh runtime each time, since call_once drains and stops it).
-  bridge::Reply call(const std::string& name, const nlohmann::json& args) {
-    platform::ThreadRuntime runtime;
-    bridge::testing::RecordingOutlet outlet;
-    bridge::Core core(state, runtime, outlet);
-    return bridge::testing::call_once(core, runtime, name, args.dump());
-  }
+  // The answer of one call.
+  bridge::Reply call(const std::string& name, const nlohmann::json& args) { return run(name, args.dump()); }
   // The JSON answer of a call that must succeed (null and a failed expectation otherwise).
   nlohmann::json ok(const std::string& name, const nlohmann::json& args) {
     const bridge::Reply r = call(name, args);
@@ -82,9 +69,6 @@ class StoryBibleTest : public ::testing::Test {
     return out;
   }
 
-  TempFolder tmp;
-  app::AppState state{app::app_config(), tmp.path()};
-  std::unique_ptr<db::DbState> db;
 };
 
 // Denies the connection reading one column while alive, so that the statements reading it fail as a
