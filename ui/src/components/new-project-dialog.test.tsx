@@ -22,7 +22,7 @@ let onOpenChange: ReturnType<typeof vi.fn>;
 
 beforeEach(() => {
   onOpenChange = vi.fn();
-  core = fakeCore({ create_project: (args) => projectRecord({ id: "p1", title: (args.input as { title: string }).title }) });
+  core = fakeCore({ create_project: (args: Record<string, unknown>) => projectRecord({ id: "p1", title: (args.input as { title: string }).title }) });
 });
 afterEach(() => {
   toast.dismiss();
