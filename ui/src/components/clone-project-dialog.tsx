@@ -163,7 +163,7 @@ export function CloneProjectDialog({ open, onOpenChange, sourceProjectId, source
     <Dialog
       open={open}
       onOpenChange={changeOpen}
-      className="max-w-lg"
+      className="max-h-[calc(100dvh-2rem)] max-w-lg overflow-y-auto"
       title={
         <>
           <Copy className="h-5 w-5 text-primary" aria-hidden="true" />

@@ -12,7 +12,7 @@ import { useShortcuts } from "../lib/use-shortcuts";
 import { Button } from "./ui/button";
 import { Dialog } from "./ui/dialog";
 import { Select, Textarea } from "./ui/input";
-import { Tooltip } from "./ui/tooltip";
+import { Tooltip, TooltipProvider } from "./ui/tooltip";
 
 export const IDEA_TYPES: Array<{ value: IdeaType; label: string }> = [
   { value: "general", label: "General" },
@@ -72,20 +72,22 @@ export function QuickCapture({ currentProjectId }: QuickCaptureProps) {
 
   return (
     <>
-      <Tooltip content={`Quick Capture (${modifierLabel}+Shift+Q)`} side="left">
-        <button
-          type="button"
-          aria-label="Quick Capture"
-          onClick={openDialog}
-          className={joinClassNames(
-            "fixed right-6 bottom-6 z-40 flex h-12 w-12 items-center justify-center rounded-full bg-primary text-primary-foreground",
-            "shadow-lg shadow-primary/30 transition-transform duration-150 hover:scale-110 active:scale-95",
-            focusRingClass,
-          )}
-        >
-          <Lightbulb className="h-5 w-5" aria-hidden="true" />
-        </button>
-      </Tooltip>
+      <TooltipProvider delayDuration={300}>
+        <Tooltip content={`Quick Capture (${modifierLabel}+Shift+Q)`} side="left">
+          <button
+            type="button"
+            aria-label="Quick Capture"
+            onClick={openDialog}
+            className={joinClassNames(
+              "fixed right-6 bottom-6 z-40 flex h-12 w-12 items-center justify-center rounded-full bg-primary text-primary-foreground",
+              "shadow-lg shadow-primary/30 transition-transform duration-150 hover:scale-110 active:scale-95",
+              focusRingClass,
+            )}
+          >
+            <Lightbulb className="h-5 w-5" aria-hidden="true" />
+          </button>
+        </Tooltip>
+      </TooltipProvider>
       <Dialog
         open={open}
         onOpenChange={setOpen}

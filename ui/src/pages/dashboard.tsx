@@ -30,7 +30,7 @@ import {
   DropdownMenuTrigger,
 } from "../components/ui/dropdown-menu";
 import { Input } from "../components/ui/input";
-import { Tooltip } from "../components/ui/tooltip";
+import { Tooltip, TooltipProvider } from "../components/ui/tooltip";
 import { ImportDialog } from "../lazy-pages";
 import { focusRingClass } from "../lib/a11y";
 import { callCommand, errorText } from "../lib/commands";
@@ -147,8 +147,8 @@ export function DashboardPage() {
   };
 
   return (
-    <div data-testid="dashboard-page" className="mx-auto flex w-full max-w-6xl flex-col gap-8 px-8 pt-10 pb-28">
-      <header className="flex flex-wrap items-end justify-between gap-4">
+    <div data-testid="dashboard-page" className="mx-auto flex w-full max-w-6xl flex-col gap-6 px-8 pt-10 pb-28">
+      <header className="mb-2 flex flex-wrap items-end justify-between gap-4">
         <div className="flex flex-col gap-1.5">
           <h1 className="font-serif text-3xl font-semibold tracking-tight">Your Projects</h1>
           <p className="text-sm text-muted-foreground">Create and manage your fiction writing projects</p>
@@ -158,7 +158,11 @@ export function DashboardPage() {
             <Upload className="h-4 w-4" aria-hidden="true" />
             Import
           </Button>
-          <Button data-tour="dashboard-create" className="shadow-sm shadow-primary/30" onClick={() => setNewProjectOpen(true)}>
+          <Button
+            data-tour="dashboard-create"
+            className="shadow-sm shadow-primary/30"
+            onClick={() => setNewProjectOpen(true)}
+          >
             <Plus className="h-4 w-4" aria-hidden="true" />
             New Project
           </Button>
@@ -182,7 +186,7 @@ export function DashboardPage() {
         </div>
       ) : null}
 
-      <section className="flex flex-col gap-4" aria-label="Projects">
+      <section className="flex flex-col" aria-label="Projects">
         <div data-tour="dashboard-projects" />
         {loading ? (
           <div className="grid gap-5 md:grid-cols-2 lg:grid-cols-3" data-testid="projects-loading">
@@ -212,7 +216,11 @@ export function DashboardPage() {
       </section>
 
       {ideas.length > 0 ? (
-        <CapturedIdeas ideas={ideas} onTriage={(idea) => void triageIdea(idea)} onDelete={(idea) => void deleteIdea(idea)} />
+        <CapturedIdeas
+          ideas={ideas}
+          onTriage={(idea) => void triageIdea(idea)}
+          onDelete={(idea) => void deleteIdea(idea)}
+        />
       ) : null}
 
       <NewProjectDialog
@@ -404,7 +412,11 @@ interface CapturedIdeasProps {
 
 function CapturedIdeas({ ideas, onTriage, onDelete }: CapturedIdeasProps) {
   return (
-    <section data-tour="dashboard-ideas" aria-labelledby="captured-ideas-heading" className="rounded-xl border bg-card shadow-sm">
+    <section
+      data-tour="dashboard-ideas"
+      aria-labelledby="captured-ideas-heading"
+      className="rounded-xl border bg-card shadow-sm"
+    >
       <header className="flex items-center gap-2 border-b px-5 py-3.5">
         <Lightbulb className="h-4 w-4 text-warning" aria-hidden="true" />
         <h2 id="captured-ideas-heading" className="text-sm font-semibold">
@@ -417,32 +429,46 @@ function CapturedIdeas({ ideas, onTriage, onDelete }: CapturedIdeasProps) {
           {ideas.length}
         </span>
       </header>
-      <ul className="divide-y">
-        {ideas.slice(0, IDEAS_SHOWN).map((idea) => (
-          <li
-            key={idea.id}
-            data-testid="captured-idea"
-            className="group flex items-start gap-3 px-5 py-3 transition-colors hover:bg-muted/30"
-          >
-            <span className="mt-0.5 shrink-0 rounded-full border px-2 py-0.5 text-2xs font-medium text-muted-foreground">
-              {typeLabel(idea.ideaType)}
-            </span>
-            <p className="min-w-0 flex-1 text-sm leading-relaxed break-words whitespace-pre-wrap">{idea.content}</p>
-            <div className="flex shrink-0 gap-1 opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100">
-              <Tooltip content="Mark as triaged">
-                <Button variant="ghost" size="icon" className="h-7 w-7 hover:bg-success/10 hover:text-success-strong" aria-label="Mark as triaged" onClick={() => onTriage(idea)}>
-                  <Check className="h-4 w-4" aria-hidden="true" />
-                </Button>
-              </Tooltip>
-              <Tooltip content="Delete">
-                <Button variant="ghost" size="icon" className="h-7 w-7 hover:bg-destructive/10 hover:text-destructive" aria-label="Delete" onClick={() => onDelete(idea)}>
-                  <X className="h-4 w-4" aria-hidden="true" />
-                </Button>
-              </Tooltip>
-            </div>
-          </li>
-        ))}
-      </ul>
+      <TooltipProvider delayDuration={300}>
+        <ul className="divide-y">
+          {ideas.slice(0, IDEAS_SHOWN).map((idea) => (
+            <li
+              key={idea.id}
+              data-testid="captured-idea"
+              className="group flex items-start gap-3 px-5 py-3 transition-colors hover:bg-muted/30"
+            >
+              <span className="mt-0.5 shrink-0 rounded-full border px-2 py-0.5 text-2xs font-medium text-muted-foreground">
+                {typeLabel(idea.ideaType)}
+              </span>
+              <p className="min-w-0 flex-1 text-sm leading-relaxed break-words whitespace-pre-wrap">{idea.content}</p>
+              <div className="flex shrink-0 gap-1 opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100">
+                <Tooltip content="Mark as triaged" side="top">
+                  <Button
+                    variant="ghost"
+                    size="icon"
+                    className="h-7 w-7 hover:bg-success/10 hover:text-success-strong"
+                    aria-label="Mark as triaged"
+                    onClick={() => onTriage(idea)}
+                  >
+                    <Check className="h-4 w-4" aria-hidden="true" />
+                  </Button>
+                </Tooltip>
+                <Tooltip content="Delete" side="top">
+                  <Button
+                    variant="ghost"
+                    size="icon"
+                    className="h-7 w-7 hover:bg-destructive/10 hover:text-destructive"
+                    aria-label="Delete"
+                    onClick={() => onDelete(idea)}
+                  >
+                    <X className="h-4 w-4" aria-hidden="true" />
+                  </Button>
+                </Tooltip>
+              </div>
+            </li>
+          ))}
+        </ul>
+      </TooltipProvider>
     </section>
   );
 }
