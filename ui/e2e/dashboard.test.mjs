@@ -194,7 +194,8 @@ test("cloning a book into a series marks both books and leaving the series unmar
   await done.waitFor();
   await done.getByText("The Second Tide", { exact: true }).waitFor();
   await done.getByText("Characters, worldbuilding, and consistency shared with the series.").waitFor();
-  await done.getByRole("button", { name: "Close" }).click();
+  // The footer's Close comes before the dialog's own close control.
+  await done.getByRole("button", { name: "Close" }).first().click();
 
   // The dashboard shows the new book the next time it is shown.
   await page.reload();
