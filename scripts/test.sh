@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the core under AddressSanitizer and UBSan, the interface's
-# unit tests, and the browser tests against the test host in headless Chromium. Ends with one line
+# unit tests, the browser tests against the test host in headless Chromium, and the smoke test of
+# the desktop window under a virtual display (Xvfb with openbox). Ends with one line
 # "N passed, N failed" over all suites.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -8,7 +9,7 @@ cd "$root"
 bash scripts/deps.sh || exit 1
 
 build="$root/build-test"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWIND_SANITIZE=ON >/dev/null || exit 1
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWIND_SANITIZE=ON -DTALLOWIND_WINDOW_PROBE=ON >/dev/null || exit 1
 cmake --build "$build" || exit 1
 
 passed=0
@@ -36,8 +37,10 @@ f=$(grep -oE '[0-9]+ failed' <<<"$line" | grep -oE '[0-9]+' || echo 0)
 [ -n "$line" ] || status=1
 passed=$((passed + p)); failed=$((failed + f))
 
-echo "== Browser tests"
+echo "== Browser tests and the window smoke test"
 export TALLOWIND_TESTHOST="$build/tallowind-testhost"
+export TALLOWIND_WINDOW="$build/tallowind"
+export TALLOWIND_SCREENSHOTS="$logs"
 (cd ui && npm run --silent test:browser) 2>&1 | tee "$logs/browser.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 p=$(grep -E '^# pass ' "$logs/browser.log" | tail -1 | grep -oE '[0-9]+' || echo 0)

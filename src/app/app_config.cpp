@@ -65,31 +65,34 @@ std::string updater_settings_json(const UpdaterSettings& settings) {
 
 namespace {
 
-// Our own icon, drawn once: a candle on a violet tile, the tile fading to magenta.
-std::vector<std::uint8_t> draw_window_icon() {
-  constexpr int n = kWindowIconSize;
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(n * n * 4), 0);
+// Our own icon: a candle on a violet tile, the tile fading to magenta. Drawn on a 32-unit grid
+// sampled at each pixel's centre, so any size shows the same picture.
+std::vector<std::uint8_t> draw_icon(int n) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * 4, 0);
   const auto put = [&](int x, int y, int r, int g, int b, int a) {
-    const auto i = static_cast<std::size_t>((y * n + x) * 4);
+    const auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(n) + static_cast<std::size_t>(x)) * 4;
     px[i] = static_cast<std::uint8_t>(r);
     px[i + 1] = static_cast<std::uint8_t>(g);
     px[i + 2] = static_cast<std::uint8_t>(b);
     px[i + 3] = static_cast<std::uint8_t>(a);
   };
+  constexpr double grid = 32.0;
   constexpr double radius = 7.0;
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n; ++x) {
+      const double u = (x + 0.5) * grid / n;
+      const double v = (y + 0.5) * grid / n;
       // Rounded tile: outside the corner circles stays transparent.
-      const double cx = std::clamp(x + 0.5, radius, n - radius);
-      const double cy = std::clamp(y + 0.5, radius, n - radius);
-      if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) > radius) continue;
-      const double t = (x + y) / (2.0 * (n - 1));
+      const double cx = std::clamp(u, radius, grid - radius);
+      const double cy = std::clamp(v, radius, grid - radius);
+      if (std::hypot(u - cx, v - cy) > radius) continue;
+      const double t = (u + v - 1.0) / (2.0 * (grid - 1));
       put(x, y, static_cast<int>(139 + t * (209 - 139)), static_cast<int>(61 + t * (62 - 61)),
           static_cast<int>(234 + t * (230 - 234)), 255);
-      const bool body = x >= 13 && x <= 18 && y >= 17 && y <= 26;
-      const double fy = (y + 0.5 - 12.0) / 6.5;
-      const double fx = (x + 0.5 - 16.0) / 3.3;
-      const bool flame = y >= 5 && y <= 15 && fx * fx + fy * fy * (fy < 0 ? 0.6 : 1.0) <= 1.0;
+      const bool body = u >= 13.0 && u < 19.0 && v >= 17.0 && v < 27.0;
+      const double fy = (v - 12.0) / 6.5;
+      const double fx = (u - 16.0) / 3.3;
+      const bool flame = v >= 5.0 && v < 16.0 && fx * fx + fy * fy * (fy < 0 ? 0.6 : 1.0) <= 1.0;
       if (body || flame) put(x, y, 255, 255, 255, 255);
     }
   }
@@ -98,8 +101,10 @@ std::vector<std::uint8_t> draw_window_icon() {
 
 }  // namespace
 
+std::vector<std::uint8_t> app_icon_rgba(int size) { return draw_icon(size); }
+
 const std::vector<std::uint8_t>& window_icon_rgba() {
-  static const std::vector<std::uint8_t> icon = draw_window_icon();
+  static const std::vector<std::uint8_t> icon = draw_icon(kWindowIconSize);
   return icon;
 }
 

@@ -60,5 +60,7 @@ std::string updater_settings_json(const UpdaterSettings& settings);
 // The window icon: 32 by 32 pixels, four bytes each (red, green, blue, alpha), rows top to bottom.
 constexpr int kWindowIconSize = 32;
 const std::vector<std::uint8_t>& window_icon_rgba();
+// The same picture at another size (the desktop entry's icon), in the same pixel layout.
+std::vector<std::uint8_t> app_icon_rgba(int size);
 
 }  // namespace tallowind::app

@@ -12,12 +12,20 @@ class DbState;
 
 namespace tallowind::app {
 
+class Frame;
+class InstanceLock;
+
 struct AppState {
   const AppConfig& config;
   // The application data folder, or the text that says why it could not be resolved.
   Result<std::filesystem::path> data_dir;
   // The one database connection, registered by the setup hook; none before it has run.
   db::DbState* db = nullptr;
+  // The desktop facilities of the host (opener, dialogs, process); none in a host without them.
+  Frame* frame = nullptr;
+  // The data folder's lock file, held shared for the life of the process; applying a staged move
+  // import asks for it exclusively (InstanceLock::try_exclusive). None in hosts without it.
+  InstanceLock* instance_lock = nullptr;
 };
 
 }  // namespace tallowind::app

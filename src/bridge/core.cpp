@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/frame_ops.h"
+#include "app/permissions.h"
 
 namespace tallowind::bridge {
 
@@ -23,6 +24,12 @@ void Core::call(std::string name, std::string body, bool raw, Responder respond)
   Call call(std::move(name), std::move(body), raw, std::move(respond), outlet_);
   if (call.name().rfind(kFramePrefix, 0) == 0) {
     const std::string op = call.name().substr(kFramePrefix.size());
+    // Hosts let only pages of our own origin in the window "main" reach the core.
+    if (Status allowed = app::check_frame_op(app::main_window_grants(), call.name(), op, app::main_window_caller());
+        !allowed) {
+      call.answer(Reply::error(allowed.error()));
+      return;
+    }
     if (const app::FrameOp* entry = app::find_frame_op(op)) {
       runtime_.run_on_main([this, call, entry] { run(call, entry->body); });
     } else {

@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"throwing_body", "throws", "{}", Reply::Kind::error, "disk full"},
         AnswerCase{"unanswered_body", "forgets", "{}", Reply::Kind::error, "command forgets ended without an answer"},
         AnswerCase{"frame_version", "frame/app_version", "{}", Reply::Kind::json, R"("1.4.30")"},
-        AnswerCase{"unknown_frame_op", "frame/nope", "{}", Reply::Kind::error, "Command nope not found"}),
+        AnswerCase{"ungranted_frame_op", "frame/window_set_title", "{}", Reply::Kind::error,
+                   "Command frame/window_set_title not allowed by ACL"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CoreTest, BytesTravelUnchanged) {

@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/data_dir.h"
+#include "app/frame.h"
 #include "assets/asset_table.h"
 #include "bridge/core.h"
 #include "common/text.h"
@@ -85,6 +86,64 @@ class EventHub : public bridge::Outlet {
   bool stopping_ = false;
 };
 
+// The desktop facilities as tests drive them: the opener records addresses, file dialogs take the
+// answers queued by a test, exit and restart are recorded.
+class TestFrame : public app::Frame {
+ public:
+  explicit TestFrame(const app::WindowSpec& window) : window_(window) {}
+
+  void open_url(const std::string& url, std::function<void(Status)> done) override {
+    {
+      std::lock_guard lock(mutex_);
+      opened_.push_back(url);
+    }
+    done({});
+  }
+  void choose_path(const app::DialogOptions&, std::function<void(std::optional<std::string>)> done) override {
+    std::optional<std::string> answer;
+    {
+      std::lock_guard lock(mutex_);
+      if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+      }
+    }
+    done(answer);  // no queued answer: the dialog was cancelled
+  }
+  void request_exit(int code) override { record({{"kind", "exit"}, {"code", code}}); }
+  Status restart() override {
+    record({{"kind", "restart"}});
+    return {};
+  }
+  void flush_done() override { record({{"kind", "flush_done"}}); }
+  app::InnerSize inner_size() override { return {window_.width, window_.height}; }
+  bool is_maximized() override { return false; }
+
+  void queue_answer(std::optional<std::string> answer) {
+    std::lock_guard lock(mutex_);
+    answers_.push_back(std::move(answer));
+  }
+  nlohmann::json opened() {
+    std::lock_guard lock(mutex_);
+    return opened_;
+  }
+  nlohmann::json process_log() {
+    std::lock_guard lock(mutex_);
+    return process_log_;
+  }
+
+ private:
+  void record(nlohmann::json entry) {
+    std::lock_guard lock(mutex_);
+    process_log_.push_back(std::move(entry));
+  }
+  const app::WindowSpec& window_;
+  std::mutex mutex_;
+  std::vector<std::string> opened_;
+  std::deque<std::optional<std::string>> answers_;
+  nlohmann::json process_log_ = nlohmann::json::array();
+};
+
 std::string cookie_value(const std::string& header, std::string_view name) {
   std::size_t pos = 0;
   while (pos < header.size()) {
@@ -111,13 +170,17 @@ struct TestHost::Impl {
   explicit Impl(TestHostOptions o)
       : options(std::move(o)),
         state{app::app_config(), app::resolve_data_dir(app::app_config().identifier)},
-        core(state, runtime, hub) {}
+        frame(app::app_config().window),
+        core(state, runtime, hub) {
+    state.frame = &frame;
+  }
 
   TestHostOptions options;
   app::AppState state;
   std::unique_ptr<db::DbState> db;
   ThreadRuntime runtime;
   EventHub hub;
+  TestFrame frame;
   bridge::Core core;
   httplib::Server server;
   int port = 0;
@@ -204,6 +267,27 @@ struct TestHost::Impl {
       } catch (const std::exception& e) {
         send_text(res, 400, e.what());
       }
+    });
+
+    // The next file dialog answers this path (or, for null, is cancelled).
+    server.Post("/__test/dialog", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!authorised(req)) return send_text(res, 403, "Forbidden");
+      try {
+        const auto body = nlohmann::json::parse(req.body);
+        const auto& answer = body.at("answer");
+        frame.queue_answer(answer.is_null() ? std::nullopt : std::optional<std::string>(answer.get<std::string>()));
+        res.set_content("null", "application/json");
+      } catch (const std::exception& e) {
+        send_text(res, 400, e.what());
+      }
+    });
+    server.Get("/__test/opened", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!authorised(req)) return send_text(res, 403, "Forbidden");
+      res.set_content(frame.opened().dump(), "application/json");
+    });
+    server.Get("/__test/process", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!authorised(req)) return send_text(res, 403, "Forbidden");
+      res.set_content(frame.process_log().dump(), "application/json");
     });
 
     server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {

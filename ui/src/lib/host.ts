@@ -56,9 +56,30 @@ function randomId(): string {
   return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
 }
 
+/** The event by which the core asks the page to save what it holds before the application ends. */
+export const FLUSH_EVENT = "flush-request";
+
+type Flusher = () => Promise<void> | void;
+const flushers = new Set<Flusher>();
+
+/**
+ * Registers work that must finish before the application ends (an autosave not yet sent). The
+ * core waits at most 2 seconds for all of it. Returns the function that unregisters it.
+ */
+export function onFlush(flusher: Flusher): () => void {
+  flushers.add(flusher);
+  return () => flushers.delete(flusher);
+}
+
+async function flushAll(): Promise<void> {
+  await Promise.allSettled([...flushers].map(async (f) => f()));
+  await invoke("frame/flush_done").catch(() => undefined);
+}
+
 /** Hands one message from the core to its listeners or its channel. */
 export function deliver(message: HostMessage): void {
   if (message.kind === "event") {
+    if (message.event === FLUSH_EVENT) void flushAll();
     for (const listener of listeners.get(message.event) ?? []) listener(message.payload);
   } else {
     (channels.get(message.id) as Channel<unknown> | undefined)?.deliver(message.message);
@@ -128,3 +149,44 @@ export async function listen<T>(event: string, handler: (payload: T) => void): P
   listeners.set(event, set);
   return () => set.delete(handler as Listener);
 }
+
+const OPENER_SCHEMES = new Set(["http:", "https:", "mailto:", "tel:"]);
+
+/**
+ * The address a click should hand to the system's default program instead of following it, or
+ * null: a plain left click (no Meta or Alt) on a link that opens a new window, or any link clicked
+ * with Ctrl or Shift held, whose scheme is http, https, mailto or tel. A click the page handled
+ * itself is left alone.
+ */
+export function externalLinkTarget(event: MouseEvent): string | null {
+  if (event.defaultPrevented || event.button !== 0) return null;
+  const start = event.target instanceof Element ? event.target : null;
+  const link = start?.closest("a[href]") as HTMLAnchorElement | null;
+  if (!link) return null;
+  const newWindow = link.target === "_blank" && !event.metaKey && !event.altKey;
+  if (!newWindow && !event.ctrlKey && !event.shiftKey) return null;
+  let url: URL;
+  try {
+    url = new URL(link.href, document.baseURI);
+  } catch {
+    return null;
+  }
+  return OPENER_SCHEMES.has(url.protocol) ? link.href : null;
+}
+
+/** Sends external links to the system's default program through the frame's URL opener. */
+export function interceptExternalLinks(target: Window = window): () => void {
+  const onClick = (event: MouseEvent) => {
+    const address = externalLinkTarget(event);
+    if (address === null) return;
+    event.preventDefault();
+    invoke("frame/opener_open_url", { url: address }).catch((error: unknown) =>
+      console.error("Failed to open link:", error),
+    );
+  };
+  // On the window, in the bubbling phase: the page's own handlers run first.
+  target.addEventListener("click", onClick);
+  return () => target.removeEventListener("click", onClick);
+}
+
+if (typeof window !== "undefined") interceptExternalLinks();

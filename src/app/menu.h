@@ -1,0 +1,55 @@
+#pragma once
+// The application menu as data (File, Edit, Help) and the routing of a clicked item: "quit" ends the
+// application, the other items of our own reach the page as the event "menu-action" with their id.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace tallowind::app {
+
+// The modifier text of every shortcut hint shown in the menu; the hints are text only.
+inline constexpr std::string_view kMenuModifier = "Ctrl";
+inline constexpr std::string_view kMenuActionEvent = "menu-action";
+
+enum class MenuItemKind { text, separator, edit };
+
+// The platform's standard editing commands, acting on the focused web view.
+enum class EditCommand { none, undo, redo, cut, copy, paste, select_all };
+
+struct MenuItem {
+  MenuItemKind kind;
+  std::string_view id;        // text items only
+  std::string_view label;     // text items: our label; edit items: the label with its access letter
+  std::string_view hint_key;  // the key part of the shortcut hint ("+N"), or empty
+  EditCommand edit = EditCommand::none;
+};
+
+struct Menu {
+  std::string_view id;
+  std::string_view title;
+  std::span<const MenuItem> items;
+};
+
+// The menu bar in order: File, Edit, Help.
+std::span<const Menu> app_menu_bar();
+
+// The label as shown: the label, then for a hint a tab, the modifier text and the key part.
+std::string menu_label(const MenuItem& item);
+
+// What the application needs to act on a menu click.
+class MenuHost {
+ public:
+  virtual ~MenuHost() = default;
+  // An orderly end of the application with this exit code.
+  virtual void request_exit(int code) = 0;
+  // An event to every listener of the page; a failure is dropped.
+  virtual void emit(std::string_view event, const nlohmann::json& payload) = 0;
+};
+
+// Acts on a click by the item's id, compared byte for byte; unknown ids do nothing.
+void handle_menu_event(MenuHost& host, std::string_view id);
+
+}  // namespace tallowind::app

@@ -1,0 +1,154 @@
+#include "platform/gtk/probe.h"
+
+#include <cstdio>
+#include <deque>
+#include <map>
+
+namespace tallowind::platform::probe {
+
+#ifdef TALLOWIND_WINDOW_PROBE
+
+namespace {
+
+GtkWidget* g_window = nullptr;
+WebKitWebView* g_view = nullptr;
+GtkDialog* g_dialog = nullptr;
+std::map<std::string, GtkWidget*> g_widgets;
+std::deque<std::optional<std::string>> g_answers;
+
+void say(const std::string& line) {
+  std::printf("PROBE %s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void evaluate(const std::string& script) {
+  if (g_view == nullptr) return say("eval-error no page");
+  webkit_web_view_evaluate_javascript(
+      g_view, script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer) {
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value == nullptr) {
+          say(std::string("eval-error ") + (error ? error->message : "unknown"));
+          if (error) g_error_free(error);
+          return;
+        }
+        gchar* json = jsc_value_to_json(value, 0);
+        say(std::string("eval ") + (json ? json : "null"));
+        g_free(json);
+        g_object_unref(value);
+      },
+      nullptr);
+}
+
+void locate(const std::string& id) {
+  const auto it = g_widgets.find(id);
+  if (it == g_widgets.end() || !gtk_widget_get_mapped(it->second)) return say("locate " + id + " none");
+  GtkWidget* w = it->second;
+  GtkWidget* top = gtk_widget_get_toplevel(w);
+  GtkAllocation a;
+  gtk_widget_get_allocation(w, &a);
+  int x = 0, y = 0, ox = 0, oy = 0;
+  if (!gtk_widget_translate_coordinates(w, top, a.width / 2, a.height / 2, &x, &y)) return say("locate " + id + " none");
+  gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+  say("locate " + id + " " + std::to_string(x + ox) + " " + std::to_string(y + oy));
+}
+
+void screenshot(const std::string& path) {
+  GdkWindow* root = gdk_get_default_root_window();
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+  const bool ok = shot != nullptr && gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
+  if (shot) g_object_unref(shot);
+  say("shot " + std::string(ok ? "ok" : "failed"));
+}
+
+void command(const std::string& line) {
+  const auto space = line.find(' ');
+  const std::string verb = line.substr(0, space);
+  const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+  if (verb == "eval") return evaluate(rest);
+  if (verb == "locate") return locate(rest);
+  if (verb == "shot") return screenshot(rest);
+  if (verb == "dialog") {
+    g_answers.emplace_back(rest);
+    return say("dialog queued");
+  }
+  if (verb == "dialog-cancel") {
+    g_answers.emplace_back(std::nullopt);
+    return say("dialog queued");
+  }
+  if (verb == "dismiss" && g_dialog != nullptr) {
+    gtk_dialog_response(g_dialog, GTK_RESPONSE_CLOSE);
+    return say("dismissed");
+  }
+  say("unknown " + verb);
+}
+
+gboolean on_stdin(GIOChannel* channel, GIOCondition condition, gpointer) {
+  if (condition & G_IO_IN) {
+    gchar* text = nullptr;
+    gsize length = 0;
+    const GIOStatus status = g_io_channel_read_line(channel, &text, &length, nullptr, nullptr);
+    if (status == G_IO_STATUS_NORMAL && text != nullptr) {
+      std::string line(text, length);
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      g_free(text);
+      if (!line.empty()) command(line);
+      return G_SOURCE_CONTINUE;
+    }
+    g_free(text);
+    if (status == G_IO_STATUS_AGAIN) return G_SOURCE_CONTINUE;
+  }
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+bool enabled() { return true; }
+
+void start() {
+  GIOChannel* in = g_io_channel_unix_new(0);
+  g_io_add_watch(in, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin, nullptr);
+  g_io_channel_unref(in);
+}
+
+void attach(GtkWidget* window, WebKitWebView* view) {
+  g_window = window;
+  g_view = view;
+}
+
+void name_widget(const std::string& id, GtkWidget* widget) { g_widgets[id] = widget; }
+
+void page_loaded(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  say(std::string("loaded ") + (uri ? uri : ""));
+}
+
+void opened(const std::string& url) { say("opened " + url); }
+
+void dialog_shown(GtkDialog* dialog) {
+  g_dialog = dialog;
+  say("fatal-dialog");
+}
+
+std::optional<std::optional<std::string>> take_dialog_answer() {
+  if (g_answers.empty()) return std::nullopt;
+  auto answer = g_answers.front();
+  g_answers.pop_front();
+  return answer;
+}
+
+#else
+
+bool enabled() { return false; }
+void start() {}
+void attach(GtkWidget*, WebKitWebView*) {}
+void name_widget(const std::string&, GtkWidget*) {}
+void page_loaded(WebKitWebView*) {}
+void opened(const std::string&) {}
+void dialog_shown(GtkDialog*) {}
+std::optional<std::optional<std::string>> take_dialog_answer() { return std::nullopt; }
+
+#endif
+
+}  // namespace tallowind::platform::probe

@@ -1,0 +1,694 @@
+#include "platform/gtk/window_host.h"
+
+#include <gtk/gtk.h>
+#include <limits.h>
+#include <signal.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/data_dir.h"
+#include "app/frame.h"
+#include "app/instance_lock.h"
+#include "app/menu.h"
+#include "app/permissions.h"
+#include "app/setup.h"
+#include "assets/asset_table.h"
+#include "bridge/core.h"
+#include "platform/gtk/probe.h"
+#include "platform/threads/thread_runtime.h"
+
+namespace tallowind::platform {
+
+namespace {
+
+constexpr const char* kScheme = "tallowind";
+constexpr std::string_view kOrigin = "tallowind://localhost/";
+constexpr std::string_view kIpcPrefix = "/__ipc/";
+constexpr guint kFlushWaitMs = 2000;
+
+// Marks the page as one the window serves; runs only on our own origin.
+constexpr const char* kBootstrapScript =
+    "if (location.origin === 'tallowind://localhost') window.__tallowindNative = true;";
+
+// Hands one message to the page's dispatcher; answers whether the page had one.
+constexpr const char* kDeliverFunction =
+    "if (typeof window.__tallowindDeliver !== 'function') return false;"
+    "window.__tallowindDeliver(JSON.parse(message));"
+    "return true;";
+
+bool is_own_address(std::string_view uri) { return uri.substr(0, kOrigin.size()) == kOrigin; }
+
+bool on_main_thread() {
+  static const std::thread::id main_id = std::this_thread::get_id();
+  return std::this_thread::get_id() == main_id;
+}
+
+// Runs `work` on the GTK main loop.
+void post_to_main(std::function<void()> work) {
+  auto* heap = new std::function<void()>(std::move(work));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+std::string reason_phrase(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    default: return "Internal Server Error";
+  }
+}
+
+// Finishes a scheme request with a status, a media type, extra headers and a body.
+void finish(WebKitURISchemeRequest* req, int status, const std::string& type, const std::string& body,
+            const std::map<std::string, std::string>& headers = {}) {
+  GBytes* bytes = g_bytes_new(body.data(), body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  g_object_unref(stream);
+  webkit_uri_scheme_response_set_status(resp, static_cast<guint>(status), reason_phrase(status).c_str());
+  webkit_uri_scheme_response_set_content_type(resp, type.c_str());
+  // The content type must also be a header for the page to read it.
+  SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(h, "Content-Type", type.c_str());
+  soup_message_headers_append(h, "Cache-Control", "no-cache");
+  for (const auto& [name, value] : headers) soup_message_headers_append(h, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(resp, h);  // takes ownership of h
+  webkit_uri_scheme_request_finish_with_response(req, resp);
+  g_object_unref(resp);
+}
+
+void finish_text(WebKitURISchemeRequest* req, int status, const std::string& text) {
+  finish(req, status, "text/plain; charset=utf-8", text);
+}
+
+std::string read_body(WebKitURISchemeRequest* req) {
+  GInputStream* in = webkit_uri_scheme_request_get_http_body(req);
+  if (in == nullptr) return {};
+  GOutputStream* out = g_memory_output_stream_new_resizable();
+  std::string body;
+  if (g_output_stream_splice(out, in, static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
+                                                                          G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+                             nullptr, nullptr) >= 0) {
+    auto* mem = G_MEMORY_OUTPUT_STREAM(out);
+    body.assign(static_cast<const char*>(g_memory_output_stream_get_data(mem)),
+                g_memory_output_stream_get_data_size(mem));
+  }
+  g_object_unref(out);
+  g_object_unref(in);
+  return body;
+}
+
+[[noreturn]] void fatal(GtkWidget* window, const std::string& text, bool display) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  if (display) {
+    if (window != nullptr) gtk_widget_hide(window);
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                                               "Tallowind could not start");
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), "Tallowind");
+    probe::dialog_shown(GTK_DIALOG(dialog));
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+  }
+  std::exit(101);
+}
+
+// The window, its web view and every facility the core reaches through it.
+class WindowHost : public app::Frame,
+                   public app::SetupHost,
+                   public app::MenuHost,
+                   public bridge::Outlet,
+                   public bridge::Runtime {
+ public:
+  WindowHost(Result<std::filesystem::path> data_dir, app::DatabaseSeam database)
+      : state_{app::app_config(), std::move(data_dir)}, database_(database), core_(state_, *this, *this) {
+    state_.frame = this;
+  }
+  ~WindowHost() override { workers_.stop(); }
+
+  int run();
+
+  // --- bridge::Runtime: synchronous work on the GTK main loop, asynchronous on the pool.
+  void run_on_main(std::function<void()> work) override {
+    if (on_main_thread()) {
+      work();
+    } else {
+      post_to_main(std::move(work));
+    }
+  }
+  void run_on_worker(std::function<void()> work) override { workers_.post(std::move(work)); }
+
+  // --- bridge::Outlet and app::MenuHost: messages to the page's dispatcher.
+  void emit(std::string_view event, const nlohmann::json& payload) override {
+    deliver({{"kind", "event"}, {"event", event}, {"payload", payload}});
+  }
+  void send(std::string_view channel_id, const nlohmann::json& message, std::uint64_t seq) override {
+    deliver({{"kind", "channel"}, {"id", channel_id}, {"seq", seq}, {"message", message}});
+  }
+
+  // --- app::Frame
+  void open_url(const std::string& url, std::function<void(Status)> done) override;
+  void choose_path(const app::DialogOptions& options, std::function<void(std::optional<std::string>)> done) override;
+  void request_exit(int code) override;
+  Status restart() override;
+  void flush_done() override {
+    if (exiting_) finish_exit();
+  }
+  app::InnerSize inner_size() override {
+    return {gtk_widget_get_allocated_width(GTK_WIDGET(view_)), gtk_widget_get_allocated_height(GTK_WIDGET(view_))};
+  }
+  bool is_maximized() override { return gtk_window_is_maximized(GTK_WINDOW(window_)); }
+
+  // --- app::SetupHost
+  Status build_menu(std::span<const app::Menu> bar) override;
+  Status install_menu() override;
+  void register_menu_handler() override { menu_handler_ready_ = true; }
+  Result<std::shared_ptr<db::DbState>> open_database() override { return database_.open(state_); }
+  std::optional<bool> read_start_maximized(db::DbState& db) override { return database_.start_maximized(db); }
+  bool maximize_main_window() override {
+    if (window_ == nullptr) return false;
+    gtk_window_maximize(GTK_WINDOW(window_));
+    return true;
+  }
+  void register_db(std::shared_ptr<db::DbState> db) override {
+    if (db_) return;  // registered once per process
+    db_ = std::move(db);
+    state_.db = db_.get();
+  }
+
+ private:
+  void create_window();
+  void serve_request(WebKitURISchemeRequest* req);
+  bool own_page() const {
+    const char* uri = webkit_web_view_get_uri(view_);
+    return uri != nullptr && is_own_address(uri);
+  }
+  void deliver(const nlohmann::json& message, std::function<void(bool)> delivered = {});
+  void finish_exit();
+  void close_database() {
+    state_.db = nullptr;
+    db_.reset();
+  }
+  gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  void open_from_page(const std::string& url);
+
+  app::AppState state_;
+  app::DatabaseSeam database_;
+  WorkQueue workers_{4};
+  bridge::Core core_;
+  std::optional<app::InstanceLock> lock_;
+  std::shared_ptr<db::DbState> db_;
+
+  GtkWidget* window_ = nullptr;
+  GtkWidget* box_ = nullptr;
+  GtkWidget* menubar_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  bool menu_handler_ready_ = false;
+
+  bool exiting_ = false;
+  bool quitting_ = false;
+  int exit_code_ = 0;
+  guint flush_timer_ = 0;
+};
+
+// ---------------------------------------------------------------- window and web view
+
+void WindowHost::create_window() {
+  const app::WindowSpec& spec = state_.config.window;
+  const std::filesystem::path data = state_.data_dir.value();
+  const std::string webview_data = (data / "webview" / "data").string();
+  const std::string webview_cache = (data / "webview" / "cache").string();
+
+  // Persistent storage, so the page's theme and hint entries survive a restart.
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", webview_data.c_str(), "base-cache-directory", webview_cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
+  webkit_web_context_register_uri_scheme(
+      context, kScheme,
+      [](WebKitURISchemeRequest* req, gpointer self) { static_cast<WindowHost*>(self)->serve_request(req); }, this,
+      nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* bootstrap = webkit_user_script_new(kBootstrapScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, bootstrap);
+  webkit_user_script_unref(bootstrap);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, probe::enabled());
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, probe::enabled());
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
+                                       "user-content-manager", content, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  g_object_unref(context);
+
+  g_signal_connect(view_, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t, gpointer self) {
+                     return static_cast<WindowHost*>(self)->decide_policy(d, t);
+                   }),
+                   this);
+  // No second window: a page's new-window request goes through decide-policy.
+  g_signal_connect(view_, "create",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),
+                   nullptr);
+  // Page zoom by keys or wheel stays off: keep the level at 1.
+  g_signal_connect(view_, "notify::zoom-level", G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer) {
+                     if (webkit_web_view_get_zoom_level(v) != 1.0) webkit_web_view_set_zoom_level(v, 1.0);
+                   }),
+                   nullptr);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) {
+                     if (event == WEBKIT_LOAD_FINISHED) probe::page_loaded(v);
+                   }),
+                   nullptr);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), spec.min_width, spec.min_height);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), std::string(spec.title).c_str());
+  gtk_window_set_resizable(GTK_WINDOW(window_), spec.resizable);
+  gtk_window_set_default_size(GTK_WINDOW(window_), spec.width, spec.height);
+  const auto& icon = app::window_icon_rgba();
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, app::kWindowIconSize,
+                                               app::kWindowIconSize, app::kWindowIconSize * 4, nullptr, nullptr);
+  gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
+  g_object_unref(pixbuf);
+
+  box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(box_), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box_);
+  // Closing the window is an orderly exit with code 0: the page may save first.
+  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     static_cast<WindowHost*>(self)->request_exit(0);
+                     return TRUE;
+                   }),
+                   this);
+
+  webkit_web_view_load_uri(view_, std::string(kOrigin).c_str());
+  gtk_widget_show_all(window_);
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+  probe::attach(window_, view_);
+}
+
+gboolean WindowHost::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string address = uri ? uri : "";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_own_address(address)) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  // Never leave our origin (a dropped file's address included). A link that asks for a new window
+  // goes to the system's default program when the opener's scope allows it.
+  webkit_policy_decision_ignore(decision);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && own_page()) open_from_page(address);
+  return TRUE;
+}
+
+void WindowHost::open_from_page(const std::string& url) {
+  if (!app::check_opener_url(app::main_window_grants(), url).ok()) return;
+  open_url(url, [](Status) {});
+}
+
+// ---------------------------------------------------------------- the page's requests
+
+void WindowHost::serve_request(WebKitURISchemeRequest* req) {
+  // Only our own web view may ask anything of our origin.
+  if (webkit_uri_scheme_request_get_web_view(req) != view_) return finish_text(req, 403, "Forbidden");
+  const char* raw_path = webkit_uri_scheme_request_get_path(req);
+  const std::string path = raw_path ? raw_path : "/";
+  const char* raw_method = webkit_uri_scheme_request_get_http_method(req);
+  const std::string method = raw_method ? raw_method : "GET";
+
+  if (path.rfind(kIpcPrefix, 0) == 0) {
+    // Calls only from a page of our own origin (the web view sends no Origin header for them).
+    if (!own_page()) return finish_text(req, 403, "Forbidden");
+    if (method != "POST") return finish_text(req, 405, "Method Not Allowed");
+    gchar* decoded = g_uri_unescape_string(path.c_str() + kIpcPrefix.size(), nullptr);
+    if (decoded == nullptr) return finish_text(req, 400, "Bad Request");
+    std::string name = decoded;
+    g_free(decoded);
+    bool raw = false;
+    if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(req)) {
+      const char* type = soup_message_headers_get_one(h, "Content-Type");
+      raw = type != nullptr && g_str_has_prefix(type, "application/octet-stream");
+    }
+    g_object_ref(req);
+    core_.call(std::move(name), read_body(req), raw, [req](bridge::Reply reply) {
+      auto answer = [req, reply = std::move(reply)] {
+        std::map<std::string, std::string> headers;
+        if (reply.channel_messages > 0) {
+          headers["X-Tallowind-Channel-Messages"] = std::to_string(reply.channel_messages);
+        }
+        switch (reply.kind) {
+          case bridge::Reply::Kind::json: finish(req, 200, "application/json", reply.body, headers); break;
+          case bridge::Reply::Kind::bytes: finish(req, 200, "application/octet-stream", reply.body, headers); break;
+          case bridge::Reply::Kind::error: finish(req, 400, "text/plain; charset=utf-8", reply.body, headers); break;
+        }
+        g_object_unref(req);
+      };
+      // Answers that finish on a worker travel back to the main loop.
+      if (on_main_thread()) {
+        answer();
+      } else {
+        post_to_main(std::move(answer));
+      }
+    });
+    return;
+  }
+
+  if (method != "GET") return finish_text(req, 405, "Method Not Allowed");
+  const auto served = assets::serve(assets::AssetTable::embedded(), path, state_.config.content_security_policy);
+  std::map<std::string, std::string> headers;
+  if (served.content_security_policy) headers["Content-Security-Policy"] = *served.content_security_policy;
+  finish(req, served.status, served.content_type, served.body, headers);
+}
+
+void WindowHost::deliver(const nlohmann::json& message, std::function<void(bool)> delivered) {
+  std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  auto push = [this, text = std::move(text), delivered = std::move(delivered)]() mutable {
+    // Events and channel messages are for our own page only.
+    if (view_ == nullptr || !own_page()) {
+      if (delivered) delivered(false);
+      return;
+    }
+    GVariantBuilder args;
+    g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&args, "{sv}", "message", g_variant_new_string(text.c_str()));
+    auto* done = delivered ? new std::function<void(bool)>(std::move(delivered)) : nullptr;
+    webkit_web_view_call_async_javascript_function(
+        view_, kDeliverFunction, -1, g_variant_builder_end(&args), nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          const bool ok = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+          if (value) g_object_unref(value);
+          if (error) g_error_free(error);
+          if (done && *done) (*done)(ok);
+        },
+        done);
+  };
+  run_on_main(std::move(push));
+}
+
+// ---------------------------------------------------------------- menu
+
+Status WindowHost::build_menu(std::span<const app::Menu> bar) {
+  menubar_ = gtk_menu_bar_new();
+  if (menubar_ == nullptr) return fail("the menu bar could not be created");
+  for (const app::Menu& menu : bar) {
+    GtkWidget* title = gtk_menu_item_new_with_label(std::string(menu.title).c_str());
+    GtkWidget* submenu = gtk_menu_new();
+    if (title == nullptr || submenu == nullptr) return fail("the menu " + std::string(menu.title) + " could not be created");
+    probe::name_widget(std::string(menu.id), title);
+    for (const app::MenuItem& item : menu.items) {
+      GtkWidget* widget = nullptr;
+      switch (item.kind) {
+        case app::MenuItemKind::separator:
+          widget = gtk_separator_menu_item_new();
+          break;
+        case app::MenuItemKind::text: {
+          widget = gtk_menu_item_new_with_label(std::string(item.label).c_str());
+          // The hint is text only: an accel label shows it, and no accel group binds the keys.
+          if (!item.hint_key.empty()) {
+            const guint key = item.hint_key == "+N" ? GDK_KEY_n : item.hint_key == "+," ? GDK_KEY_comma : GDK_KEY_question;
+            gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), key, GDK_CONTROL_MASK);
+          }
+          auto* id = g_strdup(std::string(item.id).c_str());
+          g_object_set_data_full(G_OBJECT(widget), "tallowind-id", id, g_free);
+          g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer self) {
+                             auto* host = static_cast<WindowHost*>(self);
+                             if (!host->menu_handler_ready_) return;
+                             const char* clicked = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "tallowind-id"));
+                             app::handle_menu_event(*host, clicked);
+                           }),
+                           this);
+          probe::name_widget(std::string(item.id), widget);
+          break;
+        }
+        case app::MenuItemKind::edit: {
+          widget = gtk_menu_item_new_with_mnemonic(std::string(item.label).c_str());
+          const char* command = nullptr;
+          switch (item.edit) {
+            case app::EditCommand::undo: command = WEBKIT_EDITING_COMMAND_UNDO; break;
+            case app::EditCommand::redo: command = WEBKIT_EDITING_COMMAND_REDO; break;
+            case app::EditCommand::cut: command = WEBKIT_EDITING_COMMAND_CUT; break;
+            case app::EditCommand::copy: command = WEBKIT_EDITING_COMMAND_COPY; break;
+            case app::EditCommand::paste: command = WEBKIT_EDITING_COMMAND_PASTE; break;
+            case app::EditCommand::select_all: command = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
+            case app::EditCommand::none: break;
+          }
+          g_object_set_data(G_OBJECT(widget), "tallowind-edit", const_cast<char*>(command));
+          g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer self) {
+                             auto* host = static_cast<WindowHost*>(self);
+                             const char* cmd = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "tallowind-edit"));
+                             if (cmd && host->view_) webkit_web_view_execute_editing_command(host->view_, cmd);
+                           }),
+                           this);
+          break;
+        }
+      }
+      if (widget == nullptr) return fail("a menu item of " + std::string(menu.title) + " could not be created");
+      gtk_menu_shell_append(GTK_MENU_SHELL(submenu), widget);
+    }
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), submenu);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menubar_), title);
+  }
+  return {};
+}
+
+Status WindowHost::install_menu() {
+  if (window_ == nullptr || menubar_ == nullptr) return fail("the menu has no window to go to");
+  gtk_box_pack_start(GTK_BOX(box_), menubar_, FALSE, FALSE, 0);
+  gtk_widget_show_all(menubar_);
+  // The page area stays 1280 by 800: the bar sits above it inside the window.
+  int bar_height = 0;
+  gtk_widget_get_preferred_height(menubar_, nullptr, &bar_height);
+  const app::WindowSpec& spec = state_.config.window;
+  gtk_window_resize(GTK_WINDOW(window_), spec.width, spec.height + bar_height);
+  return {};
+}
+
+// ---------------------------------------------------------------- facilities
+
+void WindowHost::open_url(const std::string& url, std::function<void(Status)> done) {
+  if (probe::enabled()) {  // the test build records the address instead of starting a program
+    probe::opened(url);
+    done({});
+    return;
+  }
+  // GIO's default handler for the address; never a shell.
+  GError* error = nullptr;
+  const gboolean ok = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
+  if (ok) {
+    done({});
+  } else {
+    const std::string why = error ? error->message : "no program to open it";
+    if (error) g_error_free(error);
+    done(fail("Failed to open url " + url + ": " + why));
+  }
+}
+
+void WindowHost::choose_path(const app::DialogOptions& options, std::function<void(std::optional<std::string>)> done) {
+  if (auto answer = probe::take_dialog_answer()) {
+    done(*answer);
+    return;
+  }
+  GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
+  const char* accept = "_Open";
+  if (options.kind == app::DialogOptions::Kind::open_folder) {
+    action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+    accept = "_Select";
+  } else if (options.kind == app::DialogOptions::Kind::save_file) {
+    action = GTK_FILE_CHOOSER_ACTION_SAVE;
+    accept = "_Save";
+  }
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(options.title.empty() ? nullptr : options.title.c_str(), GTK_WINDOW(window_), action,
+                                  accept, "_Cancel");
+  GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
+  for (const app::FileFilter& f : options.filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.name.c_str());
+    for (const std::string& ext : f.extensions) gtk_file_filter_add_pattern(filter, ("*." + ext).c_str());
+    gtk_file_chooser_add_filter(fc, filter);  // takes the floating reference
+  }
+  if (options.kind == app::DialogOptions::Kind::save_file) {
+    gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
+    if (!options.default_path.empty()) {
+      gchar* base = g_path_get_basename(options.default_path.c_str());
+      gtk_file_chooser_set_current_name(fc, base);
+      g_free(base);
+    }
+  }
+  auto* callback = new std::function<void(std::optional<std::string>)>(std::move(done));
+  g_object_set_data_full(G_OBJECT(chooser), "tallowind-done", callback,
+                         [](gpointer p) { delete static_cast<std::function<void(std::optional<std::string>)>*>(p); });
+  g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer) {
+                     auto* cb = static_cast<std::function<void(std::optional<std::string>)>*>(
+                         g_object_get_data(G_OBJECT(dialog), "tallowind-done"));
+                     std::optional<std::string> path;
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       if (gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+                         path = chosen;
+                         g_free(chosen);
+                       }
+                     }
+                     (*cb)(path);
+                     g_object_unref(dialog);
+                   }),
+                   nullptr);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void WindowHost::request_exit(int code) {
+  if (exiting_) return;
+  exiting_ = true;
+  exit_code_ = code;
+  // Ask the page to save what it still holds; it answers with flush_done. Wait at most 2 s, and
+  // not at all when no page is there to answer.
+  flush_timer_ = g_timeout_add(
+      kFlushWaitMs,
+      [](gpointer self) -> gboolean {
+        auto* host = static_cast<WindowHost*>(self);
+        host->flush_timer_ = 0;
+        host->finish_exit();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+  deliver({{"kind", "event"}, {"event", app::kFlushEvent}, {"payload", nullptr}}, [this](bool delivered) {
+    if (!delivered) finish_exit();
+  });
+}
+
+void WindowHost::finish_exit() {
+  if (!exiting_ || quitting_) return;
+  quitting_ = true;
+  if (flush_timer_ != 0) {
+    g_source_remove(flush_timer_);
+    flush_timer_ = 0;
+  }
+  close_database();
+  gtk_main_quit();
+}
+
+Status WindowHost::restart() {
+  char exe[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return fail(std::string("restart failed: ") + std::strerror(errno));
+  exe[n] = '\0';
+  // The new program starts in this process: close the database first so that nothing overlaps.
+  close_database();
+  state_.instance_lock = nullptr;
+  lock_.reset();
+  char* const argv[] = {exe, nullptr};
+  execv(exe, argv);
+  const std::string why = std::strerror(errno);
+  // Still here: keep running on a freshly opened database.
+  if (state_.data_dir.ok()) {
+    if (auto relock = app::InstanceLock::acquire(state_.data_dir.value())) {
+      lock_.emplace(std::move(relock).value());
+      state_.instance_lock = &*lock_;
+    }
+  }
+  if (auto reopened = database_.open(state_); reopened.ok()) register_db(std::move(reopened).value());
+  return fail("restart failed: " + why);
+}
+
+int WindowHost::run() {
+  // Facilities in their order: the opener, the updater (with the update issue), the process
+  // facility and the file dialogs are this host's own methods, ready before the window exists.
+  if (!state_.data_dir.ok()) fatal(nullptr, "running the application failed: " + state_.data_dir.error(), true);
+  auto lock = app::InstanceLock::acquire(state_.data_dir.value());
+  if (!lock.ok()) fatal(nullptr, "running the application failed: " + lock.error(), true);
+  lock_.emplace(std::move(lock).value());
+  state_.instance_lock = &*lock_;
+
+  create_window();
+  // The hook runs before the main loop, so no call of the page is answered before it returns.
+  if (Status s = app::setup_app(*this); !s) {
+    fatal(window_, "error while running the setup hook: " + s.error(), true);
+  }
+  gtk_main();
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  view_ = nullptr;
+  return exit_code_;
+}
+
+// After a restart this process still has the previous run's web engine helpers as children; they
+// end once they notice their peer is gone. Wait for them, so they do not stay behind as zombies.
+void reap_previous_helpers() {
+  const pid_t self = getpid();
+  GDir* proc = g_dir_open("/proc", 0, nullptr);
+  if (proc == nullptr) return;
+  while (const char* name = g_dir_read_name(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(name, &end, 10);
+    if (end == name || *end != '\0') continue;
+    gchar* stat = nullptr;
+    if (!g_file_get_contents((std::string("/proc/") + name + "/stat").c_str(), &stat, nullptr, nullptr)) continue;
+    // "pid (comm) state ppid ...": the command may hold spaces and parentheses, so read after the last ")".
+    const char* close = std::strrchr(stat, ')');
+    long ppid = -1;
+    if (close != nullptr) std::sscanf(close + 1, " %*c %ld", &ppid);
+    g_free(stat);
+    if (ppid == self) {
+      g_child_watch_add(static_cast<GPid>(pid), [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
+    }
+  }
+  g_dir_close(proc);
+}
+
+}  // namespace
+
+int start_application() {
+  on_main_thread();  // remember which thread is the main one
+  signal(SIGPIPE, SIG_IGN);
+  g_set_prgname("tallowind");  // the window class the desktop entry names
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "running the application failed: cannot open the display\n");
+    return 101;
+  }
+  probe::start();
+  reap_previous_helpers();
+  WindowHost host(app::resolve_data_dir(app::app_config().identifier), app::app_database());
+  return host.run();
+}
+
+}  // namespace tallowind::platform

@@ -1,0 +1,317 @@
+// Smoke test of the real desktop window under a virtual display (Xvfb with openbox): the page
+// loads, a menu click reaches the page as "menu-action", "Quit" ends with status 0, and a start
+// that cannot use its data folder ends with 101. The window is the test build, whose probe answers
+// commands on standard input. Skipped when TALLOWIND_WINDOW does not name the executable.
+import assert from "node:assert/strict";
+import { execFile, spawn } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { after, before, test } from "node:test";
+
+const windowPath = process.env.TALLOWIND_WINDOW ? resolve(process.env.TALLOWIND_WINDOW) : null;
+const skip = !windowPath || !existsSync(windowPath) ? "TALLOWIND_WINDOW is not set" : false;
+
+const children = new Set();
+const folders = [];
+
+function track(child) {
+  children.add(child);
+  child.once("exit", () => children.delete(child));
+  return child;
+}
+
+function sleep(ms) {
+  return new Promise((r) => setTimeout(r, ms));
+}
+
+let display = null;
+
+/** Starts Xvfb on a free display number and openbox on it. */
+async function startDisplay() {
+  const xvfb = track(
+    spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
+      stdio: ["ignore", "ignore", "ignore", "pipe"],
+    }),
+  );
+  const number = await new Promise((resolveNumber, reject) => {
+    let text = "";
+    const timer = setTimeout(() => reject(new Error("Xvfb did not start")), 15000);
+    xvfb.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) {
+        clearTimeout(timer);
+        resolveNumber(text.trim());
+      }
+    });
+    xvfb.once("exit", (code) => reject(new Error(`Xvfb exited with ${code}`)));
+  });
+  const env = { ...process.env, DISPLAY: `:${number}` };
+  track(spawn("openbox", ["--sm-disable"], { env, stdio: "ignore" }));
+  await sleep(500);
+  return env;
+}
+
+function xdotool(...args) {
+  return new Promise((resolveRun, reject) =>
+    execFile("xdotool", args.map(String), { env: display, timeout: 10000 }, (err) => (err ? reject(err) : resolveRun())),
+  );
+}
+
+/** One run of the window with its own data folder, driven through its probe. */
+function startWindow(dataHome) {
+  const child = track(
+    spawn(windowPath, [], {
+      env: {
+        ...display,
+        XDG_DATA_HOME: dataHome,
+        ASAN_OPTIONS: "detect_leaks=0:abort_on_error=1",
+        UBSAN_OPTIONS: "print_stacktrace=1:halt_on_error=1",
+      },
+      stdio: ["pipe", "pipe", "pipe"],
+    }),
+  );
+  const lines = [];
+  const waiters = [];
+  let stderr = "";
+  child.stderr.on("data", (c) => (stderr += c));
+  createInterface({ input: child.stdout }).on("line", (line) => {
+    if (!line.startsWith("PROBE ")) return;
+    lines.push(line.slice(6));
+    for (const w of [...waiters]) w();
+  });
+  const exited = new Promise((r) => child.once("exit", (code, signal) => r({ code, signal })));
+  const claimed = new Set();
+  return {
+    child,
+    exited,
+    stderr: () => stderr,
+    /** The first probe line not yet taken that matches `pattern`; lines arrive in any order. */
+    next(pattern, ms = 20000) {
+      return new Promise((resolveLine, reject) => {
+        const timer = setTimeout(() => {
+          reject(new Error(`no probe line ${pattern} within ${ms} ms; stderr:\n${stderr.slice(-2000)}`));
+        }, ms);
+        const check = () => {
+          for (let i = 0; i < lines.length; i++) {
+            if (claimed.has(i)) continue;
+            const m = pattern.exec(lines[i]);
+            if (m) {
+              claimed.add(i);
+              clearTimeout(timer);
+              waiters.splice(waiters.indexOf(check), 1);
+              resolveLine(m);
+              return;
+            }
+          }
+        };
+        waiters.push(check);
+        check();
+      });
+    },
+    async command(text, answer) {
+      child.stdin.write(`${text}\n`);
+      return this.next(answer);
+    },
+    async evaluate(script) {
+      const m = await this.command(`eval ${script}`, /^(eval|eval-error) (.*)$/);
+      if (m[1] === "eval-error") throw new Error(m[2]);
+      return JSON.parse(m[2]);
+    },
+    /** Evaluates until `accept` holds for the result. */
+    async until(script, accept, ms = 20000) {
+      const end = Date.now() + ms;
+      let last;
+      while (Date.now() < end) {
+        last = await this.evaluate(script);
+        if (accept(last)) return last;
+        await sleep(200);
+      }
+      throw new Error(`${script} stayed ${JSON.stringify(last)}`);
+    },
+    /** Clicks the menu item with this id once it is on screen. */
+    async click(id) {
+      const end = Date.now() + 10000;
+      while (Date.now() < end) {
+        const m = await this.command(`locate ${id}`, new RegExp(`^locate ${id} (none|(\\d+) (\\d+))$`));
+        if (m[1] !== "none") {
+          await xdotool("mousemove", m[2], m[3], "click", "1");
+          return;
+        }
+        await sleep(100);
+      }
+      throw new Error(`menu item ${id} never showed`);
+    },
+  };
+}
+
+/** Calls a name from the page as its host module does; resolves to the answer's text. */
+async function callFrom(app, name, args = {}) {
+  const key = `__call${Math.random().toString(36).slice(2)}`;
+  await app.evaluate(
+    `fetch('/__ipc/' + encodeURIComponent(${JSON.stringify(name)}), { method: 'POST', body: ${JSON.stringify(JSON.stringify(args))} })` +
+      `.then((r) => r.text()).then((t) => (window.${key} = t)), true`,
+  );
+  return app.until(`window.${key} ?? null`, (v) => v !== null);
+}
+
+/** Children of `pid` that ended and were never waited for. */
+function zombieChildren(pid) {
+  const found = [];
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${name}/stat`, "utf8");
+    } catch {
+      continue;
+    }
+    const [state, ppid] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    if (Number(ppid) === pid && state === "Z") found.push(Number(name));
+  }
+  return found;
+}
+
+function dataFolder() {
+  const folder = mkdtempSync(join(tmpdir(), "tallowind-window-"));
+  folders.push(folder);
+  return folder;
+}
+
+before(async () => {
+  if (!skip) display = await startDisplay();
+});
+
+after(() => {
+  for (const child of children) child.kill("SIGKILL");
+  for (const folder of folders) rmSync(folder, { recursive: true, force: true });
+});
+
+test("the window shows the interface, hands a menu click to the page and quits with 0", { skip, timeout: 120000 }, async () => {
+  const app = startWindow(dataFolder());
+  await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
+  await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
+  assert.equal(await app.evaluate("window.__tallowindNative === true"), true);
+  // A new database says startMaximized, so the set-up maximized the window.
+  assert.equal(await app.until("innerWidth", (w) => w > 1280), 1920);
+  assert.equal(await callFrom(app, "frame/window_is_maximized"), "true");
+
+  // Watch what reaches the page's dispatcher.
+  const hooked = await app.evaluate(
+    "(() => { const d = window.__tallowindDeliver; window.__seen = [];" +
+      " window.__tallowindDeliver = (m) => { window.__seen.push(m); return d(m); }; return typeof d; })()",
+  );
+  assert.equal(hooked, "function");
+
+  // Let the maximized page paint before the screenshot.
+  await sleep(1000);
+  const shots = process.env.TALLOWIND_SCREENSHOTS ?? dataFolder();
+  const shot = join(shots, "window.png");
+  await app.command(`shot ${shot}`, /^shot ok$/);
+  assert.ok(statSync(shot).size > 1000);
+
+  // A file dialog of the page, answered by the probe in place of a person.
+  await app.command("dialog /tmp/books.tallowind", /^dialog queued$/);
+  await app.evaluate(
+    "fetch('/__ipc/frame%2Fdialog_open', { method: 'POST', body: JSON.stringify({ filters: [{ name: 'Move file', extensions: ['tallowind'] }] }) })" +
+      ".then((r) => r.json()).then((v) => (window.__dialog = v)), true",
+  );
+  assert.equal(await app.until("window.__dialog ?? null", (v) => v !== null), "/tmp/books.tallowind");
+  // Only our own origin's page reaches frame operations that the table grants.
+  await app.evaluate(
+    "fetch('/__ipc/frame%2Fwindow_close', { method: 'POST', body: '{}' }).then((r) => r.text()).then((t) => (window.__refused = t)), true",
+  );
+  assert.equal(await app.until("window.__refused ?? null", (v) => v !== null), "Command frame/window_close not allowed by ACL");
+
+  // A new-window link goes to the URL opener; navigating away is refused and the page stays.
+  await app.evaluate(
+    "(() => { const a = document.createElement('a'); a.href = 'https://example.com/guide'; a.target = '_blank';" +
+      " document.body.appendChild(a); a.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));" +
+      " a.remove(); return true; })()",
+  );
+  await app.next(/^opened https:\/\/example\.com\/guide$/);
+  await app.evaluate("location.href = 'https://example.com/', true");
+  await sleep(500);
+  assert.equal(await app.evaluate("location.href"), "tallowind://localhost/");
+
+  await app.click("file");
+  await app.click("settings");
+  await app.until("window.__seen", (seen) => seen.length > 0);
+  assert.deepEqual(await app.evaluate("window.__seen"), [{ kind: "event", event: "menu-action", payload: "settings" }]);
+
+  await app.click("help");
+  await app.click("about");
+  await app.until("window.__seen.length", (n) => n === 2);
+  assert.deepEqual((await app.evaluate("window.__seen"))[1], { kind: "event", event: "menu-action", payload: "about" });
+
+  // The hints in the menu are text only: Ctrl+N reaches the page as a key press, not as a menu action.
+  await app.evaluate("window.__keys = [], addEventListener('keydown', (e) => window.__keys.push(e.key)), true");
+  await xdotool("key", "ctrl+n");
+  await app.until("window.__keys", (keys) => keys.includes("n"));
+  assert.equal(await app.evaluate("window.__seen.length"), 2);
+
+  await app.click("file");
+  const clicked = Date.now();
+  await app.click("quit");
+  const { code, signal } = await app.exited;
+  assert.equal(signal, null, app.stderr().slice(-2000));
+  assert.equal(code, 0, app.stderr().slice(-2000));
+  // The page answered the flush request, so the exit did not wait out the 2 seconds.
+  assert.ok(Date.now() - clicked < 1900, `quit took ${Date.now() - clicked} ms`);
+});
+
+test("a start whose data folder cannot be made shows why and exits with 101", { skip, timeout: 60000 }, async () => {
+  const blocker = join(dataFolder(), "not-a-folder");
+  writeFileSync(blocker, "x");
+  const app = startWindow(blocker);
+  await app.next(/^fatal-dialog$/, 30000);
+  await app.command("dismiss", /^dismissed$/);
+  const { code } = await app.exited;
+  assert.equal(code, 101);
+  assert.match(app.stderr(), /running the application failed: cannot create the data folder/);
+});
+
+test("restart starts the program anew in the same process; the page's storage survives", { skip, timeout: 120000 }, async () => {
+  const app = startWindow(dataFolder());
+  await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
+  await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
+  await app.evaluate("localStorage.setItem('tallowind-theme', 'dark'), true");
+  const saved = JSON.parse(await callFrom(app, "update_settings", { updates: { startMaximized: false } }));
+  assert.equal(saved.startMaximized, false);
+  // Called a moment later, so that this script's own answer comes back before the process re-executes.
+  await app.evaluate(
+    "setTimeout(() => fetch('/__ipc/frame%2Fprocess_restart', { method: 'POST', body: '{}' }).catch(() => null), 200), true",
+  );
+  // The same process (same pipes) loads the page again after re-executing itself.
+  await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
+  await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
+  assert.equal(await app.evaluate("localStorage.getItem('tallowind-theme')"), "dark");
+  // Read from the database at this start: not maximized, the page area of the configuration.
+  assert.deepEqual(await app.evaluate("[innerWidth, innerHeight]"), [1280, 800]);
+  assert.equal(await callFrom(app, "frame/window_is_maximized"), "false");
+  // The previous run's web engine helpers end and are waited for: none stays behind as a zombie.
+  await sleep(1000);
+  assert.deepEqual(zombieChildren(app.child.pid), []);
+  await app.click("file");
+  await app.click("quit");
+  const { code } = await app.exited;
+  assert.equal(code, 0, app.stderr().slice(-2000));
+});
+
+test(
+  "a start whose database cannot be opened exits with 101",
+  { skip, timeout: 60000 },
+  async () => {
+    const dataHome = dataFolder();
+    mkdirSync(join(dataHome, "app.tallowind.desktop"), { recursive: true });
+    writeFileSync(join(dataHome, "app.tallowind.desktop", "tallowind.db"), randomBytes(4096));
+    const app = startWindow(dataHome);
+    await app.next(/^fatal-dialog$/, 30000);
+    await app.command("dismiss", /^dismissed$/);
+    const { code } = await app.exited;
+    assert.equal(code, 101);
+    assert.match(app.stderr(), /error while running the setup hook: .*file is not a database/);
+  },
+);
