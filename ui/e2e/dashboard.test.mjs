@@ -175,13 +175,10 @@ test("Ctrl+Shift+Q captures an idea from any screen and the dashboard triages it
   await context.close();
 });
 
-test("cloning a book into a series marks both books and leaving the series unmarks one", async (t) => {
-  const probe = await host.call("clone_project_batch", {});
-  if (probe.text === "Command clone_project_batch not found") {
-    t.skip("the core has no clone_project_batch yet: the clone batch is built on its own branch");
-    return;
-  }
+test("cloning a book into a series marks both books and leaving the series unmarks one", async () => {
   const source = await createProject({ title: "The First Tide", idea: "A lighthouse keeper finds a drowned bell." });
+  const keeper = await host.call("create_character", { input: { projectId: source.id, payload: { name: "Ansel" } } });
+  assert.equal(keeper.status, 200, keeper.text);
   const { context, page, problems } = await openDashboard();
   await chooseAction(page, "The First Tide", "Clone for Next Book");
   const dialog = page.getByRole("dialog", { name: "Clone for Next Book" });
@@ -203,21 +200,34 @@ test("cloning a book into a series marks both books and leaving the series unmar
   assert.equal(await card(page, "The First Tide").getByTestId("series-position").textContent(), "Book 1 of 2");
   assert.equal(await card(page, "The Second Tide").getByTestId("series-position").textContent(), "Book 2 of 2");
   assert.equal(await page.getByTestId("series-badge").count(), 2);
+  // The new book reads the first book's cast through the series.
+  const second = (await listProjects()).find((p) => p.title === "The Second Tide");
+  assert.equal(second.seriesId, source.id);
+  const cast = JSON.parse((await host.call("list_characters", { projectId: second.id })).text);
+  assert.deepEqual(cast.map((c) => c.payload.name), ["Ansel"]);
   await page.getByRole("searchbox", { name: "Search projects" }).fill("second");
   assert.equal(await card(page, "The Second Tide").getByTestId("series-position").textContent(), "Book 2 of 2");
   await page.getByRole("searchbox", { name: "Search projects" }).fill("");
   await settledScreenshot(page, "dashboard-series");
 
-  // Open Project from the result view goes to the new book.
+  // A clone without sharing copies the drafted chapters; Open Project goes to the new book.
+  for (const title of ["Chapter One", "Chapter Two"]) {
+    const made = await host.call("create_chapter", { input: { projectId: second.id, title, content: "The bell rang twice." } });
+    assert.equal(made.status, 200, made.text);
+  }
   await chooseAction(page, "The Second Tide", "Clone for Next Book");
   await dialog.getByLabel("New Project Title").fill("The Third Tide");
   await dialog.getByRole("checkbox", { name: /Drafted chapters/ }).check();
   await dialog.getByRole("button", { name: "Clone Project" }).click();
+  await done.getByText("2 chapters copied").waitFor();
+  assert.equal(await done.getByText("shared with the series").count(), 0);
   await done.getByRole("button", { name: "Open Project" }).click();
   await page.waitForURL(/\/project\/[0-9a-f-]{36}$/);
   const third = (await listProjects()).find((p) => p.title === "The Third Tide");
   assert.equal(new URL(page.url()).pathname, `/project/${third.id}`);
   assert.equal(third.seriesId, null);
+  const chapters = JSON.parse((await host.call("list_chapters", { projectId: third.id })).text);
+  assert.deepEqual(chapters.map((c) => c.title), ["Chapter One", "Chapter Two"]);
 
   await page.goto(host.url);
   page.once("dialog", (question) => {
