@@ -6,9 +6,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 packages=(
   cmake ninja-build g++ pkg-config git
-  libsqlite3-dev nlohmann-json3-dev libbrotli-dev libsodium-dev libcpp-httplib-dev libgtest-dev
+  libsqlite3-dev nlohmann-json3-dev libbrotli-dev libsodium-dev libcpp-httplib-dev libgtest-dev libbenchmark-dev
   libcurl4-openssl-dev libminizip-dev libxml2-dev libgtk-3-dev libwebkit2gtk-4.1-dev
-  chromium xvfb xauth xdotool openbox
+  chromium xvfb xauth xdotool openbox sqlite3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -36,6 +36,15 @@ Result<models::Project> leave_series(db::DbState& db, const std::string& project
   return db.with_connection([&](sqlite3* c) { return models::project_leave_series(c, project_id); });
 }
 
+Result<models::CloneProjectResult> clone_project_batch(db::DbState& db, const models::CloneProjectInput& input) {
+  return db.with_connection([&](sqlite3* c) { return models::project_clone(c, input); });
+}
+
+Result<models::PopulateOutlineResult> populate_outline_batch(db::DbState& db,
+                                                             const models::PopulateOutlineInput& input) {
+  return db.with_connection([&](sqlite3* c) { return models::project_populate_outline(c, input); });
+}
+
 Result<std::vector<models::QuickIdea>> list_quick_ideas(db::DbState& db) {
   return db.with_connection([](sqlite3* c) { return models::quick_idea_list(c); });
 }

@@ -7,6 +7,7 @@
 
 #include "common/result.h"
 #include "models/project.h"
+#include "models/project_batch.h"
 #include "models/quick_idea.h"
 
 namespace tallowind::db {
@@ -32,6 +33,12 @@ Result<models::Project> restore_project(db::DbState& db, const std::string& id);
 Result<std::vector<models::Project>> list_projects_in_series(db::DbState& db, const std::string& series_id);
 // leave_series: makes the book standalone with private copies of what its series shared.
 Result<models::Project> leave_series(db::DbState& db, const std::string& project_id);
+
+// clone_project_batch: the next book from a source project, all in one transaction.
+Result<models::CloneProjectResult> clone_project_batch(db::DbState& db, const models::CloneProjectInput& input);
+// populate_outline_batch: an outline with its characters, world elements and rules, in one transaction.
+Result<models::PopulateOutlineResult> populate_outline_batch(db::DbState& db,
+                                                             const models::PopulateOutlineInput& input);
 
 // list_quick_ideas: every idea, waiting ones first, newest first.
 Result<std::vector<models::QuickIdea>> list_quick_ideas(db::DbState& db);

@@ -39,7 +39,39 @@ int hex_value(char c) {
   return -1;
 }
 
+// The code point of the valid sequence of `len` bytes at s[i].
+char32_t decode_at(std::string_view s, std::size_t i, std::size_t len) {
+  const auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[k])); };
+  if (len == 1) return byte(i);
+  char32_t cp = byte(i) & (len == 2 ? 0x1Fu : len == 3 ? 0x0Fu : 0x07u);
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (byte(i + k) & 0x3Fu);
+  return cp;
+}
+
+bool is_unicode_whitespace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
 }  // namespace
+
+std::string trim_unicode_whitespace(std::string_view text) {
+  std::size_t first = text.size();
+  std::size_t end = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t len = valid_sequence_length(text, i);
+    const bool space = len != 0 && is_unicode_whitespace(decode_at(text, i, len));
+    const std::size_t next = i + (len == 0 ? 1 : len);
+    if (!space) {
+      if (first == text.size()) first = i;
+      end = next;
+    }
+    i = next;
+  }
+  if (first >= end) return {};
+  return std::string(text.substr(first, end - first));
+}
 
 std::string to_valid_utf8(std::string_view bytes) {
   std::string out;

@@ -12,6 +12,10 @@ std::string to_valid_utf8(std::string_view bytes);
 // Decodes %XX escapes; a malformed escape is kept as it stands. The result may be invalid UTF-8.
 std::string percent_decode(std::string_view text);
 
+// The text without Unicode white space (U+0009-000D, U+0020, U+0085, U+00A0, U+1680, U+2000-200A,
+// U+2028, U+2029, U+202F, U+205F, U+3000) at either end. Invalid UTF-8 counts as other text.
+std::string trim_unicode_whitespace(std::string_view text);
+
 // Compares two texts in time that depends only on their lengths (for secrets).
 bool constant_time_equal(std::string_view a, std::string_view b);
 

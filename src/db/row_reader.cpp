@@ -69,6 +69,17 @@ std::int32_t RowReader::i32(int index) {
   return static_cast<std::int32_t>(v);
 }
 
+std::optional<std::int64_t> RowReader::optional_i64(int index) {
+  switch (row_.column_type(index)) {
+    case SQLITE_NULL:
+      return std::nullopt;
+    case SQLITE_INTEGER:
+      return row_.column_int64(index);
+    default:
+      return note(wrong_type(index)), std::nullopt;
+  }
+}
+
 bool RowReader::boolean(int index) { return i64(index) != 0; }
 
 std::optional<float> RowReader::f32(int index) {

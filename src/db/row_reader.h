@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/result.h"
+#include "db/statement.h"
 
 namespace tallowind::db {
-
-class Statement;
 
 class RowReader {
  public:
@@ -24,6 +25,8 @@ class RowReader {
   // An INTEGER column; out of the 32-bit range is an error.
   std::int32_t i32(int index);
   std::int64_t i64(int index);
+  // An INTEGER column or NULL.
+  std::optional<std::int64_t> optional_i64(int index);
   // An INTEGER column: 0 is false, anything else true.
   bool boolean(int index);
   // A REAL or INTEGER column or NULL, narrowed to 32 bits.
@@ -38,5 +41,27 @@ class RowReader {
   const Statement& row_;
   std::optional<Error> error_;
 };
+
+// Steps through every row of a prepared and bound statement, mapping each with `map(row)` (which
+// gives a Result); the first failing step or row fails the whole list.
+template <class R, class Map>
+Result<std::vector<R>> collect_rows(Statement& statement, Map&& map) {
+  std::vector<R> out;
+  while (true) {
+    auto more = statement.step();
+    if (!more) return fail(more.error());
+    if (!more.value()) return out;
+    auto item = map(static_cast<const Statement&>(statement));
+    if (!item) return fail(item.error());
+    out.push_back(std::move(item).value());
+  }
+}
+
+// Steps to the one row of a single-row query and maps it; "Query returned no rows" when it gives none.
+template <class R, class Map>
+Result<R> read_one_row(Statement& statement, Map&& map) {
+  if (auto st = step_one_row(statement); !st) return fail(st.error());
+  return map(static_cast<const Statement&>(statement));
+}
 
 }  // namespace tallowind::db

@@ -11,6 +11,10 @@ void warn_corrupt_json(std::string_view what, std::string_view detail) {
   std::cerr << line << std::flush;
 }
 
+std::string stored_json_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::optional<nlohmann::json> parse_stored_json(std::string_view text, std::string_view what) {
   try {
     return nlohmann::json::parse(text);
@@ -18,10 +22,6 @@ std::optional<nlohmann::json> parse_stored_json(std::string_view text, std::stri
     warn_corrupt_json(what, e.what());
     return std::nullopt;
   }
-}
-
-std::string stored_json_text(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace tallowind::db

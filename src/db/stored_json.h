@@ -12,12 +12,12 @@ namespace tallowind::db {
 // Writes "[WARN] Corrupt {what} JSON: {detail}" and a line break to standard error.
 void warn_corrupt_json(std::string_view what, std::string_view detail);
 
+// The text a JSON value is stored as: compact, object keys in ascending byte order, invalid UTF-8
+// replaced rather than refused.
+std::string stored_json_text(const nlohmann::json& value);
+
 // Parses stored JSON text; on failure warns with `what` (for example "project style") and the
 // parser's error text, and gives nothing.
 std::optional<nlohmann::json> parse_stored_json(std::string_view text, std::string_view what);
-
-// The column text of a JSON value: compact, object keys in ascending byte order (the sorted json
-// type keeps them so), invalid UTF-8 replaced rather than thrown.
-std::string stored_json_text(const nlohmann::json& value);
 
 }  // namespace tallowind::db

@@ -1,8 +1,23 @@
 #pragma once
-// Input records of the characters table.
+// Characters: one row per member of a book's cast. The profile (`payload`) is opaque JSON owned by
+// the interface; beside it the core keeps the series the row is shared through, its place in the
+// writer's custom order and its named group. A project lists its own rows plus every row of its
+// series, whichever book owns them.
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "common/result.h"
+
+struct sqlite3;
+
+namespace tallowind::db {
+class DbState;
+class Statement;
+}  // namespace tallowind::db
 
 namespace tallowind::models {
 
@@ -12,4 +27,56 @@ struct CreateCharacter {
   nlohmann::json payload;
 };
 
+// A stored character.
+struct Character {
+  std::string id;
+  std::string project_id;
+  nlohmann::json payload;  // an empty object when the stored text does not parse
+  std::optional<std::string> series_id;
+  std::optional<std::int64_t> sort_order;
+  std::optional<std::string> group_name;
+  std::string created_at;
+  std::string updated_at;
+};
+
+// The record on the wire: every field in declared order, null where there is no value.
+nlohmann::ordered_json to_json(const Character& character);
+
+// The series a project's new rows are shared through: none when the project has no series or no
+// row; any other database failure is returned.
+Result<std::optional<std::string>> project_series_id(sqlite3* db, const std::string& project_id);
+
+// Maps a row of the character column list; a stored payload that does not parse reads as {} with
+// one warning line.
+Result<Character> character_from_row(const db::Statement& row);
+
+// The project's own rows, oldest first (also used when a book is cloned).
+Result<std::vector<Character>> character_list_by_project(sqlite3* db, const std::string& project_id);
+// The project's own rows plus every row carrying its series, oldest first.
+Result<std::vector<Character>> character_list_with_series(sqlite3* db, const std::string& project_id);
+Result<Character> character_get(sqlite3* db, const std::string& id);
+// Inserts with a new id and the project's series id; answers the row re-read.
+Result<Character> character_create(sqlite3* db, const CreateCharacter& input);
+// Replaces the payload whole; answers the row re-read.
+Result<Character> character_update_payload(sqlite3* db, const std::string& id, const nlohmann::json& payload);
+// Numbers the given characters 0, 1, 2, ... in one transaction: all or nothing.
+Status character_reorder(sqlite3* db, const std::vector<std::string>& ordered_ids);
+// Sets the group, trimmed; a blank or absent group clears it. Answers the row re-read.
+Result<Character> character_set_group(sqlite3* db, const std::string& id, const std::optional<std::string>& group);
+Status character_delete(sqlite3* db, const std::string& id);
+
 }  // namespace tallowind::models
+
+namespace tallowind::commands {
+
+// The character commands; each holds the database lock for its whole body.
+Result<std::vector<models::Character>> list_characters(db::DbState& db, const std::string& project_id);
+Result<models::Character> get_character(db::DbState& db, const std::string& id);
+Result<models::Character> create_character(db::DbState& db, const models::CreateCharacter& input);
+Result<models::Character> update_character(db::DbState& db, const std::string& id, const nlohmann::json& payload);
+Status delete_character(db::DbState& db, const std::string& id);
+Status reorder_characters(db::DbState& db, const std::vector<std::string>& ordered_ids);
+Result<models::Character> set_character_group(db::DbState& db, const std::string& id,
+                                              const std::optional<std::string>& group_name);
+
+}  // namespace tallowind::commands

@@ -1,8 +1,21 @@
 #pragma once
-// Input records of the character relationships table.
+// Character relationships: one link per unordered pair of characters, stored with the smaller id
+// first, of one of eight types with three free texts. A link belongs to the book it was made in;
+// the pair is unique across every book.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "common/result.h"
+
+struct sqlite3;
+
+namespace tallowind::db {
+class DbState;
+class Statement;
+}  // namespace tallowind::db
 
 namespace tallowind::models {
 
@@ -25,4 +38,50 @@ struct UpdateCharacterRelationship {
   std::optional<std::string> history;
 };
 
+// A stored relationship; character_id_1 < character_id_2 byte by byte.
+struct CharacterRelationship {
+  std::string id;
+  std::string project_id;
+  std::string character_id_1;
+  std::string character_id_2;
+  std::string type;
+  std::optional<std::string> description;
+  std::optional<std::string> dynamics;
+  std::optional<std::string> history;
+  std::string created_at;
+  std::string updated_at;
+};
+
+nlohmann::ordered_json to_json(const CharacterRelationship& relationship);
+
+Result<CharacterRelationship> character_relationship_from_row(const db::Statement& row);
+// The links made in one project (no defined order).
+Result<std::vector<CharacterRelationship>> character_relationship_list_by_project(sqlite3* db,
+                                                                                  const std::string& project_id);
+// The links naming a character on either side, in any project.
+Result<std::vector<CharacterRelationship>> character_relationship_list_by_character(sqlite3* db,
+                                                                                    const std::string& character_id);
+Result<CharacterRelationship> character_relationship_get(sqlite3* db, const std::string& id);
+// Orders the pair, inserts with a new id and answers the row re-read; the database refuses a
+// second link of the same pair, a link of a character with itself and an unknown type.
+Result<CharacterRelationship> character_relationship_create(sqlite3* db, const CreateCharacterRelationship& input);
+// Merges the given fields over the stored link; the pair and the project never change.
+Result<CharacterRelationship> character_relationship_update(sqlite3* db, const std::string& id,
+                                                            const UpdateCharacterRelationship& input);
+Status character_relationship_delete(sqlite3* db, const std::string& id);
+
 }  // namespace tallowind::models
+
+namespace tallowind::commands {
+
+// The relationship commands; each holds the database lock for its whole body.
+Result<std::vector<models::CharacterRelationship>> list_relationships(db::DbState& db, const std::string& project_id);
+Result<std::vector<models::CharacterRelationship>> list_character_relationships(db::DbState& db,
+                                                                                const std::string& character_id);
+Result<models::CharacterRelationship> create_relationship(db::DbState& db,
+                                                          const models::CreateCharacterRelationship& input);
+Result<models::CharacterRelationship> update_relationship(db::DbState& db, const std::string& id,
+                                                          const models::UpdateCharacterRelationship& input);
+Status delete_relationship(db::DbState& db, const std::string& id);
+
+}  // namespace tallowind::commands

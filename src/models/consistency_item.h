@@ -1,8 +1,21 @@
 #pragma once
-// Input records of the consistency items table.
+// Consistency items: facts and rules of the story bible that the manuscript must keep true, shared
+// across a series as characters are; and each project's list of dismissed consistency-scan findings
+// (the `consistency_dismissals` column of projects), kept as a sorted set of keys.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "common/result.h"
+
+struct sqlite3;
+
+namespace tallowind::db {
+class DbState;
+class Statement;
+}  // namespace tallowind::db
 
 namespace tallowind::models {
 
@@ -23,4 +36,65 @@ struct UpdateConsistencyItem {
   std::optional<std::string> reference;
 };
 
+// A stored consistency item.
+struct ConsistencyItem {
+  std::string id;
+  std::string project_id;
+  std::string category;
+  std::string title;
+  std::string content;
+  std::optional<std::string> reference;
+  std::optional<std::string> series_id;
+  std::string created_at;
+  std::string updated_at;
+};
+
+nlohmann::ordered_json to_json(const ConsistencyItem& item);
+
+Result<ConsistencyItem> consistency_item_from_row(const db::Statement& row);
+Result<ConsistencyItem> consistency_item_get(sqlite3* db, const std::string& id);
+// The project's own items, by category and then title.
+Result<std::vector<ConsistencyItem>> consistency_item_list_by_project(sqlite3* db, const std::string& project_id);
+// The project's own items of one category, by title.
+Result<std::vector<ConsistencyItem>> consistency_item_list_by_category(sqlite3* db, const std::string& project_id,
+                                                                       const std::string& category);
+// The project's own items plus every item carrying its series, by category and then title.
+Result<std::vector<ConsistencyItem>> consistency_item_list_with_series(sqlite3* db, const std::string& project_id);
+// Inserts with a new id and the project's series id; answers the row re-read.
+Result<ConsistencyItem> consistency_item_create(sqlite3* db, const CreateConsistencyItem& input);
+// Merges the given fields over the stored item; the project and series never change.
+Result<ConsistencyItem> consistency_item_update(sqlite3* db, const std::string& id, const UpdateConsistencyItem& input);
+Status consistency_item_delete(sqlite3* db, const std::string& id);
+
+// The project's dismissal keys: NULL reads as none, and a text that is not a JSON list of texts reads
+// as none after a "[WARN] Corrupt consistency_dismissals JSON: " line. A missing project fails with
+// "Query returned no rows".
+Result<std::vector<std::string>> consistency_dismissals_get(sqlite3* db, const std::string& project_id);
+// Read, merge and write of the dismissal keys: the stored keys, plus each trimmed non-empty key of
+// `add`, minus each trimmed key of `remove`, written sorted by bytes without duplicates with a new
+// updated_at on the project. Answers the list written.
+Result<std::vector<std::string>> consistency_dismissals_update(sqlite3* db, const std::string& project_id,
+                                                               const std::vector<std::string>& add,
+                                                               const std::vector<std::string>& remove);
+
 }  // namespace tallowind::models
+
+namespace tallowind::commands {
+
+// The consistency commands; each holds the database lock for its whole body, so the dismissal
+// merge never interleaves with another command.
+Result<models::ConsistencyItem> get_consistency_item(db::DbState& db, const std::string& id);
+Result<std::vector<models::ConsistencyItem>> list_consistency_items(db::DbState& db, const std::string& project_id);
+Result<std::vector<models::ConsistencyItem>> list_consistency_items_by_category(db::DbState& db,
+                                                                                const std::string& project_id,
+                                                                                const std::string& category);
+Result<models::ConsistencyItem> create_consistency_item(db::DbState& db, const models::CreateConsistencyItem& input);
+Result<models::ConsistencyItem> update_consistency_item(db::DbState& db, const std::string& id,
+                                                        const models::UpdateConsistencyItem& input);
+Status delete_consistency_item(db::DbState& db, const std::string& id);
+Result<std::vector<std::string>> get_consistency_dismissals(db::DbState& db, const std::string& project_id);
+Result<std::vector<std::string>> update_consistency_dismissals(db::DbState& db, const std::string& project_id,
+                                                               const std::optional<std::vector<std::string>>& add,
+                                                               const std::optional<std::vector<std::string>>& remove);
+
+}  // namespace tallowind::commands

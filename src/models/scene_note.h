@@ -1,8 +1,20 @@
 #pragma once
-// Input records of the scene notes table.
+// Scene notes: short to-dos, reminders, questions and ideas kept beside the manuscript, each of a
+// project and optionally pinned to one binder node, marked resolved once dealt with.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "common/result.h"
+
+struct sqlite3;
+
+namespace tallowind::db {
+class DbState;
+class Statement;
+}  // namespace tallowind::db
 
 namespace tallowind::models {
 
@@ -22,4 +34,53 @@ struct UpdateSceneNote {
   std::optional<bool> resolved;
 };
 
+// One note as stored; fields in the order of the JSON record.
+struct SceneNote {
+  std::string id;
+  std::string project_id;
+  std::optional<std::string> chapter_id;  // none: a note of the whole project
+  std::string content;
+  std::string note_type;
+  bool resolved = false;
+  std::string created_at;
+  std::string updated_at;
+};
+
+nlohmann::ordered_json to_json(const SceneNote& note);
+
+// Maps a row of the eight columns in record order.
+Result<SceneNote> scene_note_from_row(const db::Statement& row);
+
+// One note by id; "Query returned no rows" when there is none.
+Result<SceneNote> scene_note_get(sqlite3* db, const std::string& id);
+
+// Every note of a project: open ones first, newest first within each group (equal times: the
+// later insert first).
+Result<std::vector<SceneNote>> scene_note_list_by_project(sqlite3* db, const std::string& project_id);
+
+// Inserts an open note (type "todo" unless given) and returns it as stored.
+Result<SceneNote> scene_note_create(sqlite3* db, const CreateSceneNote& input);
+
+// Merges the given fields over the stored note (a pin can be moved, never removed) and writes it
+// with a new updated_at.
+Result<SceneNote> scene_note_update(sqlite3* db, const std::string& id, const UpdateSceneNote& input);
+
+// Flips the resolved flag with a new updated_at and returns the note as stored.
+Result<SceneNote> scene_note_toggle_resolved(sqlite3* db, const std::string& id);
+
+// Deletes a note; an unknown id is no error.
+Status scene_note_delete(sqlite3* db, const std::string& id);
+
 }  // namespace tallowind::models
+
+namespace tallowind::commands {
+
+// The scene note commands: each holds the database lock for its whole body, read-back included.
+Result<std::vector<models::SceneNote>> list_scene_notes(db::DbState& db, const std::string& project_id);
+Result<models::SceneNote> create_scene_note(db::DbState& db, const models::CreateSceneNote& input);
+Result<models::SceneNote> update_scene_note(db::DbState& db, const std::string& id,
+                                            const models::UpdateSceneNote& input);
+Result<models::SceneNote> toggle_scene_note_resolved(db::DbState& db, const std::string& id);
+Status delete_scene_note(db::DbState& db, const std::string& id);
+
+}  // namespace tallowind::commands

@@ -1,9 +1,19 @@
 #pragma once
-// Input records of the story compass table.
+// The story compass: one record per project of its guiding principles (theme, central conflict,
+// world rules and character goals; the last two free JSON).
 
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "common/result.h"
+
+struct sqlite3;
+
+namespace tallowind::db {
+class DbState;
+class Statement;
+}  // namespace tallowind::db
 
 namespace tallowind::models {
 
@@ -16,4 +26,35 @@ struct UpsertStoryCompass {
   std::optional<nlohmann::json> character_goals;
 };
 
+// A stored compass; a JSON field whose stored text does not parse reads as none.
+struct StoryCompass {
+  std::string id;
+  std::string project_id;
+  std::optional<std::string> theme;
+  std::optional<std::string> central_conflict;
+  std::optional<nlohmann::json> world_rules;
+  std::optional<nlohmann::json> character_goals;
+  std::string created_at;
+  std::string updated_at;
+};
+
+nlohmann::ordered_json to_json(const StoryCompass& compass);
+
+Result<StoryCompass> story_compass_from_row(const db::Statement& row);
+// The project's compass, or none.
+Result<std::optional<StoryCompass>> story_compass_get(sqlite3* db, const std::string& project_id);
+// Inserts the compass with the given fields, or sets the given fields of the existing one (a field not
+// given keeps its stored text exactly); answers the compass re-read.
+Result<StoryCompass> story_compass_upsert(sqlite3* db, const UpsertStoryCompass& input);
+Status story_compass_delete(sqlite3* db, const std::string& project_id);
+
 }  // namespace tallowind::models
+
+namespace tallowind::commands {
+
+// The compass commands; each holds the database lock for its whole body.
+Result<std::optional<models::StoryCompass>> get_story_compass(db::DbState& db, const std::string& project_id);
+Result<models::StoryCompass> upsert_story_compass(db::DbState& db, const models::UpsertStoryCompass& input);
+Status delete_story_compass(db::DbState& db, const std::string& project_id);
+
+}  // namespace tallowind::commands

@@ -1,9 +1,21 @@
 #pragma once
-// Input records of the themes table.
+// Themes: a project's colour-coded list of story themes in its own order.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+
+struct sqlite3;
+
+namespace tallowind::db {
+class DbState;
+class Statement;
+}  // namespace tallowind::db
 
 namespace tallowind::models {
 
@@ -23,4 +35,45 @@ struct UpdateTheme {
   std::optional<std::int32_t> sort_order;
 };
 
+// A stored theme.
+struct Theme {
+  std::string id;
+  std::string project_id;
+  std::string name;
+  std::optional<std::string> description;
+  std::string color;
+  std::int32_t sort_order = 0;
+  std::string created_at;
+  std::string updated_at;
+};
+
+inline constexpr std::string_view kDefaultThemeColor = "#6366f1";
+
+nlohmann::ordered_json to_json(const Theme& theme);
+
+Result<Theme> theme_from_row(const db::Statement& row);
+// The project's themes by sort order, then name.
+Result<std::vector<Theme>> theme_list(sqlite3* db, const std::string& project_id);
+Result<Theme> theme_get(sqlite3* db, const std::string& id);
+// Inserts with a new id, the default colour when none is given and a sort order one past the
+// project's highest; answers the row re-read.
+Result<Theme> theme_create(sqlite3* db, const CreateTheme& input);
+// Merges the given fields over the stored theme; answers the row re-read.
+Result<Theme> theme_update(sqlite3* db, const std::string& id, const UpdateTheme& input);
+Status theme_delete(sqlite3* db, const std::string& id);
+// Numbers the project's listed themes 0, 1, 2, ... in one transaction; an id that is not a theme of
+// the project is skipped.
+Status theme_reorder(sqlite3* db, const std::string& project_id, const std::vector<std::string>& theme_ids);
+
 }  // namespace tallowind::models
+
+namespace tallowind::commands {
+
+// The theme commands; each holds the database lock for its whole body.
+Result<std::vector<models::Theme>> list_themes(db::DbState& db, const std::string& project_id);
+Result<models::Theme> create_theme(db::DbState& db, const models::CreateTheme& input);
+Result<models::Theme> update_theme(db::DbState& db, const std::string& id, const models::UpdateTheme& input);
+Status delete_theme(db::DbState& db, const std::string& id);
+Status reorder_themes(db::DbState& db, const std::string& project_id, const std::vector<std::string>& theme_ids);
+
+}  // namespace tallowind::commands

@@ -1,13 +1,25 @@
 #pragma once
-// Input records of the timeline events table.
+// Timeline events: dated happenings of the story world in the story's own chronology, its historical
+// backdrop or both, optionally linked to a binder node and a character. Per project, never shared.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "common/result.h"
+
+struct sqlite3;
+
+namespace tallowind::db {
+class DbState;
+class Statement;
+}  // namespace tallowind::db
 
 namespace tallowind::models {
 
-// A new timeline event.
+// A new timeline event. A link given as an empty text means no link.
 struct CreateTimelineEvent {
   std::string project_id;
   std::string title;
@@ -19,7 +31,8 @@ struct CreateTimelineEvent {
   std::optional<std::int32_t> sort_order;
 };
 
-// Changes to a timeline event.
+// Changes to a timeline event: a field not given keeps the stored value; a link given as an empty
+// text removes the link.
 struct UpdateTimelineEvent {
   std::optional<std::string> title;
   std::optional<std::string> description;
@@ -30,4 +43,49 @@ struct UpdateTimelineEvent {
   std::optional<std::int32_t> sort_order;
 };
 
+// A stored timeline event.
+struct TimelineEvent {
+  std::string id;
+  std::string project_id;
+  std::string title;
+  std::optional<std::string> description;
+  std::optional<std::string> event_date;
+  std::string mode;
+  std::optional<std::string> linked_chapter_id;
+  std::optional<std::string> linked_character_id;
+  std::int32_t sort_order = 0;
+  std::string created_at;
+  std::string updated_at;
+};
+
+nlohmann::ordered_json to_json(const TimelineEvent& event);
+
+Result<TimelineEvent> timeline_event_from_row(const db::Statement& row);
+Result<TimelineEvent> timeline_event_get(sqlite3* db, const std::string& id);
+// The project's events by sort order.
+Result<std::vector<TimelineEvent>> timeline_event_list_by_project(sqlite3* db, const std::string& project_id);
+// The project's events of one mode by sort order.
+Result<std::vector<TimelineEvent>> timeline_event_list_by_mode(sqlite3* db, const std::string& project_id,
+                                                               const std::string& mode);
+// Inserts with a new id, mode STORY when none is given and, without a sort order, one past the
+// project's highest; answers the row re-read.
+Result<TimelineEvent> timeline_event_create(sqlite3* db, const CreateTimelineEvent& input);
+// Merges the given fields over the stored event; answers the row re-read.
+Result<TimelineEvent> timeline_event_update(sqlite3* db, const std::string& id, const UpdateTimelineEvent& input);
+Status timeline_event_delete(sqlite3* db, const std::string& id);
+
 }  // namespace tallowind::models
+
+namespace tallowind::commands {
+
+// The timeline commands; each holds the database lock for its whole body.
+Result<models::TimelineEvent> get_timeline_event(db::DbState& db, const std::string& id);
+Result<std::vector<models::TimelineEvent>> list_timeline_events(db::DbState& db, const std::string& project_id);
+Result<std::vector<models::TimelineEvent>> list_timeline_events_by_mode(db::DbState& db, const std::string& project_id,
+                                                                        const std::string& mode);
+Result<models::TimelineEvent> create_timeline_event(db::DbState& db, const models::CreateTimelineEvent& input);
+Result<models::TimelineEvent> update_timeline_event(db::DbState& db, const std::string& id,
+                                                    const models::UpdateTimelineEvent& input);
+Status delete_timeline_event(db::DbState& db, const std::string& id);
+
+}  // namespace tallowind::commands

@@ -8,8 +8,7 @@
 #include "app/app_state.h"
 #include "bridge/core.h"
 #include "db/database.h"
-#include "storage_fixtures.h"
-#include "test_core.h"
+#include "command_fixture.h"
 
 namespace tallowind::bridge {
 namespace {
@@ -19,21 +18,13 @@ using json = nlohmann::ordered_json;
 using tallowind::testing::one;
 using tallowind::testing::TempFolder;
 
-class ChatCommands : public ::testing::Test {
+class ChatCommands : public tallowind::testing::CommandTest {
  protected:
   void SetUp() override {
-    auto opened = db::open_database(state.data_dir);
-    ASSERT_TRUE(opened.ok()) << opened.error();
-    db = std::make_unique<db::DbState>(std::move(opened).value());
-    state.db = db.get();
+    CommandTest::SetUp();
     sql("INSERT INTO projects (id, title) VALUES ('p1', 'Moon'), ('p2', 'Tide')");
   }
-  Reply call(const std::string& name, const json& args) {
-    platform::ThreadRuntime runtime;
-    testing::RecordingOutlet outlet;
-    Core core(state, runtime, outlet);
-    return testing::call_once(core, runtime, name, args.dump());
-  }
+  Reply call(const std::string& name, const json& args) { return run(name, args.dump()); }
   // The answer as JSON; fails the test on an error answer.
   json ok(const std::string& name, const json& args) {
     const Reply r = call(name, args);
@@ -48,9 +39,6 @@ class ChatCommands : public ::testing::Test {
   // Rows written in the same millisecond have no defined order; keep the steps apart.
   static void next_millisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(3)); }
 
-  TempFolder tmp;
-  app::AppState state{app::app_config(), tmp.path()};
-  std::unique_ptr<db::DbState> db;
 };
 
 TEST_F(ChatCommands, MessagesAreStoredListedAndClearedPerProject) {

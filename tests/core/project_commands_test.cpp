@@ -5,36 +5,16 @@
 #include "app/app_state.h"
 #include "bridge/core.h"
 #include "db/database.h"
-#include "storage_fixtures.h"
-#include "test_core.h"
+#include "command_fixture.h"
 
 namespace tallowind::bridge {
 namespace {
 
 using tallowind::testing::TempFolder;
 
-class ProjectCommands : public ::testing::Test {
+class ProjectCommands : public tallowind::testing::CommandTest {
  protected:
-  void SetUp() override {
-    auto opened = db::open_database(state.data_dir);
-    ASSERT_TRUE(opened.ok()) << opened.error();
-    db = std::make_unique<db::DbState>(std::move(opened).value());
-    state.db = db.get();
-  }
-  Reply call(const std::string& name, const std::string& body = "{}") {
-    platform::ThreadRuntime runtime;
-    testing::RecordingOutlet outlet;
-    Core core(state, runtime, outlet);
-    return testing::call_once(core, runtime, name, body);
-  }
-  std::string stored(const std::string& sql) {
-    auto look = tallowind::testing::raw_connection(tmp.path() / "tallowind.db");
-    return tallowind::testing::one(look.get(), sql);
-  }
-
-  TempFolder tmp;
-  app::AppState state{app::app_config(), tmp.path()};
-  std::unique_ptr<db::DbState> db;
+  Reply call(const std::string& name, const std::string& body = "{}") { return run(name, body); }
 };
 
 TEST_F(ProjectCommands, CreateAnswersTheRecordInDeclaredOrderAndStoresStyleSorted) {
@@ -131,6 +111,78 @@ TEST_F(ProjectCommands, QuickIdeaAndTrashRoundTrip) {
   EXPECT_EQ(call("list_projects").body, "[" + r.body + "]");
 }
 
+TEST_F(ProjectCommands, TheTwoBatchesThroughTheDispatcher) {
+  Reply r = call("create_project", R"({"input":{"title":"Book One","idea":"I"}})");
+  const std::string id = nlohmann::json::parse(r.body)["id"];
+  const std::string flags =
+      R"("includeOutline":true,"includeCharacters":true,"includeWorldbuilding":true,"includeConsistency":true,)"
+      R"("includeRelationships":true,"includeTimeline":true,"includeCompass":true,"includeStyle":true,)"
+      R"("includeChapters":true)";
+
+  // Populate: the outline, a character, a world element and a rule; the answer's keys in order.
+  r = call("populate_outline_batch",
+           R"({"input":{"projectId":")" + id +
+               R"(","outline":{"acts":[{"title":"One"}]},"characters":[{"name":"Nia","role":null,"x":1}],)"
+               R"("worldElements":[["Keep","LOCATION",null]],"consistencyItems":[{"category":"RULE","title":"T",)"
+               R"("content":"C"}]}})");
+  ASSERT_EQ(r.kind, Reply::Kind::json) << r.body;
+  EXPECT_EQ(r.body, R"({"characterCount":1,"worldbuildingCount":1,"consistencyCount":1})");
+  EXPECT_EQ(stored("SELECT payload FROM characters"),
+            R"({"arc":null,"background":null,"motivations":null,"name":"Nia","personality":null,"role":null,)"
+            R"("skills":null,"weaknesses":null})");
+
+  // Clone with sharing: the answer holds the new project and the six counts in order.
+  r = call("clone_project_batch",
+           R"({"input":{"sourceId":")" + id + R"(","title":"Book Two",)" + flags + R"(,"sharedWithSeries":true}})");
+  ASSERT_EQ(r.kind, Reply::Kind::json) << r.body;
+  const auto clone = nlohmann::ordered_json::parse(r.body);
+  const std::string new_id = clone["project"]["id"];
+  EXPECT_EQ(r.body, R"({"project":)" + call("get_project", R"({"id":")" + new_id + R"("})").body +
+                        R"(,"characterCount":0,"worldbuildingCount":0,"consistencyCount":0,"relationshipCount":0,)"
+                        R"("timelineCount":0,"chapterCount":0})");
+  EXPECT_EQ(clone["project"]["seriesId"], id);
+  EXPECT_EQ(clone["project"]["outline"], nlohmann::ordered_json::parse(R"({"acts":[{"title":"One"}]})"));
+  EXPECT_EQ(call("list_projects_in_series", R"({"seriesId":")" + id + R"("})").body.find(new_id) != std::string::npos,
+            true);
+
+  // Without sharedWithSeries (absent reads as off) the copy is standalone and has its own rows.
+  r = call("clone_project_batch", R"({"input":{"sourceId":")" + id + R"(","title":"Book Three",)" + flags + "}}");
+  ASSERT_EQ(r.kind, Reply::Kind::json) << r.body;
+  EXPECT_NE(r.body.find(R"("seriesId":null,)"), std::string::npos) << r.body;
+  EXPECT_NE(r.body.find(R"("characterCount":1,"worldbuildingCount":1,"consistencyCount":1,)"), std::string::npos)
+      << r.body;
+
+  struct Case {
+    const char* name;
+    std::string command, body, answer;  // the answer's start
+  };
+  const Case cases[] = {
+      {"clone of an unknown project", "clone_project_batch",
+       R"({"input":{"sourceId":"nope","title":"T",)" + flags + "}}", "Query returned no rows"},
+      {"clone with sharing null", "clone_project_batch",
+       R"({"input":{"sourceId":")" + id + R"(","title":"T",)" + flags + R"(,"sharedWithSeries":null}})",
+       "invalid args `input` for command `clone_project_batch`: invalid type: null"},
+      {"clone missing two flags", "clone_project_batch", R"({"input":{"sourceId":"p","title":"T"}})",
+       "invalid args `input` for command `clone_project_batch`: missing field `includeOutline`"},
+      {"populate missing all lists", "populate_outline_batch", R"({"input":{"projectId":"p","outline":{}}})",
+       "invalid args `input` for command `populate_outline_batch`: missing field `characters`"},
+      {"populate of an unknown project", "populate_outline_batch",
+       R"({"input":{"projectId":"nope","outline":{},"characters":[],"worldElements":[],"consistencyItems":[]}})",
+       "Query returned no rows"},
+      {"populate with a world type outside the list", "populate_outline_batch",
+       R"({"input":{"projectId":")" + id +
+           R"(","outline":{},"characters":[],"worldElements":[{"name":"W","type":"MAGIC"}],"consistencyItems":[]}})",
+       "CHECK constraint failed: "},
+  };
+  for (const Case& c : cases) {
+    const Reply reply = call(c.command, c.body);
+    EXPECT_EQ(reply.kind, Reply::Kind::error) << c.name << ": " << reply.body;
+    EXPECT_EQ(reply.body.rfind(c.answer, 0), 0u) << c.name << ": " << reply.body;
+  }
+  // The refused populate left the outline as it was.
+  EXPECT_EQ(stored("SELECT outline FROM projects WHERE id = '" + id + "'"), R"({"acts":[{"title":"One"}]})");
+}
+
 TEST_F(ProjectCommands, PoisonedStateAnswersEveryCommand) {
   EXPECT_THROW(db->with_connection([](sqlite3*) -> Status { throw std::runtime_error("fault"); }), std::runtime_error);
   const std::pair<const char*, const char*> calls[] = {
@@ -148,6 +200,12 @@ TEST_F(ProjectCommands, PoisonedStateAnswersEveryCommand) {
       {"update_quick_idea", R"({"id":"q","input":{}})"},
       {"delete_quick_idea", R"({"id":"q"})"},
       {"get_project_stats", R"({"projectId":"p"})"},
+      {"clone_project_batch",
+       R"({"input":{"sourceId":"p","title":"t","includeOutline":true,"includeCharacters":true,)"
+       R"("includeWorldbuilding":true,"includeConsistency":true,"includeRelationships":true,"includeTimeline":true,)"
+       R"("includeCompass":true,"includeStyle":true,"includeChapters":true}})"},
+      {"populate_outline_batch",
+       R"({"input":{"projectId":"p","outline":{},"characters":[],"worldElements":[],"consistencyItems":[]}})"},
   };
   for (const auto& [name, body] : calls) {
     const Reply r = call(name, body);

@@ -6,8 +6,7 @@
 #include "app/app_state.h"
 #include "bridge/core.h"
 #include "db/database.h"
-#include "storage_fixtures.h"
-#include "test_core.h"
+#include "command_fixture.h"
 
 namespace tallowind::bridge {
 namespace {
@@ -15,29 +14,9 @@ namespace {
 using tallowind::testing::one;
 using tallowind::testing::TempFolder;
 
-class StorageCommands : public ::testing::Test {
+class StorageCommands : public tallowind::testing::CommandTest {
  protected:
-  void SetUp() override {
-    auto opened = db::open_database(state.data_dir);
-    ASSERT_TRUE(opened.ok()) << opened.error();
-    db = std::make_unique<db::DbState>(std::move(opened).value());
-    state.db = db.get();
-  }
-  // Each call gets a fresh runtime, since call_once drains and stops it.
-  Reply call(const std::string& name, const std::string& body = "{}") {
-    platform::ThreadRuntime runtime;
-    testing::RecordingOutlet outlet;
-    Core core(state, runtime, outlet);
-    return testing::call_once(core, runtime, name, body);
-  }
-  std::string stored(const std::string& sql) {
-    auto look = tallowind::testing::raw_connection(tmp.path() / "tallowind.db");
-    return one(look.get(), sql);
-  }
-
-  TempFolder tmp;
-  app::AppState state{app::app_config(), tmp.path()};
-  std::unique_ptr<db::DbState> db;
+  Reply call(const std::string& name, const std::string& body = "{}") { return run(name, body); }
 };
 
 TEST_F(StorageCommands, SettingsThroughTheDispatcher) {

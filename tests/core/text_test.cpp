@@ -27,5 +27,26 @@ TEST(PercentDecode, DecodesEscapesAndKeepsMalformedOnes) {
   EXPECT_EQ(percent_decode("%"), "%");
 }
 
+TEST(TrimUnicodeWhitespace, TrimsEveryWhiteSpaceOfUnicodeAtBothEnds) {
+  struct Case {
+    const char* name;
+    std::string in, out;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"ascii", " \t\n\v\f\rkey \r\n", "key"},
+           {"no-break and ideographic", "\xC2\xA0\xE3\x80\x80key\xE2\x80\xAF", "key"},
+           {"next line, ogham, line and paragraph", "\xC2\x85\xE1\x9A\x80k\xE2\x80\xA8\xE2\x80\xA9", "k"},
+           {"en quad to hair space, math space", "\xE2\x80\x80\xE2\x80\x8Ak\xE2\x81\x9F", "k"},
+           {"inside kept", "  a  b  ", "a  b"},
+           {"zero width space is no white space", "\xE2\x80\x8Bk", "\xE2\x80\x8Bk"},
+           {"only space", " \xC2\xA0 ", ""},
+           {"empty", "", ""},
+           {"invalid bytes are text", " \xFF ", "\xFF"},
+           {"letters of other scripts", " Zo\xC3\xAB ", "Zo\xC3\xAB"},
+       }) {
+    EXPECT_EQ(trim_unicode_whitespace(c.in), c.out) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tallowind

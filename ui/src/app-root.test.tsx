@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { installMatchMedia } from "./test/match-media";
@@ -15,6 +15,9 @@ const { AppRoot } = await import("./app-root");
 const { resetMoveResultForTests } = await import("./lib/use-move-import-result");
 const { resetStartForTests } = await import("./lib/start-sequence");
 const { clearSettingsCache } = await import("./lib/commands");
+
+// The dashboard's own lists, empty.
+const emptyDashboard = { list_projects: [], list_quick_ideas: [] };
 
 const moved = {
   ok: true,
@@ -39,19 +42,15 @@ afterEach(() => {
 
 describe("AppRoot", () => {
   test("asks for the move result first, shows the loading screen, then the dashboard", async () => {
-    core = fakeCore({ get_settings: settingsRecord(), list_custom_fonts: [] });
+    core = fakeCore({ get_settings: settingsRecord(), list_custom_fonts: [], ...emptyDashboard });
     render(<AppRoot />);
     expect(screen.getByText("Loading...")).toBeTruthy();
     await screen.findByTestId("dashboard-page");
     // take_move_result is not there yet: it counts as no notice and the start goes on.
-    // Once the frame is shown, its model-server status check follows.
-    await vi.waitFor(() =>
-      expect(core.calls.map((c) => c.command)).toEqual([
-        "take_move_result",
-        "get_settings",
-        "list_custom_fonts",
-        "ai_proxy",
-      ]),
+    expect(core.calls.map((c) => c.command).slice(0, 3)).toEqual(["take_move_result", "get_settings", "list_custom_fonts"]);
+    // Then the dashboard asks for its two lists and the frame checks the model server.
+    await waitFor(() =>
+      expect(core.calls.map((c) => c.command).slice(3).sort()).toEqual(["ai_proxy", "list_projects", "list_quick_ideas"]),
     );
     expect(screen.queryByText(/Moved in/)).toBeNull();
   });
@@ -70,6 +69,7 @@ describe("AppRoot", () => {
       take_move_result: moved,
       get_settings: () => new Promise((resolve) => (answerSettings = () => resolve(settingsRecord()))),
       list_custom_fonts: [],
+      ...emptyDashboard,
     });
     const first = render(<AppRoot />);
     await act(async () => {});
@@ -94,6 +94,7 @@ describe("AppRoot", () => {
       take_move_result: { ok: false, error: "manifest unreadable", manifest: null, backupFile: null },
       get_settings: settingsRecord(),
       list_custom_fonts: [],
+      ...emptyDashboard,
     });
     render(<AppRoot />);
     expect(await screen.findByText("The import didn't finish, so nothing on this computer changed.")).toBeTruthy();
@@ -102,7 +103,7 @@ describe("AppRoot", () => {
 
   test("a failed take shows no notice and logs nothing", async () => {
     const error = vi.spyOn(console, "error");
-    core = fakeCore({ take_move_result: new Failure("Failed to resolve app data dir: x"), get_settings: settingsRecord(), list_custom_fonts: [] });
+    core = fakeCore({ take_move_result: new Failure("Failed to resolve app data dir: x"), get_settings: settingsRecord(), list_custom_fonts: [], ...emptyDashboard });
     render(<AppRoot />);
     await screen.findByTestId("dashboard-page");
     expect(screen.queryByText(/import/)).toBeNull();
@@ -111,7 +112,7 @@ describe("AppRoot", () => {
 
   test("an unknown path shows the not-found page in the frame; Back to Dashboard stays in the page", async () => {
     window.history.replaceState(null, "", "/legal");
-    core = fakeCore({ get_settings: settingsRecord(), list_custom_fonts: [] });
+    core = fakeCore({ get_settings: settingsRecord(), list_custom_fonts: [], ...emptyDashboard });
     render(<AppRoot />);
     await screen.findByText("Page not found");
     expect(screen.getByTestId("app-frame")).toBeTruthy();

@@ -4,6 +4,7 @@ import { AppRoutes } from "./app-routes";
 import { AppErrorBoundary } from "./components/app-error-boundary";
 import { LoadingScreen } from "./components/loading-screen";
 import { NotificationArea } from "./components/notification-area";
+import { QuickCapture } from "./components/quick-capture";
 import { StartFailure } from "./components/start-failure";
 import { errorText } from "./lib/commands";
 import { startOnce } from "./lib/start-sequence";
@@ -52,6 +53,7 @@ export function AppRoot() {
       <AppErrorBoundary>
         <AppRoutes tourPending={tourPending} />
       </AppErrorBoundary>
+      <QuickCapture />
       <NotificationArea />
     </BrowserRouter>
   );

@@ -217,7 +217,7 @@ class WindowHost : public app::Frame,
 
   app::AppState state_;
   app::DatabaseSeam database_;
-  WorkQueue workers_{4};
+  WorkQueue workers_{8};  // AI streams hold a worker each; fonts and health checks must still get one
   bridge::Core core_;
   std::optional<app::InstanceLock> lock_;
   std::shared_ptr<db::DbState> db_;

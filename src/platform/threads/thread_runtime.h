@@ -37,7 +37,7 @@ class WorkQueue {
 
 class ThreadRuntime : public bridge::Runtime {
  public:
-  explicit ThreadRuntime(unsigned workers = 4) : main_(1), workers_(workers) {}
+  explicit ThreadRuntime(unsigned workers = 8) : main_(1), workers_(workers) {}
   void run_on_main(std::function<void()> work) override { main_.post(std::move(work)); }
   void run_on_worker(std::function<void()> work) override { workers_.post(std::move(work)); }
   void stop() {

@@ -9,8 +9,9 @@ import { joinClassNames } from "../../lib/join-class-names";
 export interface DialogProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
-  title: string;
-  description?: string;
+  /** The heading: a text, or a text with an icon. */
+  title: ReactNode;
+  description?: ReactNode;
   className?: string;
   children: ReactNode;
 }
@@ -29,7 +30,7 @@ export function Dialog({ open, onOpenChange, title, description, className, chil
           )}
         >
           <div className="flex flex-col gap-1.5 pr-6">
-            <DialogPrimitive.Title className="text-lg leading-none font-semibold">{title}</DialogPrimitive.Title>
+            <DialogPrimitive.Title className="flex items-center gap-2 text-lg leading-none font-semibold">{title}</DialogPrimitive.Title>
             {description ? (
               <DialogPrimitive.Description className="text-sm text-muted-foreground">{description}</DialogPrimitive.Description>
             ) : null}

@@ -1,0 +1,328 @@
+#include "models/chapter.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "common/uuid.h"
+#include "db/database.h"
+#include "db/row_reader.h"
+#include "db/statement.h"
+#include "db/stored_json.h"
+
+namespace tallowind::models {
+
+namespace {
+
+constexpr std::string_view kColumns =
+    "SELECT id, project_id, title, content, scene_ref, sort_order, node_type, parent_id, collapsed, outline_act_id, "
+    "outline_scene_id, created_at, updated_at ";
+
+constexpr std::string_view kNow = "strftime('%Y-%m-%dT%H:%M:%fZ', 'now')";
+
+std::string sql(std::string_view head, std::string_view tail) { return std::string(head).append(tail); }
+
+void bind_optional(db::Statement& stmt, int index, const std::optional<std::string>& value) {
+  if (value) {
+    stmt.bind_text(index, *value);
+  } else {
+    stmt.bind_null(index);
+  }
+}
+
+// The project of the node `id`, or none when no node has that id.
+Result<std::optional<std::string>> project_of(sqlite3* db, const std::string& id) {
+  auto stmt = db::Statement::prepare(db, "SELECT project_id FROM chapters WHERE id = ?1");
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, id);
+  auto row = stmt.value().step();
+  if (!row) return fail(row.error());
+  if (!row.value()) return std::optional<std::string>();
+  return stmt.value().column_optional_text(0);
+}
+
+// Refuses a new parent that is the node itself or lies below it, then one of another project. A
+// parent that names no node is left to the foreign key.
+Status check_new_parent(sqlite3* db, const Chapter& node, const std::string& parent_id) {
+  if (parent_id == node.id) return fail(std::string(kMoveInsideItself));
+  auto below = chapter_descendant_ids(db, node.id);
+  if (!below) return fail(below.error());
+  if (std::find(below.value().begin(), below.value().end(), parent_id) != below.value().end()) {
+    return fail(std::string(kMoveInsideItself));
+  }
+  auto project = project_of(db, parent_id);
+  if (!project) return fail(project.error());
+  if (project.value() && *project.value() != node.project_id) return fail(std::string(kParentInOtherProject));
+  return {};
+}
+
+// One past the highest sort order among the children of `parent_id` (none: the top level); 0 for
+// the first child, and 0 when the query fails.
+std::int32_t next_sort_order(sqlite3* db, const std::string& project_id, const std::optional<std::string>& parent_id) {
+  auto stmt = db::Statement::prepare(
+      db, parent_id ? "SELECT COALESCE(MAX(sort_order), -1) + 1 FROM chapters WHERE project_id = ?1 AND parent_id = ?2"
+                    : "SELECT COALESCE(MAX(sort_order), -1) + 1 FROM chapters WHERE project_id = ?1 AND "
+                      "parent_id IS NULL");
+  if (!stmt) return 0;
+  stmt.value().bind_text(1, project_id);
+  if (parent_id) stmt.value().bind_text(2, *parent_id);
+  auto row = stmt.value().step();
+  if (!row || !row.value() || stmt.value().column_type(0) != SQLITE_INTEGER) return 0;
+  const std::int64_t next = stmt.value().column_int64(0);
+  if (next < 0 || next > std::numeric_limits<std::int32_t>::max()) return 0;
+  return static_cast<std::int32_t>(next);
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const Chapter& c) {
+  auto text_or_null = [](const std::optional<std::string>& v) -> nlohmann::ordered_json {
+    return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+  };
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["id"] = c.id;
+  out["projectId"] = c.project_id;
+  out["title"] = c.title;
+  out["content"] = text_or_null(c.content);
+  out["sceneRef"] = c.scene_ref ? nlohmann::ordered_json(*c.scene_ref) : nlohmann::ordered_json(nullptr);
+  out["sortOrder"] = c.sort_order;
+  out["nodeType"] = c.node_type;
+  out["parentId"] = text_or_null(c.parent_id);
+  out["collapsed"] = c.collapsed;
+  out["outlineActId"] = text_or_null(c.outline_act_id);
+  out["outlineSceneId"] = text_or_null(c.outline_scene_id);
+  out["createdAt"] = c.created_at;
+  out["updatedAt"] = c.updated_at;
+  return out;
+}
+
+std::optional<nlohmann::json> parse_chapter_scene_ref_json(std::string_view text) {
+  return db::parse_stored_json(text, "chapter scene_ref");
+}
+
+Result<Chapter> chapter_from_row(const db::Statement& row) {
+  db::RowReader r(row);
+  Chapter c;
+  c.id = r.text(0);
+  c.project_id = r.text(1);
+  c.title = r.text(2);
+  c.content = r.optional_text(3);
+  const std::optional<std::string> scene_ref = r.optional_text(4);
+  c.sort_order = r.i32(5);
+  c.node_type = r.text(6);
+  c.parent_id = r.optional_text(7);
+  c.collapsed = r.boolean(8);
+  c.outline_act_id = r.optional_text(9);
+  c.outline_scene_id = r.optional_text(10);
+  c.created_at = r.text(11);
+  c.updated_at = r.text(12);
+  if (r.error()) return *r.error();
+  if (scene_ref) c.scene_ref = parse_chapter_scene_ref_json(*scene_ref);
+  return c;
+}
+
+Result<Chapter> chapter_get(sqlite3* db, const std::string& id) {
+  auto stmt = db::Statement::prepare(db, sql(kColumns, "FROM chapters WHERE id = ?1"));
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, id);
+  if (auto st = db::step_one_row(stmt.value()); !st) return fail(st.error());
+  return chapter_from_row(stmt.value());
+}
+
+Result<std::vector<Chapter>> chapter_list_by_project(sqlite3* db, const std::string& project_id) {
+  // rowid breaks ties of equal sort orders by insertion, so the list is the same on every read.
+  auto stmt = db::Statement::prepare(
+      db, sql(kColumns, "FROM chapters WHERE project_id = ?1 ORDER BY sort_order ASC, rowid ASC"));
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, project_id);
+  std::vector<Chapter> out;
+  while (true) {
+    auto more = stmt.value().step();
+    if (!more) return fail(more.error());
+    if (!more.value()) return out;
+    auto c = chapter_from_row(stmt.value());
+    if (!c) return fail(c.error());
+    out.push_back(std::move(c).value());
+  }
+}
+
+Result<std::vector<std::string>> chapter_descendant_ids(sqlite3* db, const std::string& id) {
+  auto stmt = db::Statement::prepare(db,
+                                     "WITH RECURSIVE descendants AS ("
+                                     "SELECT id FROM chapters WHERE parent_id = ?1 "
+                                     "UNION "
+                                     "SELECT c.id FROM chapters c JOIN descendants d ON c.parent_id = d.id) "
+                                     "SELECT id FROM descendants");
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, id);
+  std::vector<std::string> out;
+  while (true) {
+    auto more = stmt.value().step();
+    if (!more) return fail(more.error());
+    if (!more.value()) return out;
+    out.push_back(stmt.value().column_text(0));
+  }
+}
+
+Result<Chapter> chapter_create(sqlite3* db, const CreateChapter& in) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  // The parent is stored as given: an empty text is not the top level here, the foreign key refuses it.
+  if (in.parent_id) {
+    auto project = project_of(db, *in.parent_id);
+    if (!project) return fail(project.error());
+    if (project.value() && *project.value() != in.project_id) return fail(std::string(kParentInOtherProject));
+  }
+  const std::int32_t sort_order = in.sort_order ? *in.sort_order : next_sort_order(db, in.project_id, in.parent_id);
+
+  auto stmt = db::Statement::prepare(db,
+                                     "INSERT INTO chapters (id, project_id, title, content, sort_order, node_type, "
+                                     "parent_id, outline_act_id, outline_scene_id) "
+                                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+  if (!stmt) return fail(stmt.error());
+  db::Statement& w = stmt.value();
+  w.bind_text(1, id.value());
+  w.bind_text(2, in.project_id);
+  w.bind_text(3, in.title);
+  bind_optional(w, 4, in.content);
+  w.bind_int(5, sort_order);
+  w.bind_text(6, in.node_type.value_or("CHAPTER"));
+  bind_optional(w, 7, in.parent_id);
+  bind_optional(w, 8, in.outline_act_id);
+  bind_optional(w, 9, in.outline_scene_id);
+  if (auto st = w.run(); !st) return fail(st.error());
+  return chapter_get(db, id.value());
+}
+
+Result<Chapter> chapter_update(sqlite3* db, const std::string& id, const UpdateChapter& in) {
+  auto stored = chapter_get(db, id);
+  if (!stored) return stored;
+  const Chapter& s = stored.value();
+
+  std::optional<std::string> parent = s.parent_id;
+  if (in.parent_id) parent = in.parent_id->empty() ? std::nullopt : in.parent_id;
+  if (parent && parent != s.parent_id) {
+    if (auto st = check_new_parent(db, s, *parent); !st) return fail(st.error());
+  }
+
+  // A scene_ref that is not given keeps the stored text as it is, even one that does not parse.
+  std::optional<std::string> scene_ref;
+  if (in.scene_ref) scene_ref = in.scene_ref->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+
+  auto stmt = db::Statement::prepare(
+      db, sql("UPDATE chapters SET title = ?1, content = ?2, scene_ref = COALESCE(?3, scene_ref), sort_order = ?4, "
+              "node_type = ?5, parent_id = ?6, collapsed = ?7, outline_act_id = ?8, outline_scene_id = ?9, "
+              "updated_at = ",
+              sql(kNow, " WHERE id = ?10")));
+  if (!stmt) return fail(stmt.error());
+  db::Statement& w = stmt.value();
+  w.bind_text(1, in.title.value_or(s.title));
+  bind_optional(w, 2, in.content ? in.content : s.content);
+  bind_optional(w, 3, scene_ref);
+  w.bind_int(4, in.sort_order.value_or(s.sort_order));
+  w.bind_text(5, in.node_type.value_or(s.node_type));
+  bind_optional(w, 6, parent);
+  w.bind_int(7, in.collapsed.value_or(s.collapsed) ? 1 : 0);
+  bind_optional(w, 8, in.outline_act_id ? in.outline_act_id : s.outline_act_id);
+  bind_optional(w, 9, in.outline_scene_id ? in.outline_scene_id : s.outline_scene_id);
+  w.bind_text(10, id);
+  if (auto st = w.run(); !st) return fail(st.error());
+  return chapter_get(db, id);
+}
+
+Result<Chapter> chapter_move(sqlite3* db, const std::string& id, const std::optional<std::string>& new_parent_id,
+                             std::int32_t sort_order) {
+  auto stored = chapter_get(db, id);
+  if (!stored) return stored;
+  const Chapter& s = stored.value();
+  // An empty new parent is handed to the database as an id, which the foreign key refuses.
+  if (new_parent_id) {
+    if (auto st = check_new_parent(db, s, *new_parent_id); !st) return fail(st.error());
+  }
+  // No new parent binds NULL: the top level.
+  auto stmt = db::Statement::prepare(db, sql("UPDATE chapters SET parent_id = ?1, sort_order = ?2, updated_at = ",
+                                             sql(kNow, " WHERE id = ?3 AND project_id = ?4")));
+  if (!stmt) return fail(stmt.error());
+  db::Statement& w = stmt.value();
+  bind_optional(w, 1, new_parent_id);
+  w.bind_int(2, sort_order);
+  w.bind_text(3, id);
+  w.bind_text(4, s.project_id);
+  if (auto st = w.run(); !st) return fail(st.error());
+  return chapter_get(db, id);
+}
+
+Status chapter_delete(sqlite3* db, const std::string& id) {
+  auto stmt = db::Statement::prepare(db, "DELETE FROM chapters WHERE id = ?1");
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, id);
+  return stmt.value().run();
+}
+
+Status chapter_reorder(sqlite3* db, const std::string& project_id, const std::optional<std::string>& parent_id,
+                       const std::vector<std::string>& chapter_ids) {
+  const std::string update = sql("UPDATE chapters SET sort_order = ?1, updated_at = ",
+                                 sql(kNow, parent_id ? " WHERE id = ?2 AND project_id = ?3 AND parent_id = ?4"
+                                                     : " WHERE id = ?2 AND project_id = ?3 AND parent_id IS NULL"));
+  auto tx = db::Transaction::begin(db);
+  if (!tx) return fail(tx.error());
+  for (std::size_t i = 0; i < chapter_ids.size(); ++i) {
+    auto stmt = db::Statement::prepare(db, update);
+    if (!stmt) return fail(stmt.error());
+    stmt.value().bind_int(1, static_cast<std::int64_t>(i));
+    stmt.value().bind_text(2, chapter_ids[i]);
+    stmt.value().bind_text(3, project_id);
+    if (parent_id) stmt.value().bind_text(4, *parent_id);
+    if (auto st = stmt.value().run(); !st) return st;
+  }
+  return tx.value().commit();
+}
+
+Status chapter_set_collapsed(sqlite3* db, const std::string& id, bool collapsed) {
+  auto stmt = db::Statement::prepare(db, "UPDATE chapters SET collapsed = ?1 WHERE id = ?2");
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_int(1, collapsed ? 1 : 0);
+  stmt.value().bind_text(2, id);
+  return stmt.value().run();
+}
+
+}  // namespace tallowind::models
+
+namespace tallowind::commands {
+
+Result<models::Chapter> get_chapter(db::DbState& db, const std::string& id) {
+  return db.with_connection([&](sqlite3* c) { return models::chapter_get(c, id); });
+}
+
+Result<std::vector<models::Chapter>> list_chapters(db::DbState& db, const std::string& project_id) {
+  return db.with_connection([&](sqlite3* c) { return models::chapter_list_by_project(c, project_id); });
+}
+
+Result<models::Chapter> create_chapter(db::DbState& db, const models::CreateChapter& input) {
+  return db.with_connection([&](sqlite3* c) { return models::chapter_create(c, input); });
+}
+
+Result<models::Chapter> update_chapter(db::DbState& db, const std::string& id, const models::UpdateChapter& input) {
+  return db.with_connection([&](sqlite3* c) { return models::chapter_update(c, id, input); });
+}
+
+Status delete_chapter(db::DbState& db, const std::string& id) {
+  return db.with_connection([&](sqlite3* c) { return models::chapter_delete(c, id); });
+}
+
+Result<models::Chapter> move_chapter(db::DbState& db, const std::string& id,
+                                     const std::optional<std::string>& new_parent_id, std::int32_t sort_order) {
+  return db.with_connection([&](sqlite3* c) { return models::chapter_move(c, id, new_parent_id, sort_order); });
+}
+
+Status reorder_chapters(db::DbState& db, const std::string& project_id, const std::optional<std::string>& parent_id,
+                        const std::vector<std::string>& chapter_ids) {
+  return db.with_connection([&](sqlite3* c) { return models::chapter_reorder(c, project_id, parent_id, chapter_ids); });
+}
+
+Status toggle_collapsed(db::DbState& db, const std::string& id, bool collapsed) {
+  return db.with_connection([&](sqlite3* c) { return models::chapter_set_collapsed(c, id, collapsed); });
+}
+
+}  // namespace tallowind::commands

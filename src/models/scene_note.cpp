@@ -1,0 +1,158 @@
+#include "models/scene_note.h"
+
+#include <sqlite3.h>
+
+#include "common/uuid.h"
+#include "db/database.h"
+#include "db/row_reader.h"
+#include "db/statement.h"
+
+namespace tallowind::models {
+
+namespace {
+
+constexpr std::string_view kColumns =
+    "SELECT id, project_id, chapter_id, content, note_type, resolved, created_at, updated_at ";
+
+void bind_optional(db::Statement& stmt, int index, const std::optional<std::string>& value) {
+  if (value) {
+    stmt.bind_text(index, *value);
+  } else {
+    stmt.bind_null(index);
+  }
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const SceneNote& n) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["id"] = n.id;
+  out["projectId"] = n.project_id;
+  out["chapterId"] = n.chapter_id ? nlohmann::ordered_json(*n.chapter_id) : nlohmann::ordered_json(nullptr);
+  out["content"] = n.content;
+  out["noteType"] = n.note_type;
+  out["resolved"] = n.resolved;
+  out["createdAt"] = n.created_at;
+  out["updatedAt"] = n.updated_at;
+  return out;
+}
+
+Result<SceneNote> scene_note_from_row(const db::Statement& row) {
+  db::RowReader r(row);
+  SceneNote n;
+  n.id = r.text(0);
+  n.project_id = r.text(1);
+  n.chapter_id = r.optional_text(2);
+  n.content = r.text(3);
+  n.note_type = r.text(4);
+  n.resolved = r.boolean(5);
+  n.created_at = r.text(6);
+  n.updated_at = r.text(7);
+  if (r.error()) return *r.error();
+  return n;
+}
+
+Result<SceneNote> scene_note_get(sqlite3* db, const std::string& id) {
+  auto stmt = db::Statement::prepare(db, std::string(kColumns) + "FROM scene_notes WHERE id = ?1");
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, id);
+  if (auto st = db::step_one_row(stmt.value()); !st) return fail(st.error());
+  return scene_note_from_row(stmt.value());
+}
+
+Result<std::vector<SceneNote>> scene_note_list_by_project(sqlite3* db, const std::string& project_id) {
+  auto stmt = db::Statement::prepare(
+      db, std::string(kColumns) +
+              "FROM scene_notes WHERE project_id = ?1 ORDER BY resolved ASC, created_at DESC, rowid DESC");
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, project_id);
+  std::vector<SceneNote> out;
+  while (true) {
+    auto more = stmt.value().step();
+    if (!more) return fail(more.error());
+    if (!more.value()) return out;
+    auto n = scene_note_from_row(stmt.value());
+    if (!n) return fail(n.error());
+    out.push_back(std::move(n).value());
+  }
+}
+
+Result<SceneNote> scene_note_create(sqlite3* db, const CreateSceneNote& in) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  auto stmt = db::Statement::prepare(
+      db, "INSERT INTO scene_notes (id, project_id, chapter_id, content, note_type) VALUES (?1, ?2, ?3, ?4, ?5)");
+  if (!stmt) return fail(stmt.error());
+  db::Statement& w = stmt.value();
+  w.bind_text(1, id.value());
+  w.bind_text(2, in.project_id);
+  bind_optional(w, 3, in.chapter_id);
+  w.bind_text(4, in.content);
+  w.bind_text(5, in.note_type.value_or("todo"));
+  if (auto st = w.run(); !st) return fail(st.error());
+  return scene_note_get(db, id.value());
+}
+
+Result<SceneNote> scene_note_update(sqlite3* db, const std::string& id, const UpdateSceneNote& in) {
+  auto stored = scene_note_get(db, id);
+  if (!stored) return stored;
+  const SceneNote& s = stored.value();
+  auto stmt =
+      db::Statement::prepare(db,
+                             "UPDATE scene_notes SET content = ?1, note_type = ?2, chapter_id = ?3, resolved = ?4, "
+                             "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?5");
+  if (!stmt) return fail(stmt.error());
+  db::Statement& w = stmt.value();
+  w.bind_text(1, in.content.value_or(s.content));
+  w.bind_text(2, in.note_type.value_or(s.note_type));
+  bind_optional(w, 3, in.chapter_id ? in.chapter_id : s.chapter_id);
+  w.bind_int(4, in.resolved.value_or(s.resolved) ? 1 : 0);
+  w.bind_text(5, id);
+  if (auto st = w.run(); !st) return fail(st.error());
+  return scene_note_get(db, id);
+}
+
+Result<SceneNote> scene_note_toggle_resolved(sqlite3* db, const std::string& id) {
+  auto stmt = db::Statement::prepare(
+      db,
+      "UPDATE scene_notes SET resolved = NOT resolved, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+      "WHERE id = ?1");
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, id);
+  if (auto st = stmt.value().run(); !st) return fail(st.error());
+  return scene_note_get(db, id);
+}
+
+Status scene_note_delete(sqlite3* db, const std::string& id) {
+  auto stmt = db::Statement::prepare(db, "DELETE FROM scene_notes WHERE id = ?1");
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, id);
+  return stmt.value().run();
+}
+
+}  // namespace tallowind::models
+
+namespace tallowind::commands {
+
+Result<std::vector<models::SceneNote>> list_scene_notes(db::DbState& db, const std::string& project_id) {
+  return db.with_connection([&](sqlite3* c) { return models::scene_note_list_by_project(c, project_id); });
+}
+
+Result<models::SceneNote> create_scene_note(db::DbState& db, const models::CreateSceneNote& input) {
+  return db.with_connection([&](sqlite3* c) { return models::scene_note_create(c, input); });
+}
+
+Result<models::SceneNote> update_scene_note(db::DbState& db, const std::string& id,
+                                            const models::UpdateSceneNote& input) {
+  return db.with_connection([&](sqlite3* c) { return models::scene_note_update(c, id, input); });
+}
+
+Result<models::SceneNote> toggle_scene_note_resolved(db::DbState& db, const std::string& id) {
+  return db.with_connection([&](sqlite3* c) { return models::scene_note_toggle_resolved(c, id); });
+}
+
+Status delete_scene_note(db::DbState& db, const std::string& id) {
+  return db.with_connection([&](sqlite3* c) { return models::scene_note_delete(c, id); });
+}
+
+}  // namespace tallowind::commands

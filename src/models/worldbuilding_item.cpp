@@ -1,0 +1,174 @@
+#include "models/worldbuilding_item.h"
+
+#include <string_view>
+
+#include "common/uuid.h"
+#include "db/database.h"
+#include "db/row_reader.h"
+#include "db/statement.h"
+#include "db/stored_json.h"
+#include "models/character.h"
+#include "models/record_json.h"
+
+namespace tallowind::models {
+
+namespace {
+
+std::string select_where(std::string_view tail, bool distinct = false) {
+  std::string sql = distinct ? "SELECT DISTINCT " : "SELECT ";
+  sql.append("id, project_id, type, name, data, series_id, created_at, updated_at FROM worldbuilding_items ")
+      .append(tail);
+  return sql;
+}
+
+Result<std::vector<WorldbuildingItem>> list(sqlite3* db, const std::string& sql, const std::string& first,
+                                            const std::optional<std::string>& second = std::nullopt) {
+  auto stmt = db::Statement::prepare(db, sql);
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, first);
+  if (second) stmt.value().bind_text(2, *second);
+  return db::collect_rows<WorldbuildingItem>(stmt.value(), worldbuilding_item_from_row);
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const WorldbuildingItem& item) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["id"] = item.id;
+  out["projectId"] = item.project_id;
+  out["type"] = item.type;
+  out["name"] = item.name;
+  out["data"] = nlohmann::ordered_json(item.data);
+  out["seriesId"] = or_null(item.series_id);
+  out["createdAt"] = item.created_at;
+  out["updatedAt"] = item.updated_at;
+  return out;
+}
+
+Result<WorldbuildingItem> worldbuilding_item_from_row(const db::Statement& row) {
+  db::RowReader r(row);
+  WorldbuildingItem item;
+  item.id = r.text(0);
+  item.project_id = r.text(1);
+  item.type = r.text(2);
+  item.name = r.text(3);
+  const std::string data = r.text(4);
+  item.series_id = r.optional_text(5);
+  item.created_at = r.text(6);
+  item.updated_at = r.text(7);
+  if (r.error()) return *r.error();
+  item.data = parse_or_empty_object(data, "worldbuilding JSON data", item.id);
+  return item;
+}
+
+Result<std::vector<WorldbuildingItem>> worldbuilding_item_list_by_type(sqlite3* db, const std::string& project_id,
+                                                                       const std::string& type) {
+  return list(db, select_where("WHERE project_id = ?1 AND type = ?2 ORDER BY name"), project_id, type);
+}
+
+Result<std::vector<WorldbuildingItem>> worldbuilding_item_list_by_project(sqlite3* db, const std::string& project_id) {
+  return list(db, select_where("WHERE project_id = ?1 ORDER BY type, name"), project_id);
+}
+
+Result<std::vector<WorldbuildingItem>> worldbuilding_item_list_with_series(sqlite3* db, const std::string& project_id) {
+  auto series = project_series_id(db, project_id);
+  if (!series) return fail(series.error());
+  if (!series.value()) return worldbuilding_item_list_by_project(db, project_id);
+  return list(db, select_where("WHERE project_id = ?1 OR series_id = ?2 ORDER BY type, name", true), project_id,
+              series.value());
+}
+
+Result<WorldbuildingItem> worldbuilding_item_get(sqlite3* db, const std::string& id) {
+  auto stmt = db::Statement::prepare(db, select_where("WHERE id = ?1"));
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, id);
+  return db::read_one_row<WorldbuildingItem>(stmt.value(), worldbuilding_item_from_row);
+}
+
+Result<WorldbuildingItem> worldbuilding_item_create(sqlite3* db, const CreateWorldbuildingItem& input) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  // The reader gives null for a JSON null, which counts as not given.
+  const std::string data = input.data && !input.data->is_null() ? db::stored_json_text(*input.data) : "{}";
+  auto series = project_series_id(db, input.project_id);
+  if (!series) return fail(series.error());
+  auto stmt = db::Statement::prepare(
+      db,
+      "INSERT INTO worldbuilding_items (id, project_id, type, name, data, series_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  if (!stmt) return fail(stmt.error());
+  auto& s = stmt.value();
+  s.bind_text(1, id.value());
+  s.bind_text(2, input.project_id);
+  s.bind_text(3, input.type);
+  s.bind_text(4, input.name);
+  s.bind_text(5, data);
+  s.bind_optional_text(6, series.value());
+  if (auto st = s.run(); !st) return fail(st.error());
+  return worldbuilding_item_get(db, id.value());
+}
+
+Result<WorldbuildingItem> worldbuilding_item_update(sqlite3* db, const std::string& id,
+                                                    const UpdateWorldbuildingItem& input) {
+  auto stored = worldbuilding_item_get(db, id);
+  if (!stored) return fail(stored.error());
+  // Without new data the column keeps its own text, so a stored value that does not parse is never
+  // overwritten by a rename.
+  auto stmt = db::Statement::prepare(db,
+                                     "UPDATE worldbuilding_items SET type = ?1, name = ?2, data = COALESCE(?3, data), "
+                                     "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?4");
+  if (!stmt) return fail(stmt.error());
+  auto& s = stmt.value();
+  s.bind_text(1, input.type.value_or(stored.value().type));
+  s.bind_text(2, input.name.value_or(stored.value().name));
+  if (input.data && !input.data->is_null()) {
+    s.bind_text(3, db::stored_json_text(*input.data));
+  } else {
+    s.bind_null(3);
+  }
+  s.bind_text(4, id);
+  if (auto st = s.run(); !st) return fail(st.error());
+  return worldbuilding_item_get(db, id);
+}
+
+Status worldbuilding_item_delete(sqlite3* db, const std::string& id) {
+  auto stmt = db::Statement::prepare(db, "DELETE FROM worldbuilding_items WHERE id = ?1");
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, id);
+  return stmt.value().run();
+}
+
+}  // namespace tallowind::models
+
+namespace tallowind::commands {
+
+Result<std::vector<models::WorldbuildingItem>> list_worldbuilding_items(db::DbState& db,
+                                                                        const std::string& project_id) {
+  return db.with_connection([&](sqlite3* c) { return models::worldbuilding_item_list_with_series(c, project_id); });
+}
+
+Result<std::vector<models::WorldbuildingItem>> list_worldbuilding_items_by_type(db::DbState& db,
+                                                                                const std::string& project_id,
+                                                                                const std::string& item_type) {
+  return db.with_connection(
+      [&](sqlite3* c) { return models::worldbuilding_item_list_by_type(c, project_id, item_type); });
+}
+
+Result<models::WorldbuildingItem> get_worldbuilding_item(db::DbState& db, const std::string& id) {
+  return db.with_connection([&](sqlite3* c) { return models::worldbuilding_item_get(c, id); });
+}
+
+Result<models::WorldbuildingItem> create_worldbuilding_item(db::DbState& db,
+                                                            const models::CreateWorldbuildingItem& input) {
+  return db.with_connection([&](sqlite3* c) { return models::worldbuilding_item_create(c, input); });
+}
+
+Result<models::WorldbuildingItem> update_worldbuilding_item(db::DbState& db, const std::string& id,
+                                                            const models::UpdateWorldbuildingItem& input) {
+  return db.with_connection([&](sqlite3* c) { return models::worldbuilding_item_update(c, id, input); });
+}
+
+Status delete_worldbuilding_item(db::DbState& db, const std::string& id) {
+  return db.with_connection([&](sqlite3* c) { return models::worldbuilding_item_delete(c, id); });
+}
+
+}  // namespace tallowind::commands

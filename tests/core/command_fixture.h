@@ -1,0 +1,47 @@
+#pragma once
+// A migrated database in a temporary folder with the core's commands reached by name, as the page
+// reaches them. Test suites of the record modules derive from it.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/app_state.h"
+#include "bridge/core.h"
+#include "db/database.h"
+#include "storage_fixtures.h"
+#include "test_core.h"
+
+namespace tallowind::testing {
+
+class CommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = db::open_database(state.data_dir);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    db = std::make_unique<db::DbState>(std::move(opened).value());
+    state.db = db.get();
+  }
+
+  // The one answer of a call with the body as the page sends it (a fresh runtime each time, since
+  // call_once drains and stops it).
+  bridge::Reply run(const std::string& name, const std::string& body) {
+    platform::ThreadRuntime runtime;
+    bridge::testing::RecordingOutlet outlet;
+    bridge::Core core(state, runtime, outlet);
+    return bridge::testing::call_once(core, runtime, name, body);
+  }
+
+  // The first row of a query on a connection of its own, columns joined by "|".
+  std::string stored(const std::string& sql) {
+    auto look = raw_connection(tmp.path() / "tallowind.db");
+    return one(look.get(), sql);
+  }
+
+  TempFolder tmp;
+  app::AppState state{app::app_config(), tmp.path()};
+  std::unique_ptr<db::DbState> db;
+};
+
+}  // namespace tallowind::testing

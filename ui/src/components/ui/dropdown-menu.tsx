@@ -1,0 +1,47 @@
+// A menu that opens from a button: arrow keys move between items, Enter chooses, Escape closes.
+import * as MenuPrimitive from "@radix-ui/react-dropdown-menu";
+import type { ComponentProps } from "react";
+import { joinClassNames } from "../../lib/join-class-names";
+
+export const DropdownMenu = MenuPrimitive.Root;
+export const DropdownMenuTrigger = MenuPrimitive.Trigger;
+
+export function DropdownMenuContent({ className, sideOffset = 4, ...props }: ComponentProps<typeof MenuPrimitive.Content>) {
+  return (
+    <MenuPrimitive.Portal>
+      <MenuPrimitive.Content
+        sideOffset={sideOffset}
+        className={joinClassNames(
+          "z-50 min-w-44 overflow-hidden rounded-lg border bg-popover p-1 text-popover-foreground shadow-lg",
+          "data-[state=open]:animate-in data-[state=open]:fade-in-0 data-[state=open]:zoom-in-95",
+          className,
+        )}
+        {...props}
+      />
+    </MenuPrimitive.Portal>
+  );
+}
+
+export interface DropdownMenuItemProps extends ComponentProps<typeof MenuPrimitive.Item> {
+  destructive?: boolean;
+}
+
+export function DropdownMenuItem({ className, destructive = false, ...props }: DropdownMenuItemProps) {
+  return (
+    <MenuPrimitive.Item
+      className={joinClassNames(
+        "relative flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 text-sm outline-none select-none",
+        "data-[disabled]:pointer-events-none data-[disabled]:opacity-50 [&_svg]:h-4 [&_svg]:w-4 [&_svg]:shrink-0",
+        destructive
+          ? "text-destructive data-[highlighted]:bg-destructive/10"
+          : "data-[highlighted]:bg-muted data-[highlighted]:text-foreground",
+        className,
+      )}
+      {...props}
+    />
+  );
+}
+
+export function DropdownMenuSeparator({ className, ...props }: ComponentProps<typeof MenuPrimitive.Separator>) {
+  return <MenuPrimitive.Separator className={joinClassNames("-mx-1 my-1 h-px bg-border", className)} {...props} />;
+}
