@@ -9,7 +9,10 @@ cd "$root"
 bash scripts/deps.sh || exit 1
 
 build="$root/build-test"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWIND_SANITIZE=ON -DTALLOWIND_WINDOW_PROBE=ON >/dev/null || exit 1
+# The test build's window checks for updates at a closed loopback port, never at our real service;
+# browser tests give the test host a fake update service of their own.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWIND_SANITIZE=ON -DTALLOWIND_WINDOW_PROBE=ON \
+  -DTALLOWIND_UPDATER_ENDPOINT=https://127.0.0.1:9/api/desktop/update >/dev/null || exit 1
 cmake --build "$build" || exit 1
 
 passed=0

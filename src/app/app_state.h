@@ -14,6 +14,7 @@ namespace tallowind::app {
 
 class Frame;
 class InstanceLock;
+class Updater;
 
 struct AppState {
   const AppConfig& config;
@@ -26,6 +27,8 @@ struct AppState {
   // The data folder's lock file, held shared for the life of the process; applying a staged move
   // import asks for it exclusively (InstanceLock::try_exclusive). None in hosts without it.
   InstanceLock* instance_lock = nullptr;
+  // The updater facility; none in a host without it.
+  Updater* updater = nullptr;
 };
 
 }  // namespace tallowind::app

@@ -6,6 +6,7 @@
 
 #include "app/frame.h"
 #include "app/permissions.h"
+#include "app/updater_ops.h"
 
 namespace tallowind::app {
 
@@ -140,6 +141,8 @@ constexpr FrameOp kFrameOps[] = {
     {"opener_open_url", &opener_open_url},
     {"process_exit", &process_exit},
     {"process_restart", &process_restart},
+    {"updater_check", &updater_check_op},
+    {"updater_download_and_install", &updater_download_and_install_op},
 };
 
 }  // namespace

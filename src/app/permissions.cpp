@@ -25,6 +25,8 @@ constexpr std::array kGrants{
     local_main("opener_open_url"),     // URL opener
     local_main("process_exit"),        // Process
     local_main("process_restart"),
+    local_main("updater_check"),       // Updater: check, then download and install in one step
+    local_main("updater_download_and_install"),
 };
 
 bool matches(const Grant& g, std::string_view operation, const Caller& caller) {

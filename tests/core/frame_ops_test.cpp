@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"exit_code_too_big", "frame/process_exit", R"({"code":4294967296})", K::error,
                "command frame/process_exit expected an i32 exit code"},
         OpCase{"failed_restart", "frame/process_restart", "{}", K::error, "restart failed: test"},
+        OpCase{"no_updater", "frame/updater_check", "{}", K::error,
+               "command frame/updater_check is not available in this host"},
         OpCase{"not_an_object", "frame/dialog_save", "[]", K::error, "command frame/dialog_save expected an argument object"}),
     [](const auto& info) { return std::string(info.param.name); });
 

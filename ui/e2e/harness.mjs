@@ -10,9 +10,9 @@ const here = new URL(".", import.meta.url).pathname;
 export const testhostPath = resolve(process.env.TALLOWIND_TESTHOST ?? join(here, "../../build/tallowind-testhost"));
 
 /** Starts a test host with its own data folder; resolves once it printed its start line. */
-export async function startHost() {
+export async function startHost({ args = [] } = {}) {
   const dataHome = mkdtempSync(join(tmpdir(), "tallowind-e2e-"));
-  const child = spawn(testhostPath, [], {
+  const child = spawn(testhostPath, args, {
     env: { ...process.env, XDG_DATA_HOME: dataHome },
     stdio: ["pipe", "pipe", "inherit"],
   });
@@ -45,6 +45,12 @@ export async function startHost() {
         body: JSON.stringify(body),
       });
       if (!res.ok) throw new Error(`control ${path}: ${res.status} ${await res.text()}`);
+    },
+    /** Reads a test-only log of the host ("opened", "process"). */
+    async log(path) {
+      const res = await fetch(`${url}__test/${path}`, { headers: { "X-Tallowind-Token": token } });
+      if (!res.ok) throw new Error(`log ${path}: ${res.status}`);
+      return res.json();
     },
     async stop() {
       child.stdin.end();

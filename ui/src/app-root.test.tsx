@@ -5,7 +5,11 @@ import { installMatchMedia } from "./test/match-media";
 import { fakeCore, Failure, installFontSet, settingsRecord, type FakeCore } from "./test/fake-core";
 
 let core: FakeCore;
-vi.mock("./lib/host", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
+vi.mock("./lib/host", () => ({
+  invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args),
+  // The frame's menu subscription: no menu events in these tests.
+  listen: () => Promise.resolve(() => {}),
+}));
 
 const { AppRoot } = await import("./app-root");
 const { resetMoveResultForTests } = await import("./lib/use-move-import-result");
@@ -44,9 +48,9 @@ describe("AppRoot", () => {
     await screen.findByTestId("dashboard-page");
     // take_move_result is not there yet: it counts as no notice and the start goes on.
     expect(core.calls.map((c) => c.command).slice(0, 3)).toEqual(["take_move_result", "get_settings", "list_custom_fonts"]);
-    // Then the dashboard asks for its two lists.
+    // Then the dashboard asks for its two lists and the frame checks the model server.
     await waitFor(() =>
-      expect(core.calls.map((c) => c.command).slice(3).sort()).toEqual(["list_projects", "list_quick_ideas"]),
+      expect(core.calls.map((c) => c.command).slice(3).sort()).toEqual(["ai_proxy", "list_projects", "list_quick_ideas"]),
     );
     expect(screen.queryByText(/Moved in/)).toBeNull();
   });

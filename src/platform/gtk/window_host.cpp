@@ -21,6 +21,7 @@
 #include "app/data_dir.h"
 #include "app/frame.h"
 #include "app/instance_lock.h"
+#include "app/updater.h"
 #include "app/menu.h"
 #include "app/permissions.h"
 #include "app/setup.h"
@@ -231,6 +232,9 @@ class WindowHost : public app::Frame,
   bool quitting_ = false;
   int exit_code_ = 0;
   guint flush_timer_ = 0;
+
+  // Last, so that it goes first: its jobs are cancelled and joined while the rest still stands.
+  std::unique_ptr<app::Updater> updater_;
 };
 
 // ---------------------------------------------------------------- window and web view
@@ -631,8 +635,11 @@ Status WindowHost::restart() {
 }
 
 int WindowHost::run() {
-  // Facilities in their order: the opener, the updater (with the update issue), the process
-  // facility and the file dialogs are this host's own methods, ready before the window exists.
+  // Facilities in their order: the opener, the updater (endpoint and key of the build, our own
+  // executable as the file it replaces), the process facility and the file dialogs; all are ready
+  // before the window exists.
+  updater_ = std::make_unique<app::Updater>(app::updater_options(state_.config));
+  state_.updater = updater_.get();
   if (!state_.data_dir.ok()) fatal(nullptr, "running the application failed: " + state_.data_dir.error(), true);
   auto lock = app::InstanceLock::acquire(state_.data_dir.value());
   if (!lock.ok()) fatal(nullptr, "running the application failed: " + lock.error(), true);

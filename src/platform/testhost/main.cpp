@@ -1,5 +1,10 @@
 // tallowind-testhost: serves the core to a browser for tests. Prints one start line with its address
 // and token, then serves until SIGTERM or the end of standard input.
+//
+// Options (tests only; the application has none of them):
+//   --updater-endpoint URL      the update service, plain http to 127.0.0.1 allowed
+//   --updater-pubkey-file PATH  the minisign public-key file packages are verified against
+//   --updater-target PATH       the file an installed update replaces (never the test host itself)
 
 #include <pthread.h>
 #include <signal.h>
@@ -7,13 +12,64 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <string>
 #include <thread>
 
+#include "app/app_config.h"
+#include "app/updater.h"
 #include "platform/testhost/test_host.h"
 
-int main() {
+namespace {
+
+std::string base64(const std::string& bytes) {
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);  // the terminating zero
+  return out;
+}
+
+// Reads the updater options; an error text for anything else on the command line.
+tallowind::Result<std::optional<tallowind::app::UpdaterOptions>> read_options(int argc, char** argv) {
+  std::string endpoint, pubkey_file, target;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return tallowind::fail("missing value for " + arg);
+    const std::string value = argv[++i];
+    if (arg == "--updater-endpoint") {
+      endpoint = value;
+    } else if (arg == "--updater-pubkey-file") {
+      pubkey_file = value;
+    } else if (arg == "--updater-target") {
+      target = value;
+    } else {
+      return tallowind::fail("unknown option " + arg);
+    }
+  }
+  if (endpoint.empty() && pubkey_file.empty() && target.empty()) {
+    return std::optional<tallowind::app::UpdaterOptions>();
+  }
+  if (endpoint.empty() || pubkey_file.empty() || target.empty()) {
+    return tallowind::fail("the updater needs --updater-endpoint, --updater-pubkey-file and --updater-target");
+  }
+  std::ifstream in(pubkey_file, std::ios::binary);
+  if (!in) return tallowind::fail("cannot read " + pubkey_file);
+  std::stringstream key;
+  key << in.rdbuf();
+  tallowind::app::UpdaterOptions options = tallowind::app::updater_options(tallowind::app::app_config());
+  options.endpoint = endpoint;
+  options.pubkey_base64 = base64(key.str());
+  options.target = target;
+  options.allow_loopback_http = true;
+  return std::optional<tallowind::app::UpdaterOptions>(std::move(options));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   if (sodium_init() < 0) {
     std::fprintf(stderr, "testhost: no random source\n");
     return 1;
@@ -31,7 +87,12 @@ int main() {
   char hex[sizeof raw * 2 + 1];
   sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
 
-  tallowind::platform::TestHost host({.token = hex});
+  auto updater = read_options(argc, argv);
+  if (!updater) {
+    std::fprintf(stderr, "testhost: %s\n", updater.error().c_str());
+    return 2;
+  }
+  tallowind::platform::TestHost host({.token = hex, .updater = std::move(updater).value()});
   // Like the application, the test host does not start without its database.
   if (auto opened = host.open_storage(); !opened) {
     std::fprintf(stderr, "testhost: cannot open the database: %s\n", opened.error().c_str());

@@ -173,6 +173,10 @@ struct TestHost::Impl {
         frame(app::app_config().window),
         core(state, runtime, hub) {
     state.frame = &frame;
+    if (options.updater) {
+      updater = std::make_unique<app::Updater>(*options.updater);
+      state.updater = updater.get();
+    }
   }
 
   TestHostOptions options;
@@ -182,6 +186,8 @@ struct TestHost::Impl {
   EventHub hub;
   TestFrame frame;
   bridge::Core core;
+  // Declared after the outlet and the core: its jobs end before those go.
+  std::unique_ptr<app::Updater> updater;
   httplib::Server server;
   int port = 0;
 

@@ -3,7 +3,10 @@
 // browser can drive the real core in tests. It is never installed or started by the application.
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "app/updater.h"
 
 #include "common/result.h"
 
@@ -11,6 +14,8 @@ namespace tallowind::platform {
 
 struct TestHostOptions {
   std::string token;  // every call must carry it (header or login cookie)
+  // The updater, aimed at a fake update service on this computer; none: the host has no updater.
+  std::optional<app::UpdaterOptions> updater;
 };
 
 // Binds to a free port of 127.0.0.1, prints the start line and serves until stopped.

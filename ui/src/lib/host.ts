@@ -71,8 +71,13 @@ export function onFlush(flusher: Flusher): () => void {
   return () => flushers.delete(flusher);
 }
 
-async function flushAll(): Promise<void> {
+/** Runs every registered flusher (before an exit or a restart); a failing one holds back no other. */
+export async function flushPendingSaves(): Promise<void> {
   await Promise.allSettled([...flushers].map(async (f) => f()));
+}
+
+async function flushAll(): Promise<void> {
+  await flushPendingSaves();
   await invoke("frame/flush_done").catch(() => undefined);
 }
 
