@@ -1,13 +1,13 @@
 #pragma once
 // Binding a subsystem's body to its command. The body is a plain function whose parameters are the
-// injected values and then the arguments, in the order of the command's spec, and whose return is
+// injected values and then the arguments, in the order of the command's declaration, and whose return is
 // Status (answers null) or Result<T>:
 //
 //   Result<models::Project> get_project(db::DbState& db, const std::string& id);
 //   ...
 //   command<"get_project", &projects::get_project>()   // an entry of the command table
 //
-// The binding finds the spec by name, checks at compile time that the parameter and return types
+// The binding finds the declaration by name, checks at compile time that the parameter and return types
 // match it, and makes the entry's body: inject, read each argument in order (the first failure
 // answers the call and nothing else runs), call the body, write its result as the answer.
 //
@@ -32,8 +32,8 @@
 
 #include "app/app_state.h"
 #include "bridge/arg_reader.h"
-#include "bridge/command_spec.h"
-#include "bridge/command_specs.h"
+#include "bridge/command_decl.h"
+#include "bridge/command_decls.h"
 #include "bridge/command_table.h"
 #include "bridge/input_records.h"
 #include "bridge/record_reader.h"
@@ -134,7 +134,7 @@ struct BodyType<R (*)(Ps...)> {
   static constexpr std::size_t arity = sizeof...(Ps);
 };
 
-// What a bound body declares, for comparing with its spec.
+// What a bound body declares, for comparing with its declaration.
 struct Signature {
   FixedList<ParamShape, kMaxInjected + kMaxArgs> params;
   std::optional<ResultKind> result;
@@ -152,20 +152,20 @@ constexpr Signature signature() {
   return s;
 }
 
-// The first way in which a body's signature departs from its spec, or empty when it matches.
-constexpr std::string_view mismatch(const CommandSpec& spec, const Signature& sig) {
-  if (sig.params.size() != spec.uses.size() + spec.args.size()) return "number of parameters";
+// The first way in which a body's signature departs from its declaration, or empty when it matches.
+constexpr std::string_view mismatch(const CommandDecl& decl, const Signature& sig) {
+  if (sig.params.size() != decl.uses.size() + decl.args.size()) return "number of parameters";
   for (std::size_t i = 0; i < sig.params.size(); ++i) {
     const ParamShape& p = sig.params[i];
     if (!p.known) return "a parameter type the bridge cannot read";
-    if (i < spec.uses.size()) {
-      if (!p.injected || p.inject != spec.uses[i]) return "injected values";
+    if (i < decl.uses.size()) {
+      if (!p.injected || p.inject != decl.uses[i]) return "injected values";
       continue;
     }
-    const ArgSpec& a = spec.args[i - spec.uses.size()];
+    const ArgDecl& a = decl.args[i - decl.uses.size()];
     if (p.injected || p.kind != a.kind || p.record != a.record) return "argument kinds";
   }
-  if (!sig.result || *sig.result != spec.result.kind) return "result kind";
+  if (!sig.result || *sig.result != decl.result.kind) return "result kind";
   return {};
 }
 
@@ -246,15 +246,15 @@ Reply to_reply(R&& outcome) {
   }
 }
 
-template <CommandName Name, auto Body, const auto& Specs>
+template <CommandName Name, auto Body, const auto& Decls>
 void run(const Call& call, app::AppState& state) {
-  static constexpr const CommandSpec& spec = Specs[spec_index(Specs, Name.view())];
+  static constexpr const CommandDecl& decl = Decls[decl_index(Decls, Name.view())];
   using B = BodyType<decltype(Body)>;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     std::tuple<Slot<std::tuple_element_t<I, typename B::Params>>...> slots;
     std::string failure;
     [[maybe_unused]] auto key = [](std::size_t i) {
-      return i < spec.uses.size() ? std::string_view{} : spec.args[i - spec.uses.size()].key;
+      return i < decl.uses.size() ? std::string_view{} : decl.args[i - decl.uses.size()].key;
     };
     // Injected values first, then the arguments in order; the first failure answers the call.
     const bool ok =
@@ -270,15 +270,15 @@ inline constexpr Signature kSignature = signature<Body>();
 
 }  // namespace binding
 
-// The table entry of the command `Name`, served by `Body`. `Specs` is the set of specs the name is
+// The table entry of the command `Name`, served by `Body`. `Decls` is the set of decls the name is
 // looked up in: the core's own commands, or a test's.
-template <CommandName Name, auto Body, const auto& Specs = kCommandSpecs>
+template <CommandName Name, auto Body, const auto& Decls = kCommandDecls>
 constexpr CommandEntry command() {
-  constexpr std::size_t index = spec_index(Specs, Name.view());
-  static_assert(index != kNoSpec, "no command of this name");
-  static_assert(binding::mismatch(Specs[index], binding::signature<Body>()).empty(),
-                "the body's parameters or result do not match the command's spec");
-  return {Specs[index].name, Specs[index].mode, &binding::run<Name, Body, Specs>, &Specs[index],
+  constexpr std::size_t index = decl_index(Decls, Name.view());
+  static_assert(index != kNoDecl, "no command of this name");
+  static_assert(binding::mismatch(Decls[index], binding::signature<Body>()).empty(),
+                "the body's parameters or result do not match the command's declaration");
+  return {Decls[index].name, Decls[index].mode, &binding::run<Name, Body, Decls>, &Decls[index],
           &binding::kSignature<Body>};
 }
 

@@ -34,8 +34,8 @@ Result<Bytes> custom_font_bytes(app::AppState& app, const std::string& file_name
 
 // The commands whose bodies have landed. A subsystem adds one line per command in its group:
 //   command<"get_project", &projects::get_project>(),
-// with the header of its command functions included above. The spec of every command (arguments,
-// injected values, result, mode) is in bridge/command_specs.h; the binding checks the body against it.
+// with the header of its command functions included above. The decl of every command (arguments,
+// injected values, result, mode) is in bridge/command_decls.h; the binding checks the body against it.
 constexpr std::initializer_list<CommandEntry> kCommands = {
     // Storage, settings and fonts
     command<"get_settings", &commands::get_settings>(),

@@ -1,6 +1,6 @@
 #pragma once
 // The one table of the core's named commands. Each entry names its body, made by binding a
-// subsystem's function to the command's spec (bridge/command.h), and whether it runs on the main
+// subsystem's function to the command's declaration (bridge/command.h), and whether it runs on the main
 // executor or the worker pool.
 
 #include <span>
@@ -8,7 +8,7 @@
 
 #include "app/app_state.h"
 #include "bridge/call.h"
-#include "bridge/command_spec.h"
+#include "bridge/command_decl.h"
 
 namespace tallowind::bridge {
 
@@ -25,7 +25,7 @@ struct CommandEntry {
   CommandBody body;
   // The declared shape the body was bound to and the shape of the bound function; none for an
   // entry written by hand (tests of the dispatcher only).
-  const CommandSpec* spec = nullptr;
+  const CommandDecl* decl = nullptr;
   const binding::Signature* signature = nullptr;
 };
 

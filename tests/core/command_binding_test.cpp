@@ -75,57 +75,57 @@ Result<std::string> t_bad_utf8() {
       "b");
 }
 
-using namespace spec;
-constexpr std::array kSpecs = std::to_array<CommandSpec>({
-    {"t_text", sync, {}, {text("v")}, spec::text()},
-    {"t_opt_text", sync, {}, {opt_text("v")}, spec::text()},
-    {"t_i32", sync, {}, {i32("v")}, spec::text()},
-    {"t_opt_u64", sync, {}, {opt_u64("v")}, spec::text()},
-    {"t_bool", sync, {}, {boolean("v")}, spec::text()},
-    {"t_list", sync, {}, {spec::text_list("v")}, spec::text_list()},
-    {"t_opt_list", sync, {}, {opt_text_list("v")}, spec::text()},
-    {"t_json", sync, {}, {json("v")}, spec::text()},
+using namespace decl;
+constexpr std::array kDecls = std::to_array<CommandDecl>({
+    {"t_text", sync, {}, {text("v")}, decl::text()},
+    {"t_opt_text", sync, {}, {opt_text("v")}, decl::text()},
+    {"t_i32", sync, {}, {i32("v")}, decl::text()},
+    {"t_opt_u64", sync, {}, {opt_u64("v")}, decl::text()},
+    {"t_bool", sync, {}, {boolean("v")}, decl::text()},
+    {"t_list", sync, {}, {decl::text_list("v")}, decl::text_list()},
+    {"t_opt_list", sync, {}, {opt_text_list("v")}, decl::text()},
+    {"t_json", sync, {}, {json("v")}, decl::text()},
     {"t_channel", async, {}, {channel("onChunk")}, null()},
-    {"t_record", sync, {}, {record("input", "CreateQuickIdea")}, spec::text()},
-    {"t_order", sync, {}, {text("id"), opt_text("newParentId"), i32("sortOrder")}, spec::text()},
-    {"t_db", sync, {db}, {text("id")}, spec::text()},
-    {"t_app", sync, {app}, {}, spec::text()},
-    {"t_throws", sync, {}, {text("id")}, spec::text()},
-    {"t_sync_thread", sync, {}, {}, spec::text()},
-    {"t_async_thread", async, {}, {}, spec::text()},
-    {"t_fails", sync, {}, {}, spec::text()},
+    {"t_record", sync, {}, {record("input", "CreateQuickIdea")}, decl::text()},
+    {"t_order", sync, {}, {text("id"), opt_text("newParentId"), i32("sortOrder")}, decl::text()},
+    {"t_db", sync, {db}, {text("id")}, decl::text()},
+    {"t_app", sync, {app}, {}, decl::text()},
+    {"t_throws", sync, {}, {text("id")}, decl::text()},
+    {"t_sync_thread", sync, {}, {}, decl::text()},
+    {"t_async_thread", async, {}, {}, decl::text()},
+    {"t_fails", sync, {}, {}, decl::text()},
     {"t_bytes", async, {}, {}, bytes()},
     {"t_null", sync, {}, {}, null()},
     {"t_one", sync, {}, {}, one("Out")},
     {"t_many", sync, {}, {}, list("Out")},
     {"t_maybe", sync, {}, {boolean("has")}, maybe("Out")},
-    {"t_bad_utf8", sync, {}, {}, spec::text()},
+    {"t_bad_utf8", sync, {}, {}, decl::text()},
 });
 
 constexpr std::array kTable{
-    command<"t_text", &t_text, kSpecs>(),
-    command<"t_opt_text", &t_opt_text, kSpecs>(),
-    command<"t_i32", &t_i32, kSpecs>(),
-    command<"t_opt_u64", &t_opt_u64, kSpecs>(),
-    command<"t_bool", &t_bool, kSpecs>(),
-    command<"t_list", &t_list, kSpecs>(),
-    command<"t_opt_list", &t_opt_list, kSpecs>(),
-    command<"t_json", &t_json, kSpecs>(),
-    command<"t_channel", &t_channel, kSpecs>(),
-    command<"t_record", &t_record, kSpecs>(),
-    command<"t_order", &t_order, kSpecs>(),
-    command<"t_db", &t_db, kSpecs>(),
-    command<"t_app", &t_app, kSpecs>(),
-    command<"t_throws", &t_throws, kSpecs>(),
-    command<"t_sync_thread", &t_thread, kSpecs>(),
-    command<"t_async_thread", &t_thread, kSpecs>(),
-    command<"t_fails", &t_fails, kSpecs>(),
-    command<"t_bytes", &t_bytes, kSpecs>(),
-    command<"t_null", &t_null, kSpecs>(),
-    command<"t_one", &t_one, kSpecs>(),
-    command<"t_many", &t_many, kSpecs>(),
-    command<"t_maybe", &t_maybe, kSpecs>(),
-    command<"t_bad_utf8", &t_bad_utf8, kSpecs>(),
+    command<"t_text", &t_text, kDecls>(),
+    command<"t_opt_text", &t_opt_text, kDecls>(),
+    command<"t_i32", &t_i32, kDecls>(),
+    command<"t_opt_u64", &t_opt_u64, kDecls>(),
+    command<"t_bool", &t_bool, kDecls>(),
+    command<"t_list", &t_list, kDecls>(),
+    command<"t_opt_list", &t_opt_list, kDecls>(),
+    command<"t_json", &t_json, kDecls>(),
+    command<"t_channel", &t_channel, kDecls>(),
+    command<"t_record", &t_record, kDecls>(),
+    command<"t_order", &t_order, kDecls>(),
+    command<"t_db", &t_db, kDecls>(),
+    command<"t_app", &t_app, kDecls>(),
+    command<"t_throws", &t_throws, kDecls>(),
+    command<"t_sync_thread", &t_thread, kDecls>(),
+    command<"t_async_thread", &t_thread, kDecls>(),
+    command<"t_fails", &t_fails, kDecls>(),
+    command<"t_bytes", &t_bytes, kDecls>(),
+    command<"t_null", &t_null, kDecls>(),
+    command<"t_one", &t_one, kDecls>(),
+    command<"t_many", &t_many, kDecls>(),
+    command<"t_maybe", &t_maybe, kDecls>(),
+    command<"t_bad_utf8", &t_bad_utf8, kDecls>(),
 };
 
 class CommandTest : public ::testing::Test {
@@ -312,13 +312,13 @@ TEST_F(CommandTest, SynchronousOnTheMainExecutorAsynchronousOnAWorker) {
 TEST(CommandBinding, SignatureMismatchIsNamed) {
   using binding::mismatch;
   using binding::signature;
-  EXPECT_EQ(mismatch(kSpecs[0], signature<&t_text>()), "");
-  EXPECT_EQ(mismatch(kSpecs[0], signature<&t_i32>()), "argument kinds");
-  EXPECT_EQ(mismatch(kSpecs[0], signature<&t_order>()), "number of parameters");
-  EXPECT_EQ(mismatch(kSpecs[11], signature<&t_app>()), "number of parameters");
-  EXPECT_EQ(mismatch(kSpecs[12], signature<&t_db>()), "number of parameters");
-  EXPECT_EQ(mismatch(kSpecs[13], signature<&t_app>()), "argument kinds");
-  EXPECT_EQ(mismatch(kSpecs[18], signature<&t_fails>()), "result kind");
+  EXPECT_EQ(mismatch(kDecls[0], signature<&t_text>()), "");
+  EXPECT_EQ(mismatch(kDecls[0], signature<&t_i32>()), "argument kinds");
+  EXPECT_EQ(mismatch(kDecls[0], signature<&t_order>()), "number of parameters");
+  EXPECT_EQ(mismatch(kDecls[11], signature<&t_app>()), "number of parameters");
+  EXPECT_EQ(mismatch(kDecls[12], signature<&t_db>()), "number of parameters");
+  EXPECT_EQ(mismatch(kDecls[13], signature<&t_app>()), "argument kinds");
+  EXPECT_EQ(mismatch(kDecls[18], signature<&t_fails>()), "result kind");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The core's command table against the full set of 95 commands: every entry must be one of them,
-// bound to its own spec and matching it; commands whose subsystem has not landed are listed.
+// bound to its own declaration and matching it; commands whose subsystem has not landed are listed.
 
 #include <gtest/gtest.h>
 
@@ -19,38 +19,38 @@ std::vector<std::string> table_faults(std::span<const CommandEntry> table) {
   std::set<std::string_view> seen;
   for (const CommandEntry& e : table) {
     const std::string name(e.name);
-    const CommandSpec* spec = find_spec(kCommandSpecs, e.name);
-    if (spec == nullptr) {
+    const CommandDecl* decl = find_decl(kCommandDecls, e.name);
+    if (decl == nullptr) {
       faults.push_back(name + ": not a command of the core");
       continue;
     }
     if (!seen.insert(e.name).second) faults.push_back(name + ": listed twice");
-    if (e.spec != spec) faults.push_back(name + ": not bound to its own spec");
-    if (e.mode != spec->mode) faults.push_back(name + ": wrong mode");
+    if (e.decl != decl) faults.push_back(name + ": not bound to its own declaration");
+    if (e.mode != decl->mode) faults.push_back(name + ": wrong mode");
     if (e.signature == nullptr) {
       faults.push_back(name + ": body not bound through command<>()");
-    } else if (auto why = binding::mismatch(*spec, *e.signature); !why.empty()) {
+    } else if (auto why = binding::mismatch(*decl, *e.signature); !why.empty()) {
       faults.push_back(name + ": " + std::string(why));
     }
   }
   return faults;
 }
 
-TEST(CommandTable, HoldsOnlyTheCoreCommandsEachMatchingItsSpec) {
+TEST(CommandTable, HoldsOnlyTheCoreCommandsEachMatchingItsDeclaration) {
   const auto table = command_table();
   EXPECT_EQ(table_faults(table), std::vector<std::string>{});
 
   std::vector<std::string_view> awaiting;
-  for (const CommandSpec& s : kCommandSpecs) {
+  for (const CommandDecl& s : kCommandDecls) {
     if (find_command(table, s.name) == nullptr) awaiting.push_back(s.name);
   }
-  std::cout << "[ table    ] " << table.size() << " of " << kCommandSpecs.size() << " commands have their body; "
+  std::cout << "[ table    ] " << table.size() << " of " << kCommandDecls.size() << " commands have their body; "
             << awaiting.size() << " await their subsystem:";
   for (auto name : awaiting) std::cout << ' ' << name;
   std::cout << '\n';
 }
 
-// A stand-in for a subsystem's body, bound to a real command with the core's own specs.
+// A stand-in for a subsystem's body, bound to a real command with the core's own decls.
 struct FakeProject {
   std::string id;
 };
@@ -60,7 +60,7 @@ Result<FakeProject> fake_get_project(db::DbState&, const std::string& id) { retu
 TEST(CommandTable, ABodyBindsToItsCommandByName) {
   static constexpr std::array kTable{command<"get_project", &fake_get_project>()};
   EXPECT_EQ(table_faults(kTable), std::vector<std::string>{});
-  EXPECT_EQ(kTable[0].spec, &kCommandSpecs[7]);
+  EXPECT_EQ(kTable[0].decl, &kCommandDecls[7]);
 
   // Without a registered database the command is refused before any argument is read.
   app::AppState state{app::app_config(), fail("unknown path")};
@@ -76,19 +76,19 @@ Result<std::string> echo_wrong(db::DbState&, std::int32_t) { return std::string(
 void by_hand(const Call&, app::AppState&) {}
 
 constexpr std::array kOther =
-    std::to_array<CommandSpec>({{"get_project", Mode::sync, {Inject::db}, {spec::text("id")}, spec::text()}});
+    std::to_array<CommandDecl>({{"get_project", Mode::sync, {Inject::db}, {decl::text("id")}, decl::text()}});
 
 TEST(CommandTable, FaultsAreReported) {
   const CommandEntry foreign = command<"get_project", &echo_id, kOther>();
   const CommandEntry unknown{"get_projects", Mode::sync, &by_hand};
-  const CommandEntry unbound{"get_project", Mode::sync, &by_hand, &kCommandSpecs[7]};
+  const CommandEntry unbound{"get_project", Mode::sync, &by_hand, &kCommandDecls[7]};
   CommandEntry wrong_mode = unbound;
   wrong_mode.mode = Mode::async;
   CommandEntry wrong_args = unbound;
   wrong_args.signature = &binding::kSignature<&echo_wrong>;
   const std::vector<CommandEntry> table{foreign, unknown, unbound, wrong_mode, wrong_args};
   EXPECT_EQ(table_faults(table), (std::vector<std::string>{
-                                     "get_project: not bound to its own spec",
+                                     "get_project: not bound to its own declaration",
                                      "get_project: result kind",
                                      "get_projects: not a command of the core",
                                      "get_project: listed twice",
@@ -101,11 +101,11 @@ TEST(CommandTable, FaultsAreReported) {
                                  }));
 }
 
-TEST(CommandSpecs, TheFullSetIsConsistent) {
+TEST(CommandDecls, TheFullSetIsConsistent) {
   std::set<std::string_view> names;
   int async = 0;
   std::set<std::string_view> records;
-  for (const CommandSpec& s : kCommandSpecs) {
+  for (const CommandDecl& s : kCommandDecls) {
     EXPECT_TRUE(names.insert(s.name).second) << s.name;
     EXPECT_GE(s.name.size(), 8u) << s.name;
     EXPECT_LE(s.name.size(), 34u) << s.name;
@@ -113,7 +113,7 @@ TEST(CommandSpecs, TheFullSetIsConsistent) {
       ++async;
       for (Inject i : s.uses) EXPECT_NE(i, Inject::db) << s.name << " runs on a worker and must not take the database";
     }
-    for (const ArgSpec& a : s.args) {
+    for (const ArgDecl& a : s.args) {
       EXPECT_FALSE(a.key.empty()) << s.name;
       if (a.kind == ArgKind::record) {
         EXPECT_EQ(a.key, s.name == "update_settings" ? "updates" : "input") << s.name;
@@ -121,7 +121,7 @@ TEST(CommandSpecs, TheFullSetIsConsistent) {
       }
     }
   }
-  EXPECT_EQ(kCommandSpecs.size(), 95u);
+  EXPECT_EQ(kCommandDecls.size(), 95u);
   EXPECT_EQ(async, 8);
 
   // Every record argument names a record the bridge can read (UpdateSettings is described by
@@ -159,7 +159,7 @@ TEST(CommandSpecs, TheFullSetIsConsistent) {
 }
 
 // The number of fields of each record, which is also the length its array form must have.
-TEST(CommandSpecs, RecordFieldCounts) {
+TEST(CommandDecls, RecordFieldCounts) {
   EXPECT_EQ(field_count<models::CreateProject>, 5u);
   EXPECT_EQ(field_count<models::UpdateProject>, 12u);
   EXPECT_EQ(field_count<models::CloneProjectInput>, 12u);

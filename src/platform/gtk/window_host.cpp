@@ -240,7 +240,7 @@ class WindowHost : public app::Frame,
 // ---------------------------------------------------------------- window and web view
 
 void WindowHost::create_window() {
-  const app::WindowSpec& spec = state_.config.window;
+  const app::WindowSpec& main_window = state_.config.window;
   const std::filesystem::path data = state_.data_dir.value();
   const std::string webview_data = (data / "webview" / "data").string();
   const std::string webview_cache = (data / "webview" / "cache").string();
@@ -297,12 +297,12 @@ void WindowHost::create_window() {
                      if (event == WEBKIT_LOAD_FINISHED) probe::page_loaded(v);
                    }),
                    nullptr);
-  gtk_widget_set_size_request(GTK_WIDGET(view_), spec.min_width, spec.min_height);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), main_window.min_width, main_window.min_height);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window_), std::string(spec.title).c_str());
-  gtk_window_set_resizable(GTK_WINDOW(window_), spec.resizable);
-  gtk_window_set_default_size(GTK_WINDOW(window_), spec.width, spec.height);
+  gtk_window_set_title(GTK_WINDOW(window_), std::string(main_window.title).c_str());
+  gtk_window_set_resizable(GTK_WINDOW(window_), main_window.resizable);
+  gtk_window_set_default_size(GTK_WINDOW(window_), main_window.width, main_window.height);
   const auto& icon = app::window_icon_rgba();
   GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, app::kWindowIconSize,
                                                app::kWindowIconSize, app::kWindowIconSize * 4, nullptr, nullptr);
@@ -502,8 +502,8 @@ Status WindowHost::install_menu() {
   // The page area stays 1280 by 800: the bar sits above it inside the window.
   int bar_height = 0;
   gtk_widget_get_preferred_height(menubar_, nullptr, &bar_height);
-  const app::WindowSpec& spec = state_.config.window;
-  gtk_window_resize(GTK_WINDOW(window_), spec.width, spec.height + bar_height);
+  const app::WindowSpec& main_window = state_.config.window;
+  gtk_window_resize(GTK_WINDOW(window_), main_window.width, main_window.height + bar_height);
   return {};
 }
 

@@ -39,7 +39,7 @@ enum class ResultKind {
   bytes,            // raw bytes
 };
 
-// A short list held inline, so that specs stay constant data.
+// A short list held inline, so that decls stay constant data.
 template <class T, std::size_t N>
 struct FixedList {
   std::array<T, N> items{};
@@ -55,13 +55,13 @@ struct FixedList {
   constexpr const T* end() const { return items.data() + count; }
 };
 
-struct ArgSpec {
+struct ArgDecl {
   std::string_view key;
   ArgKind kind = ArgKind::text;
   std::string_view record = {};  // the input record's name, for ArgKind::record
 };
 
-struct ResultSpec {
+struct ResultDecl {
   ResultKind kind = ResultKind::null;
   std::string_view type = {};  // the record's name, for the record kinds
 };
@@ -69,54 +69,54 @@ struct ResultSpec {
 inline constexpr std::size_t kMaxInjected = 2;
 inline constexpr std::size_t kMaxArgs = 4;
 
-struct CommandSpec {
+struct CommandDecl {
   std::string_view name;
   Mode mode = Mode::sync;
   FixedList<Inject, kMaxInjected> uses;
-  FixedList<ArgSpec, kMaxArgs> args;
-  ResultSpec result;
+  FixedList<ArgDecl, kMaxArgs> args;
+  ResultDecl result;
 };
 
-// Short spellings for writing command specs as data.
-namespace spec {
+// Short spellings for writing command decls as data.
+namespace decl {
 constexpr Mode sync = Mode::sync;
 constexpr Mode async = Mode::async;
 constexpr Inject db = Inject::db;
 constexpr Inject app = Inject::app;
-constexpr ArgSpec text(std::string_view key) { return {key, ArgKind::text}; }
-constexpr ArgSpec opt_text(std::string_view key) { return {key, ArgKind::opt_text}; }
-constexpr ArgSpec i32(std::string_view key) { return {key, ArgKind::i32}; }
-constexpr ArgSpec opt_u64(std::string_view key) { return {key, ArgKind::opt_u64}; }
-constexpr ArgSpec boolean(std::string_view key) { return {key, ArgKind::boolean}; }
-constexpr ArgSpec text_list(std::string_view key) { return {key, ArgKind::text_list}; }
-constexpr ArgSpec opt_text_list(std::string_view key) { return {key, ArgKind::opt_text_list}; }
-constexpr ArgSpec json(std::string_view key) { return {key, ArgKind::json}; }
-constexpr ArgSpec channel(std::string_view key) { return {key, ArgKind::channel}; }
-constexpr ArgSpec record(std::string_view key, std::string_view name) { return {key, ArgKind::record, name}; }
-constexpr ResultSpec null() { return {ResultKind::null}; }
-constexpr ResultSpec text() { return {ResultKind::text}; }
-constexpr ResultSpec text_list() { return {ResultKind::text_list}; }
-constexpr ResultSpec bytes() { return {ResultKind::bytes}; }
-constexpr ResultSpec one(std::string_view type) { return {ResultKind::record, type}; }
-constexpr ResultSpec list(std::string_view type) { return {ResultKind::record_list, type}; }
-constexpr ResultSpec maybe(std::string_view type) { return {ResultKind::optional_record, type}; }
-}  // namespace spec
+constexpr ArgDecl text(std::string_view key) { return {key, ArgKind::text}; }
+constexpr ArgDecl opt_text(std::string_view key) { return {key, ArgKind::opt_text}; }
+constexpr ArgDecl i32(std::string_view key) { return {key, ArgKind::i32}; }
+constexpr ArgDecl opt_u64(std::string_view key) { return {key, ArgKind::opt_u64}; }
+constexpr ArgDecl boolean(std::string_view key) { return {key, ArgKind::boolean}; }
+constexpr ArgDecl text_list(std::string_view key) { return {key, ArgKind::text_list}; }
+constexpr ArgDecl opt_text_list(std::string_view key) { return {key, ArgKind::opt_text_list}; }
+constexpr ArgDecl json(std::string_view key) { return {key, ArgKind::json}; }
+constexpr ArgDecl channel(std::string_view key) { return {key, ArgKind::channel}; }
+constexpr ArgDecl record(std::string_view key, std::string_view name) { return {key, ArgKind::record, name}; }
+constexpr ResultDecl null() { return {ResultKind::null}; }
+constexpr ResultDecl text() { return {ResultKind::text}; }
+constexpr ResultDecl text_list() { return {ResultKind::text_list}; }
+constexpr ResultDecl bytes() { return {ResultKind::bytes}; }
+constexpr ResultDecl one(std::string_view type) { return {ResultKind::record, type}; }
+constexpr ResultDecl list(std::string_view type) { return {ResultKind::record_list, type}; }
+constexpr ResultDecl maybe(std::string_view type) { return {ResultKind::optional_record, type}; }
+}  // namespace decl
 
-inline constexpr std::size_t kNoSpec = static_cast<std::size_t>(-1);
+inline constexpr std::size_t kNoDecl = static_cast<std::size_t>(-1);
 
-// The position of the spec named exactly `name` in `specs`, or kNoSpec.
-template <class Specs>
-constexpr std::size_t spec_index(const Specs& specs, std::string_view name) {
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    if (specs[i].name == name) return i;
+// The position of the declaration named exactly `name` in `decls`, or kNoDecl.
+template <class Decls>
+constexpr std::size_t decl_index(const Decls& decls, std::string_view name) {
+  for (std::size_t i = 0; i < decls.size(); ++i) {
+    if (decls[i].name == name) return i;
   }
-  return kNoSpec;
+  return kNoDecl;
 }
 
-// The spec named exactly `name` in `specs`, or none.
-template <class Specs>
-constexpr const CommandSpec* find_spec(const Specs& specs, std::string_view name) {
-  for (const CommandSpec& s : specs) {
+// The decl named exactly `name` in `decls`, or none.
+template <class Decls>
+constexpr const CommandDecl* find_decl(const Decls& decls, std::string_view name) {
+  for (const CommandDecl& s : decls) {
     if (s.name == name) return &s;
   }
   return nullptr;

@@ -5,15 +5,15 @@
 
 #include <array>
 
-#include "bridge/command_spec.h"
+#include "bridge/command_decl.h"
 
 namespace tallowind::bridge {
 
-namespace command_specs_detail {
-using namespace spec;
+namespace command_decls_detail {
+using namespace decl;
 // clang-format off
 constexpr auto all() {
-  return std::to_array<CommandSpec>({
+  return std::to_array<CommandDecl>({
     // Storage, settings and fonts
     {"get_settings", sync, {db}, {}, one("Settings")},
     {"update_settings", sync, {db}, {record("updates", "UpdateSettings")}, one("Settings")},
@@ -127,9 +127,9 @@ constexpr auto all() {
   });
 }
 // clang-format on
-}  // namespace command_specs_detail
+}  // namespace command_decls_detail
 
 // The declared shape of all 95 commands of the core.
-inline constexpr std::array kCommandSpecs = command_specs_detail::all();
+inline constexpr std::array kCommandDecls = command_decls_detail::all();
 
 }  // namespace tallowind::bridge
