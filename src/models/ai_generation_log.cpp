@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/uuid.h"
+#include "db/row_reader.h"
 #include "db/statement.h"
 
 namespace tallowind::models {
@@ -99,15 +100,7 @@ Result<std::vector<AiGenerationLog>> ai_logs_list(sqlite3* db, const std::string
   auto stmt = db::Statement::prepare(db, kSelectByProject);
   if (!stmt) return fail(stmt.error());
   stmt.value().bind_text(1, project_id);
-  std::vector<AiGenerationLog> out;
-  for (;;) {
-    auto more = stmt.value().step();
-    if (!more) return fail(more.error());
-    if (!more.value()) return out;
-    auto log = from_row(stmt.value());
-    if (!log) return fail(log.error());
-    out.push_back(std::move(log).value());
-  }
+  return db::collect_rows<AiGenerationLog>(stmt.value(), from_row);
 }
 
 }  // namespace tallowind::models

@@ -136,15 +136,7 @@ Result<std::vector<Chapter>> chapter_list_by_project(sqlite3* db, const std::str
       db, sql(kColumns, "FROM chapters WHERE project_id = ?1 ORDER BY sort_order ASC, rowid ASC"));
   if (!stmt) return fail(stmt.error());
   stmt.value().bind_text(1, project_id);
-  std::vector<Chapter> out;
-  while (true) {
-    auto more = stmt.value().step();
-    if (!more) return fail(more.error());
-    if (!more.value()) return out;
-    auto c = chapter_from_row(stmt.value());
-    if (!c) return fail(c.error());
-    out.push_back(std::move(c).value());
-  }
+  return db::collect_rows<Chapter>(stmt.value(), chapter_from_row);
 }
 
 Result<std::vector<std::string>> chapter_descendant_ids(sqlite3* db, const std::string& id) {

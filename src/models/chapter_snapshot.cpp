@@ -143,15 +143,7 @@ Result<std::vector<ChapterSnapshot>> chapter_snapshot_list_by_chapter(sqlite3* d
       db, std::string(kColumns) + "FROM chapter_snapshots WHERE chapter_id = ?1 ORDER BY created_at DESC, rowid DESC");
   if (!stmt) return fail(stmt.error());
   stmt.value().bind_text(1, chapter_id);
-  std::vector<ChapterSnapshot> out;
-  while (true) {
-    auto more = stmt.value().step();
-    if (!more) return fail(more.error());
-    if (!more.value()) return out;
-    auto s = chapter_snapshot_from_row(stmt.value());
-    if (!s) return fail(s.error());
-    out.push_back(std::move(s).value());
-  }
+  return db::collect_rows<ChapterSnapshot>(stmt.value(), chapter_snapshot_from_row);
 }
 
 Result<ChapterSnapshot> chapter_snapshot_create(sqlite3* db, const CreateChapterSnapshot& in) {

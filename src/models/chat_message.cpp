@@ -1,6 +1,7 @@
 #include "models/chat_message.h"
 
 #include "common/uuid.h"
+#include "db/row_reader.h"
 #include "db/statement.h"
 
 namespace tallowind::models {
@@ -44,13 +45,9 @@ Result<std::vector<ChatMessage>> chat_messages_list(sqlite3* db, const std::stri
   auto stmt = db::Statement::prepare(db, kSelectByProject);
   if (!stmt) return fail(stmt.error());
   stmt.value().bind_text(1, project_id);
-  std::vector<ChatMessage> out;
-  for (;;) {
-    auto more = stmt.value().step();
-    if (!more) return fail(more.error());
-    if (!more.value()) return out;
-    out.push_back(from_row(stmt.value()));
-  }
+  return db::collect_rows<ChatMessage>(stmt.value(), [](const db::Statement& row) -> Result<ChatMessage> {
+    return from_row(row);
+  });
 }
 
 Result<ChatMessage> chat_message_create(sqlite3* db, const CreateChatMessage& input) {

@@ -81,17 +81,7 @@ nlohmann::ordered_json text_or_null(const std::optional<std::string>& value) {
   return *value;
 }
 
-Result<std::vector<Project>> collect(db::Statement& stmt) {
-  std::vector<Project> out;
-  while (true) {
-    auto more = stmt.step();
-    if (!more) return fail(more.error());
-    if (!more.value()) return out;
-    auto project = project_from_row(stmt);
-    if (!project) return fail(project.error());
-    out.push_back(std::move(project).value());
-  }
-}
+Result<std::vector<Project>> collect(db::Statement& stmt) { return db::collect_rows<Project>(stmt, project_from_row); }
 
 Status run_one(sqlite3* db, std::string_view sql, const std::string& a, const std::string& b) {
   auto stmt = db::Statement::prepare(db, sql);

@@ -26,15 +26,7 @@ constexpr std::string_view kUpdate =
 constexpr std::string_view kDelete = "DELETE FROM quick_ideas WHERE id = ?1";
 
 Result<std::vector<QuickIdea>> collect(db::Statement& stmt) {
-  std::vector<QuickIdea> out;
-  while (true) {
-    auto more = stmt.step();
-    if (!more) return fail(more.error());
-    if (!more.value()) return out;
-    auto idea = quick_idea_from_row(stmt);
-    if (!idea) return fail(idea.error());
-    out.push_back(std::move(idea).value());
-  }
+  return db::collect_rows<QuickIdea>(stmt, quick_idea_from_row);
 }
 
 }  // namespace

@@ -66,15 +66,7 @@ Result<std::vector<SceneNote>> scene_note_list_by_project(sqlite3* db, const std
               "FROM scene_notes WHERE project_id = ?1 ORDER BY resolved ASC, created_at DESC, rowid DESC");
   if (!stmt) return fail(stmt.error());
   stmt.value().bind_text(1, project_id);
-  std::vector<SceneNote> out;
-  while (true) {
-    auto more = stmt.value().step();
-    if (!more) return fail(more.error());
-    if (!more.value()) return out;
-    auto n = scene_note_from_row(stmt.value());
-    if (!n) return fail(n.error());
-    out.push_back(std::move(n).value());
-  }
+  return db::collect_rows<SceneNote>(stmt.value(), scene_note_from_row);
 }
 
 Result<SceneNote> scene_note_create(sqlite3* db, const CreateSceneNote& in) {
