@@ -126,8 +126,7 @@ Result<Chapter> chapter_get(sqlite3* db, const std::string& id) {
   auto stmt = db::Statement::prepare(db, sql(kColumns, "FROM chapters WHERE id = ?1"));
   if (!stmt) return fail(stmt.error());
   stmt.value().bind_text(1, id);
-  if (auto st = db::step_one_row(stmt.value()); !st) return fail(st.error());
-  return chapter_from_row(stmt.value());
+  return db::read_one_row<Chapter>(stmt.value(), chapter_from_row);
 }
 
 Result<std::vector<Chapter>> chapter_list_by_project(sqlite3* db, const std::string& project_id) {

@@ -132,8 +132,7 @@ Result<ChapterSnapshot> chapter_snapshot_get(sqlite3* db, const std::string& id)
   auto stmt = db::Statement::prepare(db, std::string(kColumns) + "FROM chapter_snapshots WHERE id = ?1");
   if (!stmt) return fail(stmt.error());
   stmt.value().bind_text(1, id);
-  if (auto st = db::step_one_row(stmt.value()); !st) return fail(st.error());
-  return chapter_snapshot_from_row(stmt.value());
+  return db::read_one_row<ChapterSnapshot>(stmt.value(), chapter_snapshot_from_row);
 }
 
 Result<std::vector<ChapterSnapshot>> chapter_snapshot_list_by_chapter(sqlite3* db, const std::string& chapter_id) {

@@ -269,8 +269,7 @@ Result<Project> project_get(sqlite3* db, const std::string& id) {
   auto stmt = db::Statement::prepare(db, kGet);
   if (!stmt) return fail(stmt.error());
   stmt.value().bind_text(1, id);
-  if (auto st = db::step_one_row(stmt.value()); !st) return fail(st.error());
-  return project_from_row(stmt.value());
+  return db::read_one_row<Project>(stmt.value(), project_from_row);
 }
 
 Result<std::vector<Project>> project_list(sqlite3* db) {

@@ -59,8 +59,7 @@ Result<QuickIdea> quick_idea_get(sqlite3* db, const std::string& id) {
   auto stmt = db::Statement::prepare(db, kGet);
   if (!stmt) return fail(stmt.error());
   stmt.value().bind_text(1, id);
-  if (auto st = db::step_one_row(stmt.value()); !st) return fail(st.error());
-  return quick_idea_from_row(stmt.value());
+  return db::read_one_row<QuickIdea>(stmt.value(), quick_idea_from_row);
 }
 
 Result<std::vector<QuickIdea>> quick_idea_list(sqlite3* db) {

@@ -56,8 +56,7 @@ Result<SceneNote> scene_note_get(sqlite3* db, const std::string& id) {
   auto stmt = db::Statement::prepare(db, std::string(kColumns) + "FROM scene_notes WHERE id = ?1");
   if (!stmt) return fail(stmt.error());
   stmt.value().bind_text(1, id);
-  if (auto st = db::step_one_row(stmt.value()); !st) return fail(st.error());
-  return scene_note_from_row(stmt.value());
+  return db::read_one_row<SceneNote>(stmt.value(), scene_note_from_row);
 }
 
 Result<std::vector<SceneNote>> scene_note_list_by_project(sqlite3* db, const std::string& project_id) {
