@@ -1,5 +1,5 @@
 // Records for interface tests of the projects screens.
-import type { Project, QuickIdea } from "../lib/project-records";
+import type { Project, QuickIdea } from "../core/records/projects";
 
 export function projectRecord(overrides: Partial<Project> & { id: string }): Project {
   return {
