@@ -1,7 +1,9 @@
 // The chosen AI provider as the settings name it, and one health check of its server through the
 // core's proxy. (A minimal form: the full provider client, with model profiles, comes with the AI
 // features and keeps these names.)
-import { callCommand, loadSettings, type Settings } from "../core/commands";
+import { callCommand } from "../core/commands";
+import type { Settings } from "../core/records/settings";
+import { loadSettings } from "../core/settings-cache";
 
 export type ProviderKind = "ollama" | "lmstudio";
 
@@ -55,7 +57,7 @@ const HEALTH_PATH: Record<ProviderKind, string> = { ollama: "/api/tags", lmstudi
  */
 export async function checkProviderHealth(kind: ProviderKind, url: string): Promise<{ ok: boolean }> {
   try {
-    const body = await callCommand<string>("ai_proxy", {
+    const body = await callCommand("ai_proxy", {
       url: url.replace(/\/+$/, "") + HEALTH_PATH[kind],
       method: "GET",
       timeoutMs: 5000,

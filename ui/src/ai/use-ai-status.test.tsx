@@ -6,7 +6,7 @@ let core: FakeCore;
 vi.mock("../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
 
 const { useAiStatus, AI_STATUS_INTERVAL_MS } = await import("./use-ai-status");
-const { clearSettingsCache } = await import("../core/commands");
+const { clearSettingsCache } = await import("../core/settings-cache");
 
 let renders = 0;
 function Probe() {

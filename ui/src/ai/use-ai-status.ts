@@ -2,7 +2,7 @@
 // using component with its own poll.
 import { useEffect, useState } from "react";
 import { checkProviderHealth, DEFAULT_PROVIDER_URL, providerKind, type ProviderKind } from "./ai-provider";
-import { loadSettings } from "../core/commands";
+import { loadSettings } from "../core/settings-cache";
 
 export type AiStatus = "checking" | "connected" | "disconnected";
 

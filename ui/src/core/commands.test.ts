@@ -3,10 +3,9 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 const invoke = vi.fn();
 vi.mock("./transport", () => ({ invoke: (...args: unknown[]) => invoke(...args) }));
 
-const { callCommand, clearSettingsCache, errorText, loadSettings, peekSettings, setCachedSettings } = await import(
-  "./commands"
-);
-type Settings = import("./commands").Settings;
+const { callCommand } = await import("./commands");
+const { clearSettingsCache, loadSettings, peekSettings, setCachedSettings } = await import("./settings-cache");
+type Settings = import("./records/settings").Settings;
 
 const record = (ollamaModel: string) => ({ ollamaModel }) as unknown as Settings;
 
@@ -28,6 +27,7 @@ describe("command-call layer", () => {
     await callCommand("list_projects");
     expect(invoke).toHaveBeenCalledWith("list_projects", {});
     invoke.mockRejectedValueOnce("Command nope not found");
+    // @ts-expect-error an unknown name fails the type check, yet still reaches the core, which answers it
     await expect(callCommand("nope")).rejects.toBe("Command nope not found");
   });
 
@@ -69,10 +69,5 @@ describe("command-call layer", () => {
     setCachedSettings(record("c"));
     expect(peekSettings()).toEqual(record("c"));
     expect(invoke).not.toHaveBeenCalled();
-  });
-
-  it("turns any failure into text", () => {
-    expect(errorText(new Error("boom"))).toBe("boom");
-    expect(errorText("plain")).toBe("plain");
   });
 });

@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { toast } from "sonner";
+import { notify } from "../components/notifications";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { installMatchMedia } from "../test/match-media";
 import { fakeCore, Failure, installFontSet, settingsRecord, type FakeCore } from "../test/fake-core";
@@ -14,7 +14,7 @@ vi.mock("../core/transport", () => ({
 const { AppRoot } = await import("./app-root");
 const { resetMoveResultForTests } = await import("./use-move-import-result");
 const { resetStartForTests } = await import("./start-sequence");
-const { clearSettingsCache } = await import("../core/commands");
+const { clearSettingsCache } = await import("../core/settings-cache");
 
 // The dashboard's own lists, empty.
 const emptyDashboard = { list_projects: [], list_quick_ideas: [] };
@@ -36,7 +36,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   // Notices live in one page-wide store: clear it so no test sees another's.
-  toast.dismiss();
+  notify.dismissAll();
   cleanup();
 });
 

@@ -6,7 +6,7 @@ import { LoadingScreen } from "./loading-screen";
 import { NotificationArea } from "../components/notifications";
 import { QuickCapture } from "./quick-capture";
 import { StartFailure } from "./start-failure";
-import { errorText } from "../core/commands";
+import { errorText } from "../lib/error-text";
 import { startOnce } from "./start-sequence";
 import { useMoveImportResult } from "./use-move-import-result";
 import { useThemeSync } from "./appearance/use-theme-sync";

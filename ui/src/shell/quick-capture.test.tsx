@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
-import { toast } from "sonner";
+import { notify } from "../components/notifications";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { fakeCore, Failure, type FakeCore } from "../test/fake-core";
 import { projectRecord, quickIdeaRecord } from "../test/project-fixtures";
@@ -24,7 +24,7 @@ beforeEach(() => {
   );
 });
 afterEach(() => {
-  toast.dismiss();
+  notify.dismissAll();
   cleanup();
 });
 

@@ -2,12 +2,13 @@
 // screen; the dashboard's captured-ideas panel shows it later.
 import { Lightbulb } from "lucide-react";
 import { useEffect, useMemo, useState, type KeyboardEvent } from "react";
-import { toast } from "sonner";
+import { notify } from "../components/notifications";
 import { focusRingClass } from "../lib/a11y";
 import { callCommand } from "../core/commands";
 import { joinClassNames } from "../lib/join-class-names";
 import { modifierLabel } from "../lib/modifier-label";
-import type { CreateQuickIdea, IdeaType, Project, QuickIdea } from "../core/records/projects";
+import type { Project } from "../core/records/projects";
+import type { CreateQuickIdea, IdeaType } from "../core/records/quick-ideas";
 import { useShortcuts } from "../hooks/use-shortcuts";
 import { Button } from "../components/ui/button";
 import { Dialog } from "../components/ui/dialog";
@@ -38,7 +39,7 @@ export function QuickCapture({ currentProjectId }: QuickCaptureProps) {
 
   const openDialog = () => {
     setOpen(true);
-    callCommand<Project[]>("list_projects").then(setProjects, (error: unknown) => {
+    callCommand("list_projects").then(setProjects, (error: unknown) => {
       console.error("Failed to load projects:", error);
     });
   };
@@ -52,14 +53,14 @@ export function QuickCapture({ currentProjectId }: QuickCaptureProps) {
     const input: CreateQuickIdea = { content, ideaType };
     if (projectId !== "") input.projectId = projectId;
     try {
-      await callCommand<QuickIdea>("create_quick_idea", { input });
-      toast.success("Idea captured!");
+      await callCommand("create_quick_idea", { input });
+      notify.success("Idea captured!");
       setText("");
       setIdeaType("general");
       setOpen(false);
     } catch (error) {
       console.error("Failed to capture idea:", error);
-      toast.error("Failed to save idea");
+      notify.error("Failed to save idea");
     }
   };
 

@@ -5,13 +5,13 @@ let core: FakeCore;
 vi.mock("../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
 
 const { runStartSequence } = await import("./start-sequence");
-const commands = await import("../core/commands");
+const settingsCache = await import("../core/settings-cache");
 
 const root = document.documentElement;
 
 beforeEach(() => {
   installFontSet();
-  commands.clearSettingsCache();
+  settingsCache.clearSettingsCache();
   root.removeAttribute("style");
   root.className = "ui-auto";
 });
@@ -38,11 +38,11 @@ describe("runStartSequence", () => {
       "get_custom_font_data",
       "get_custom_font_data",
     ]);
-    expect(commands.peekSettings()).toEqual(settings);
+    expect(settingsCache.peekSettings()).toEqual(settings);
     expect(root.classList.contains("ui-auto")).toBe(false);
     expect(root.style.getPropertyValue("--editor-font")).toBe("'Tallowind-Beta-Bold', serif");
     // Later readers get the cached record without another request.
-    await commands.loadSettings();
+    await settingsCache.loadSettings();
     expect(core.calls.filter((c) => c.command === "get_settings")).toHaveLength(1);
   });
 
@@ -58,7 +58,7 @@ describe("runStartSequence", () => {
     core = fakeCore({ get_settings: new Failure("Query returned no rows"), list_custom_fonts: [] });
     await expect(runStartSequence()).rejects.toBe("Query returned no rows");
     expect(core.calls.map((c) => c.command)).toEqual(["get_settings"]);
-    expect(commands.peekSettings()).toBeNull();
+    expect(settingsCache.peekSettings()).toBeNull();
     expect(root.classList.contains("ui-auto")).toBe(true);
     expect(root.style.getPropertyValue("--editor-font")).toBe("");
   });

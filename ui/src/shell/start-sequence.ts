@@ -1,13 +1,15 @@
 // The interface's start: read the settings into the cache, then apply the text size, load the
 // custom fonts and apply the editor font. Nothing after a failed settings read runs.
-import { callCommand, setCachedSettings, type Settings } from "../core/commands";
+import { callCommand } from "../core/commands";
+import type { Settings } from "../core/records/settings";
+import { setCachedSettings } from "../core/settings-cache";
 import { loadCustomFonts } from "./appearance/custom-fonts";
 import { applyEditorFont } from "./appearance/editor-fonts";
 import { applyUiFontSize } from "./appearance/ui-font-size";
 
 /** Runs the start steps in order; rejects with the core's text when the settings cannot be read. */
 export async function runStartSequence(): Promise<Settings> {
-  const settings = await callCommand<Settings>("get_settings");
+  const settings = await callCommand("get_settings");
   setCachedSettings(settings);
   applyUiFontSize(settings.uiFontSize);
   const fonts = await loadCustomFonts();

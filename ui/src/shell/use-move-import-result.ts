@@ -2,23 +2,17 @@
 // result out once and deletes it, so it is asked for once per page load, by one shared promise:
 // a remount of the app root reuses the answer instead of losing it.
 import { useEffect } from "react";
-import { toast } from "sonner";
+import { notify } from "../components/notifications";
 import { callCommand } from "../core/commands";
-import { moveManifestSummary, type MoveManifestCounts } from "../lib/move-manifest-summary";
-
-export interface MoveResult {
-  ok: boolean;
-  error: string | null;
-  manifest: MoveManifestCounts | null;
-  backupFile: string | null;
-}
+import type { MoveResult } from "../core/records/move-files";
+import { moveManifestSummary } from "../lib/move-manifest-summary";
 
 let taken: Promise<MoveResult | null> | null = null;
 let noticeRaised = false;
 
 /** Sends `take_move_result` the first time only; a failure counts as no result. */
 export function takeMoveResult(): Promise<MoveResult | null> {
-  taken ??= callCommand<MoveResult | null>("take_move_result").then(
+  taken ??= callCommand("take_move_result").then(
     (result) => result ?? null,
     () => null,
   );
@@ -36,7 +30,7 @@ const NOTICE_ID = "move-import-result";
 export function showMoveResultNotice(result: MoveResult): void {
   if (result.ok) {
     const summary = result.manifest ? moveManifestSummary(result.manifest) : "Your projects";
-    toast.success(`Moved in: ${summary}.`, {
+    notify.success(`Moved in: ${summary}.`, {
       id: NOTICE_ID,
       duration: 10_000,
       description: result.backupFile
@@ -44,7 +38,7 @@ export function showMoveResultNotice(result: MoveResult): void {
         : undefined,
     });
   } else {
-    toast.error("The import didn't finish, so nothing on this computer changed.", {
+    notify.error("The import didn't finish, so nothing on this computer changed.", {
       id: NOTICE_ID,
       duration: 15_000,
       description: result.error || undefined,

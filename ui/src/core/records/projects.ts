@@ -1,5 +1,6 @@
-// The records of projects, series, quick ideas and statistics as the core sends and reads them.
-// Field names and order follow the core's answers; a field without a value is null, never absent.
+// The projects table: one book per row, as the core sends and reads it. Field names and order
+// follow the core's answers; a field without a value is null, never absent.
+import type { CreateProjectFields, UpdateProjectFields } from "../commands.generated";
 
 /** One book. `style`, `outline` and `milestones` are nested JSON values (null when none). */
 export interface Project {
@@ -37,7 +38,7 @@ export interface ProjectStyle {
 }
 
 /** Argument `input` of `create_project`; fields left out take the core's defaults. */
-export interface CreateProject {
+export interface CreateProject extends CreateProjectFields {
   title: string;
   idea?: string;
   style?: ProjectStyle;
@@ -46,7 +47,7 @@ export interface CreateProject {
 }
 
 /** Argument `input` of `update_project`; a field left out keeps the stored value. */
-export interface UpdateProject {
+export interface UpdateProject extends UpdateProjectFields {
   title?: string;
   idea?: string;
   style?: ProjectStyle;
@@ -61,78 +62,4 @@ export interface UpdateProject {
   acknowledgements?: string;
   /** "" clears the selected character. */
   selectedCharacterId?: string;
-}
-
-/** The five kinds of quick idea the core accepts. */
-export type IdeaType = "general" | "dialogue" | "scene" | "character" | "worldbuilding";
-
-export interface QuickIdea {
-  id: string;
-  projectId: string | null;
-  content: string;
-  ideaType: IdeaType;
-  triaged: boolean;
-  createdAt: string;
-}
-
-/** Argument `input` of `create_quick_idea`. */
-export interface CreateQuickIdea {
-  content: string;
-  ideaType?: IdeaType;
-  projectId?: string;
-}
-
-/** Argument `input` of `update_quick_idea`. */
-export interface UpdateQuickIdea {
-  content?: string;
-  ideaType?: IdeaType;
-  triaged?: boolean;
-  projectId?: string;
-}
-
-/** The include flags of a clone: what the new book takes over from its source. */
-export interface CloneOptions {
-  includeOutline: boolean;
-  includeCharacters: boolean;
-  includeWorldbuilding: boolean;
-  includeConsistency: boolean;
-  includeRelationships: boolean;
-  includeTimeline: boolean;
-  includeCompass: boolean;
-  includeStyle: boolean;
-  includeChapters: boolean;
-  sharedWithSeries: boolean;
-}
-
-/** Argument `input` of `clone_project_batch`. */
-export interface CloneProjectInput extends CloneOptions {
-  sourceId: string;
-  title: string;
-}
-
-/** The answer of `clone_project_batch`: the new book and the rows copied into it. */
-export interface CloneProjectResult {
-  project: Project;
-  characterCount: number;
-  worldbuildingCount: number;
-  consistencyCount: number;
-  relationshipCount: number;
-  timelineCount: number;
-  chapterCount: number;
-}
-
-/** The answer of `get_project_stats`: counts of the project's own rows. */
-export interface ProjectStats {
-  totalWords: number;
-  chapterCount: number;
-  chaptersWithContent: number;
-  characterCount: number;
-  worldbuildingCount: number;
-  consistencyCount: number;
-  sceneCount: number;
-  relationshipCount: number;
-  timelineEventCount: number;
-  exportCount: number;
-  unresolvedNotes: number;
-  snapshotCount: number;
 }

@@ -1,8 +1,8 @@
 import { cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
-import { toast } from "sonner";
+import { notify } from "../../components/notifications";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import type { CloneProjectResult } from "../../core/records/projects";
+import type { CloneProjectResult } from "../../core/records/project-batches";
 import { fakeCore, type FakeCore } from "../../test/fake-core";
 import { projectRecord } from "../../test/project-fixtures";
 import { renderRouted } from "../../test/render-routed";
@@ -41,7 +41,7 @@ beforeEach(() => {
   core = fakeCore({ clone_project_batch: result() });
 });
 afterEach(() => {
-  toast.dismiss();
+  notify.dismissAll();
   cleanup();
 });
 

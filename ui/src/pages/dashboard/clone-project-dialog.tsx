@@ -3,10 +3,10 @@
 import { CheckCircle2, Copy, Link2, Loader2 } from "lucide-react";
 import { useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
-import { toast } from "sonner";
+import { notify } from "../../components/notifications";
 import { callCommand } from "../../core/commands";
 import { joinClassNames } from "../../lib/join-class-names";
-import type { CloneOptions, CloneProjectInput, CloneProjectResult } from "../../core/records/projects";
+import type { CloneOptions, CloneProjectInput, CloneProjectResult } from "../../core/records/project-batches";
 import { Button } from "../../components/ui/button";
 import { Dialog } from "../../components/ui/dialog";
 import { Input, Label } from "../../components/ui/input";
@@ -91,13 +91,13 @@ export function CloneProjectDialog({ open, onOpenChange, sourceProjectId, source
     setProgress("Cloning project...");
     const input: CloneProjectInput = { sourceId: sourceProjectId, title: trimmed, ...options };
     try {
-      const answer = await callCommand<CloneProjectResult>("clone_project_batch", { input });
+      const answer = await callCommand("clone_project_batch", { input });
       setProgress("Done!");
       setResult({ clone: answer, shared: options.sharedWithSeries });
-      toast.success("Project cloned successfully");
+      notify.success("Project cloned successfully");
     } catch (error) {
       console.error("Clone failed:", error);
-      toast.error("Clone failed");
+      notify.error("Clone failed");
     } finally {
       setBusy(false);
     }

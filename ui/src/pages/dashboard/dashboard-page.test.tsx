@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { toast } from "sonner";
+import { notify } from "../../components/notifications";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { Project } from "../../core/records/projects";
 import { fakeCore, Failure, type FakeCore } from "../../test/fake-core";
@@ -37,7 +37,7 @@ beforeEach(() => {
   });
 });
 afterEach(() => {
-  toast.dismiss();
+  notify.dismissAll();
   cleanup();
   vi.restoreAllMocks();
 });

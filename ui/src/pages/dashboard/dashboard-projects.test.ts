@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { filterProjects, seriesPositions } from "./dashboard-projects";
+import { coverFor, filterProjects, seriesPositions } from "./dashboard-projects";
 import { projectRecord } from "../../test/project-fixtures";
 
 const books = [
@@ -66,5 +66,23 @@ describe("seriesPositions", () => {
     ];
     expect(seriesPositions(list).get("first")).toEqual({ position: 1, total: 2 });
     expect(seriesPositions(list).get("second")).toEqual({ position: 2, total: 2 });
+  });
+});
+
+describe("coverFor", () => {
+  const cases: Array<{ name: string; title: string; cover: string }> = [
+    { name: "an empty title takes the first cover", title: "", cover: "from-chart-2 to-hero-to" },
+    { name: "one letter: its code point picks the cover", title: "B", cover: "from-chart-1 to-info" },
+    { name: "two letters: the hash of both", title: "AB", cover: "from-chart-1 to-info" },
+    { name: "a letter outside the basic plane counts as one code point", title: "\u{1F4D6}", cover: "from-chart-4 to-chart-3" },
+  ];
+  test.each(cases)("$name", ({ title, cover }) => {
+    expect(coverFor(title)).toBe(cover);
+  });
+
+  test("a long title whose hash wraps still takes one of the covers, the same each time", () => {
+    const title = "The Unbearably Long Chronicle of the Seventeen Lighthouses of the Northern Reach".repeat(4);
+    expect(coverFor(title)).toMatch(/^from-\S+ to-\S+$/);
+    expect(coverFor(title)).toBe(coverFor(title));
   });
 });

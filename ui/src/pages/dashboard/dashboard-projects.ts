@@ -1,4 +1,5 @@
-// What the dashboard derives from the project list: the search and the books' places in their series.
+// What the dashboard derives from the project list: the search, the books' places in their series
+// and their cover colours.
 import type { Project } from "../../core/records/projects";
 
 /**
@@ -38,4 +39,20 @@ export function seriesPositions(projects: readonly Project[]): Map<string, Serie
     ordered.forEach((project, index) => positions.set(project.id, { position: index + 1, total: ordered.length }));
   }
   return positions;
+}
+
+// Cover colours for the little book on each card, chosen by the title so a book keeps its colour.
+const COVERS = [
+  "from-chart-2 to-hero-to",
+  "from-chart-1 to-info",
+  "from-chart-3 to-chart-2",
+  "from-chart-5 to-chart-1",
+  "from-chart-4 to-chart-3",
+];
+
+/** The cover colours of a book, the same for the same title. */
+export function coverFor(title: string): string {
+  let hash = 0;
+  for (const char of title) hash = (hash * 31 + (char.codePointAt(0) ?? 0)) >>> 0;
+  return COVERS[hash % COVERS.length];
 }

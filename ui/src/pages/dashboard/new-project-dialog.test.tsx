@@ -1,5 +1,5 @@
 import { cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
-import { toast } from "sonner";
+import { notify } from "../../components/notifications";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { fakeCore, Failure, type FakeCore } from "../../test/fake-core";
 import { projectRecord } from "../../test/project-fixtures";
@@ -25,7 +25,7 @@ beforeEach(() => {
   core = fakeCore({ create_project: (args: Record<string, unknown>) => projectRecord({ id: "p1", title: (args.input as { title: string }).title }) });
 });
 afterEach(() => {
-  toast.dismiss();
+  notify.dismissAll();
   cleanup();
 });
 

@@ -2,12 +2,12 @@
 import { ArrowLeft, PenTool, Sparkles, Upload, type LucideIcon } from "lucide-react";
 import { useRef, useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
-import { toast } from "sonner";
+import { notify } from "../../components/notifications";
 import { focusRingClass } from "../../lib/a11y";
 import { callCommand } from "../../core/commands";
 import { cutToUnits } from "../../lib/cut-text";
 import { joinClassNames } from "../../lib/join-class-names";
-import type { CreateProject, Project } from "../../core/records/projects";
+import type { CreateProject } from "../../core/records/projects";
 import { Button } from "../../components/ui/button";
 import { Dialog } from "../../components/ui/dialog";
 import { Input, Label, Textarea } from "../../components/ui/input";
@@ -98,14 +98,14 @@ export function NewProjectDialog({ open, onOpenChange, onOpenImport }: NewProjec
     if (trimmedIdea !== "") input.idea = trimmedIdea;
     const fromStep = step;
     try {
-      const project = await callCommand<Project>("create_project", { input });
+      const project = await callCommand("create_project", { input });
       changeOpen(false);
       navigate(
         fromStep === "outline" ? `/project/${project.id}?tab=outline&generate=true` : `/project/${project.id}?tab=draft`,
       );
     } catch (error) {
       console.error("Failed to create project:", error);
-      toast.error("Failed to create project");
+      notify.error("Failed to create project");
     } finally {
       busy.current = false;
       setCreating(false);

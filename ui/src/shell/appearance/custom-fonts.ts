@@ -1,12 +1,7 @@
 // The writer's own fonts: every font file the core keeps is loaded into the page as a web font
 // named "Tallowind-<family name>", and the editor font can name one of them.
 import { callCommand } from "../../core/commands";
-
-/** One entry of the core's font list. */
-export interface CustomFont {
-  fileName: string;
-  familyName: string;
-}
+import type { CustomFont } from "../../core/records/custom-fonts";
 
 const CUSTOM_PREFIX = "custom:";
 const LOG_PREFIX = "[custom-fonts]";
@@ -53,14 +48,14 @@ async function loadAll(): Promise<CustomFont[]> {
   for (const face of loadedFaces.splice(0)) document.fonts.delete(face);
   let fonts: CustomFont[];
   try {
-    fonts = await callCommand<CustomFont[]>("list_custom_fonts");
+    fonts = await callCommand("list_custom_fonts");
   } catch (error) {
     console.warn(`${LOG_PREFIX} Failed to list custom fonts:`, error);
     return [];
   }
   for (const font of fonts) {
     try {
-      const data = await callCommand<ArrayBuffer>("get_custom_font_data", { fileName: font.fileName });
+      const data = await callCommand("get_custom_font_data", { fileName: font.fileName });
       // The face takes the bare family name; only CSS values need it quoted.
       const face = new FontFace(customFontFamily(font), data);
       await face.load();

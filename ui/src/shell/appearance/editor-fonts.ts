@@ -1,5 +1,6 @@
 // The built-in editor fonts and the one CSS variable, "--editor-font", that carries the choice.
-import { applyCustomEditorFont, customFontFileName, isCustomFontValue, type CustomFont } from "./custom-fonts";
+import type { CustomFont } from "../../core/records/custom-fonts";
+import { applyCustomEditorFont, customFontFileName, isCustomFontValue } from "./custom-fonts";
 
 export interface EditorFont {
   key: string;

@@ -6,7 +6,7 @@ vi.mock("../../core/transport", () => ({ invoke: (command: string, args?: Record
 
 const reports = await import("./problem-reports");
 const { clipReportText, buildAiResponseReport, buildProblemReport, mailtoLink, reportAiResponse, reportProblem } = reports;
-const { clearSettingsCache } = await import("../../core/commands");
+const { clearSettingsCache } = await import("../../core/settings-cache");
 
 const ELLIPSIS_MARKER = " [\u2026]";
 const EMOJI = "\u{1F600}"; // two UTF-16 code units

@@ -23,10 +23,10 @@ vi.mock("../../core/transport", () => ({
   },
   invoke: vi.fn(),
 }));
-vi.mock("sonner", () => ({ toast: { error: vi.fn() } }));
+vi.mock("../../components/notifications", () => ({ notify: { error: vi.fn() } }));
 
 const { routeMenuAction, useMenuActions, MAIL_FAILED } = await import("./use-menu-actions");
-const { toast } = await import("sonner");
+const { notify } = await import("../../components/notifications");
 
 function deps() {
   return {
@@ -91,7 +91,7 @@ describe("routeMenuAction", () => {
     d.reportProblem.mockImplementation(() => Promise.reject("Not allowed to open url mailto:x"));
     vi.spyOn(console, "error").mockImplementation(() => {});
     routeMenuAction("report_bug", d);
-    await vi.waitFor(() => expect(toast.error).toHaveBeenCalledWith(MAIL_FAILED));
+    await vi.waitFor(() => expect(notify.error).toHaveBeenCalledWith(MAIL_FAILED));
   });
 });
 

@@ -2,7 +2,7 @@
 // the frame's dialogs or a prepared mail message.
 import { useEffect } from "react";
 import { useNavigate } from "react-router";
-import { toast } from "sonner";
+import { notify } from "../../components/notifications";
 import { listen } from "../../core/transport";
 import { CONTACT_ADDRESS, reportAiResponse, reportProblem } from "./problem-reports";
 
@@ -26,7 +26,7 @@ export const MAIL_FAILED = `Couldn't open your mail program. You can write to ${
 function report(start: () => Promise<void>): void {
   start().catch((error: unknown) => {
     console.error("Problem report failed:", error);
-    toast.error(MAIL_FAILED);
+    notify.error(MAIL_FAILED);
   });
 }
 

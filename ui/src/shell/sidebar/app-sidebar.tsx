@@ -7,7 +7,7 @@ import { useEffect, useMemo, useState, type ComponentType } from "react";
 import { Link, useLocation } from "react-router";
 import { focusRingClass } from "../../lib/a11y";
 import { providerDisplayName, providerKind } from "../../ai/ai-provider";
-import { peekSettings } from "../../core/commands";
+import { peekSettings } from "../../core/settings-cache";
 import { joinClassNames } from "../../lib/join-class-names";
 import { modifierLabel } from "../../lib/modifier-label";
 import { useAiStatus, lastCheckedProviderKind, type AiStatus } from "../../ai/use-ai-status";
