@@ -3,16 +3,21 @@
 // result, and every input record with the fields its RecordDescriptor names (the field types come
 // from the record's struct in the header that declares it). The C++ declarations stay the one source.
 //
-// Usage: node command-table.mjs [--check]
+// Usage: node command-table.mjs [--check] [--src <folder>] [--out <file>]
 //   --check  writes nothing; fails when the checked-in table differs from what the declarations give.
+//   --src, --out  another source folder and table file than the project's own (for tests).
 import { readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const sourceRoot = join(root, "src");
+const option = (name, fallback) => {
+  const at = process.argv.indexOf(name);
+  return at > 0 && process.argv[at + 1] ? resolve(process.argv[at + 1]) : fallback;
+};
+const sourceRoot = option("--src", join(root, "src"));
 const declsFile = join(sourceRoot, "bridge", "command_decls.h");
-const outputFile = join(root, "ui", "src", "core", "commands.generated.ts");
+const outputFile = option("--out", join(root, "ui", "src", "core", "commands.generated.ts"));
 
 class DeclError extends Error {}
 

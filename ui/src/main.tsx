@@ -2,9 +2,11 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./index.css";
 import { AppRoot } from "./shell/app-root";
+import { interceptExternalLinks } from "./core/frame/opener";
 import { installContextMenuRule } from "./shell/context-menu-rule";
 
 installContextMenuRule();
+interceptExternalLinks();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

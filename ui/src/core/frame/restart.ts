@@ -1,6 +1,6 @@
 // Restarting the application (after an update is installed or a move import is staged). What waits
 // to be saved is saved first: the frame's restart ends the page without notice. Work registers for
-// this with `onFlush` (lib/host.ts), which also runs before the application exits.
+// this with `onFlush` (core/transport.ts), which also runs before the application exits.
 import { flushPendingSaves, invoke } from "../transport";
 
 /** Saves what is pending, then asks the frame to restart. Rejects with the frame's text. */

@@ -3,10 +3,8 @@
 import { useEffect } from "react";
 import { useNavigate } from "react-router";
 import { notify } from "../../components/notifications";
-import { listen } from "../../core/transport";
+import { onMenuAction } from "../../core/frame/menu-actions";
 import { CONTACT_ADDRESS, reportAiResponse, reportProblem } from "./problem-reports";
-
-export const MENU_ACTION_EVENT = "menu-action";
 
 export interface MenuActionHandlers {
   onNewProject?: () => void;
@@ -78,7 +76,7 @@ export function useMenuActions(handlers: MenuActionHandlers): void {
       reportProblem,
       reportAiResponse: (where) => reportAiResponse(where),
     };
-    void listen<unknown>(MENU_ACTION_EVENT, (id) => routeMenuAction(id, deps)).then((unlisten) => {
+    void onMenuAction((id) => routeMenuAction(id, deps)).then((unlisten) => {
       // Gone before the subscription was in place: end it at once.
       if (active) stop = unlisten;
       else unlisten();

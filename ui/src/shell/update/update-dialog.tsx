@@ -119,6 +119,7 @@ export function UpdateDialog({ open, onOpenChange }: UpdateDialogProps) {
       setState({ status: "idle" });
     }
     // Only a change of the open flag starts or resets anything.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- state, check and follow are read as of that change
   }, [open]);
 
   return (
