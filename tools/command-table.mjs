@@ -112,7 +112,7 @@ export function parseCommandDecls(text) {
 export function parseDescriptors(text) {
   const found = [];
   const clean = stripComments(text);
-  const head = /struct\s+RecordDescriptor<\s*([A-Za-z_:0-9]+)\s*>\s*\{/g;
+  const head = /struct\s+(?:[A-Za-z_][A-Za-z_0-9]*::)*RecordDescriptor<\s*([A-Za-z_:0-9]+)\s*>\s*\{/g;
   for (let m = head.exec(clean); m; m = head.exec(clean)) {
     const bodyStart = head.lastIndex;
     const bodyEnd = clean.indexOf("};", bodyStart);

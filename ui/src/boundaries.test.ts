@@ -2,7 +2,7 @@
 // The lint's import boundaries catch what they are for: each row lints one import as it would
 // stand in the named file (the files need not exist).
 import { ESLint } from "eslint";
-import { describe, expect, test } from "vitest";
+import { beforeAll, describe, expect, test } from "vitest";
 
 const eslint = new ESLint({ cwd: new URL("..", import.meta.url).pathname });
 
@@ -14,6 +14,11 @@ async function boundaryErrors(file: string, code: string): Promise<string[]> {
 }
 
 describe("import boundaries", () => {
+  // Loading the configuration and the TypeScript parser is a one-off cost, paid here.
+  beforeAll(async () => {
+    await eslint.lintText("", { filePath: "src/x.ts" });
+  }, 120_000);
+
   const cases: Array<{ name: string; file: string; code: string; refused: boolean }> = [
     {
       name: "a page reaching the transport",

@@ -100,6 +100,15 @@ struct RecordDescriptor<models::Note> {
     },
   ];
 
+  test("a descriptor written beside its struct, in the struct's own namespace", () => {
+    const beside = note
+      .replace("template <>\nstruct RecordDescriptor<models::Note>", "}\nnamespace models {\ntemplate <>\nstruct bridge::RecordDescriptor<Note>")
+      .replaceAll("&models::Note::", "&Note::");
+    const { error, table } = generate(`    {"create_note", sync, {db}, {record("input", "CreateNote")}, null()},`, beside + "\n}");
+    expect(error).toBe("");
+    expect(table).toContain("export interface CreateNoteFields {\n  projectId: string;");
+  });
+
   test.each(shapes)("$name", ({ entries, lines }) => {
     const { error, table } = generate(entries);
     expect(error).toBe("");
