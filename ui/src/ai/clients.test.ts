@@ -42,7 +42,7 @@ function modelCore(settings: Partial<Settings> | Failure, chatAnswer: unknown = 
   };
   core = fakeCore({
     get_settings: settings instanceof Failure ? settings : settingsRecord(settings),
-    ai_proxy: (args) => {
+    ai_proxy: (args: Record<string, unknown>) => {
       const url = args.url as string;
       if (url.endsWith("/api/show")) return showAnswer;
       if (url.endsWith("/api/tags")) return '{"models":[{"name":"llama3.1:8b"},{"name":"phi3:mini"}]}';
@@ -50,7 +50,7 @@ function modelCore(settings: Partial<Settings> | Failure, chatAnswer: unknown = 
       record(args);
       return chatAnswer;
     },
-    ai_proxy_stream: (args) => {
+    ai_proxy_stream: (args: Record<string, unknown>) => {
       record(args);
       const channel = args.onChunk as Channel<string>;
       const stream = url(args).includes("/v1/")
