@@ -7,7 +7,8 @@ import { build } from "vite";
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const built = new Map();
 
-async function bundle(name) {
+/** The named fixture's script, built once per run. */
+export async function bundle(name) {
   if (!built.has(name)) {
     const output = await build({
       configFile: false,

@@ -21,3 +21,6 @@ export function callCommand<C extends CommandName>(command: C, args: CommandArgs
 export function callCommand(command: CommandName, args: Record<string, unknown> = {}): Promise<unknown> {
   return invoke(command, args);
 }
+
+/** The page's end of a streaming command's channel (passed as a command argument). */
+export { Channel } from "./transport";

@@ -43,13 +43,13 @@ describe("buildAiResponseReport", () => {
   test.each([
     {
       name: "Ollama with its model",
-      provider: { kind: "ollama" as const, model: "mistral:7b" },
+      provider: { id: "ollama" as const, model: "mistral:7b" },
       version: "1.4.30",
       lines: ["Where: Chat", "AI app: Ollama", "Model: mistral:7b", "Tallowind version: 1.4.30"],
     },
     {
       name: "LM Studio without a model",
-      provider: { kind: "lmstudio" as const, model: "" },
+      provider: { id: "lmstudio" as const, model: "" },
       version: "1.4.30",
       lines: ["Where: Chat", "AI app: LM Studio", "Model: unknown", "Tallowind version: 1.4.30"],
     },

@@ -1,6 +1,6 @@
 // Problem reports: prepared mail messages to our support address, opened in the writer's own mail
 // program. Nothing is sent by the application; the writer reviews, edits and sends the message.
-import { currentProviderConfig, providerDisplayName, type ProviderConfig } from "../../ai/ai-provider";
+import { getProviderConfig, providerDisplayName, type ProviderConfig } from "../../ai/providers";
 import { getVersion } from "../../core/frame/app-version";
 import { openUrl } from "../../core/frame/opener";
 
@@ -45,7 +45,7 @@ export interface AiResponseReportFacts {
   where: string;
   response?: string;
   /** The provider configuration, or null when it could not be read. */
-  provider: Pick<ProviderConfig, "kind" | "model"> | null;
+  provider: Pick<ProviderConfig, "id" | "model"> | null;
   /** The application's version, or null when it could not be read. */
   version: string | null;
 }
@@ -57,7 +57,7 @@ export function buildAiResponseReport({ where, response, provider, version }: Ai
     "",
     "--- Details (edit or delete anything below before sending) ---",
     `Where: ${where}`,
-    `AI app: ${provider ? providerDisplayName(provider.kind) : "unknown"}`,
+    `AI app: ${provider ? providerDisplayName(provider.id) : "unknown"}`,
     `Model: ${provider?.model || "unknown"}`,
     `Tallowind version: ${version ?? "unknown"}`,
     "",
@@ -91,7 +91,7 @@ export function buildProblemReport({ version, userAgent }: { version: string | n
 export async function reportAiResponse(where: string, response?: string): Promise<void> {
   const [version, provider] = await Promise.all([
     getVersion().catch(() => null),
-    currentProviderConfig().catch(() => null),
+    getProviderConfig().catch(() => null),
   ]);
   await openUrl(mailtoLink(buildAiResponseReport({ where, response, provider, version })));
 }

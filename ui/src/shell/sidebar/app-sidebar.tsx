@@ -6,7 +6,7 @@ import { BookOpen, CircleHelp, Keyboard, LayoutDashboard, PenTool, Settings } fr
 import { useEffect, useMemo, useState, type ComponentType } from "react";
 import { Link, useLocation } from "react-router";
 import { focusRingClass } from "../../lib/a11y";
-import { providerDisplayName, providerKind } from "../../ai/ai-provider";
+import { normalizeProviderId, providerDisplayName } from "../../ai/providers";
 import { peekSettings } from "../../core/settings-cache";
 import { joinClassNames } from "../../lib/join-class-names";
 import { modifierLabel } from "../../lib/modifier-label";
@@ -62,7 +62,7 @@ function SidebarLink({ to, label, tooltip, icon: Icon, active }: SidebarLinkProp
 /** The provider's name of the status text: from the cached settings, else from the latest check. */
 function statusProviderName(): string {
   const settings = peekSettings();
-  const kind = settings ? providerKind(settings) : (lastCheckedProviderKind() ?? "ollama");
+  const kind = settings ? normalizeProviderId(settings.defaultAiProvider) : (lastCheckedProviderKind() ?? "ollama");
   return providerDisplayName(kind);
 }
 
