@@ -70,14 +70,6 @@ class ManuscriptDb : public CommandTest {
     return stored;
   }
 
-  // Calls a command by name with JSON arguments, as the page does.
-  bridge::Reply call(const std::string& name, const nlohmann::json& args) {
-    platform::ThreadRuntime runtime;
-    bridge::testing::RecordingOutlet outlet;
-    bridge::Core core(state, runtime, outlet);
-    return bridge::testing::call_once(core, runtime, name, args.dump());
-  }
-
   // Lets the millisecond clock of the time stamps move on.
   static void tick() { std::this_thread::sleep_for(std::chrono::milliseconds(3)); }
 

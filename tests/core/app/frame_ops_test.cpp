@@ -5,6 +5,7 @@
 #include "app/frame.h"
 #include "bridge/core.h"
 #include "platform/threads/thread_runtime.h"
+#include "test_core.h"
 
 namespace tallowind::app {
 namespace {
@@ -44,10 +45,7 @@ class FrameOps : public ::testing::Test {
   FrameOps() { state.frame = &frame; }
 
   bridge::Reply call(const std::string& name, const std::string& body) {
-    std::promise<bridge::Reply> done;
-    auto future = done.get_future();
-    core.call(name, body, false, [&done](bridge::Reply r) { done.set_value(std::move(r)); });
-    return future.get();
+    return bridge::testing::answer_of(core, name, body);
   }
 
   FakeFrame frame;

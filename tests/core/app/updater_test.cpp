@@ -17,6 +17,7 @@
 #include "app/updater.h"
 #include "bridge/core.h"
 #include "platform/threads/thread_runtime.h"
+#include "test_core.h"
 
 namespace tallowind::app {
 namespace {
@@ -409,10 +410,7 @@ TEST_F(UpdaterTest, FrameOperationsAnswerThroughTheCore) {
   RecordingOutlet outlet;
   bridge::Core core{state, runtime, outlet};
   const auto call = [&](const std::string& name, const std::string& body) {
-    std::promise<bridge::Reply> done;
-    auto future = done.get_future();
-    core.call(name, body, false, [&done](bridge::Reply r) { done.set_value(std::move(r)); });
-    return future.get();
+    return bridge::testing::answer_of(core, name, body);
   };
 
   const auto checked = call("frame/updater_check", "{}");

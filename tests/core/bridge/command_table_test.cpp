@@ -60,7 +60,7 @@ Result<FakeProject> fake_get_project(db::DbState&, const std::string& id) { retu
 TEST(CommandTable, ABodyBindsToItsCommandByName) {
   static constexpr std::array kTable{command<"get_project", &fake_get_project>()};
   EXPECT_EQ(table_faults(kTable), std::vector<std::string>{});
-  EXPECT_EQ(kTable[0].decl, &kCommandDecls[7]);
+  EXPECT_EQ(kTable[0].decl, find_decl(kCommandDecls, "get_project"));
 
   // Without a registered database the command is refused before any argument is read.
   app::AppState state{app::app_config(), fail("unknown path")};
@@ -81,7 +81,7 @@ constexpr std::array kOther =
 TEST(CommandTable, FaultsAreReported) {
   const CommandEntry foreign = command<"get_project", &echo_id, kOther>();
   const CommandEntry unknown{"get_projects", Mode::sync, &by_hand};
-  const CommandEntry unbound{"get_project", Mode::sync, &by_hand, &kCommandDecls[7]};
+  const CommandEntry unbound{"get_project", Mode::sync, &by_hand, find_decl(kCommandDecls, "get_project")};
   CommandEntry wrong_mode = unbound;
   wrong_mode.mode = Mode::async;
   CommandEntry wrong_args = unbound;

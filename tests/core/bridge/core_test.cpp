@@ -12,6 +12,7 @@
 namespace tallowind::bridge {
 namespace {
 
+using testing::call_once;
 using testing::RecordingOutlet;
 
 void echo(const Call& call, app::AppState&) { call.answer(Reply::json(*call.args())); }
@@ -47,16 +48,7 @@ constexpr std::array<CommandEntry, 7> kTestCommands{{
 class CoreTest : public ::testing::Test {
  protected:
   Reply call(const std::string& name, const std::string& body = "{}", bool raw = false) {
-    std::promise<Reply> done;
-    auto future = done.get_future();
-    auto answers = std::make_shared<std::atomic<int>>(0);
-    core.call(name, body, raw, [&done, answers](Reply r) {
-      if (answers->fetch_add(1) == 0) done.set_value(std::move(r));
-    });
-    Reply reply = future.get();
-    runtime.stop();  // drain: a second answer would arrive before this returns
-    EXPECT_EQ(answers->load(), 1) << name;
-    return reply;
+    return call_once(core, runtime, name, body, raw);
   }
 
   app::AppState state{app::app_config(), fail("unknown path")};

@@ -24,13 +24,6 @@ class ChatCommands : public tallowind::testing::CommandTest {
     CommandTest::SetUp();
     sql("INSERT INTO projects (id, title) VALUES ('p1', 'Moon'), ('p2', 'Tide')");
   }
-  Reply call(const std::string& name, const json& args) { return run(name, args.dump()); }
-  // The answer as JSON; fails the test on an error answer.
-  json ok(const std::string& name, const json& args) {
-    const Reply r = call(name, args);
-    EXPECT_EQ(r.kind, Reply::Kind::json) << name << ": " << r.body;
-    return r.kind == Reply::Kind::json ? json::parse(r.body) : json();
-  }
   std::string sql(const std::string& text) {
     auto look = tallowind::testing::raw_connection(tmp.path() / "tallowind.db");
     tallowind::testing::must_exec(look.get(), "PRAGMA foreign_keys=ON");

@@ -12,14 +12,11 @@ namespace {
 
 using tallowind::testing::TempFolder;
 
-class ProjectCommands : public tallowind::testing::CommandTest {
- protected:
-  Reply call(const std::string& name, const std::string& body = "{}") { return run(name, body); }
-};
+using ProjectCommands = tallowind::testing::CommandTest;
 
 TEST_F(ProjectCommands, CreateAnswersTheRecordInDeclaredOrderAndStoresStyleSorted) {
   const Reply r =
-      call("create_project", R"({"input":{"title":"A","style":{"tone":"x","genre":"y"},"author":"ignored"}})");
+      run("create_project", R"({"input":{"title":"A","style":{"tone":"x","genre":"y"},"author":"ignored"}})");
   ASSERT_EQ(r.kind, Reply::Kind::json) << r.body;
   const auto j = nlohmann::json::parse(r.body);
   const std::string id = j["id"], at = j["createdAt"];
@@ -33,7 +30,7 @@ TEST_F(ProjectCommands, CreateAnswersTheRecordInDeclaredOrderAndStoresStyleSorte
 }
 
 TEST_F(ProjectCommands, AnswersAndRefusalsThroughTheDispatcher) {
-  ASSERT_EQ(call("create_project", R"({"input":{"title":"seed","idea":"I"}})").kind, Reply::Kind::json);
+  ASSERT_EQ(run("create_project", R"({"input":{"title":"seed","idea":"I"}})").kind, Reply::Kind::json);
   const std::string id = stored("SELECT id FROM projects");
   const std::string with_id = R"({"id":")" + id + R"(",)";
 
@@ -82,7 +79,7 @@ TEST_F(ProjectCommands, AnswersAndRefusalsThroughTheDispatcher) {
        R"("unresolvedNotes":0,"snapshotCount":0})"},
   };
   for (const Case& c : cases) {
-    const Reply r = call(c.command, c.body);
+    const Reply r = run(c.command, c.body);
     EXPECT_EQ(r.kind, c.ok ? Reply::Kind::json : Reply::Kind::error) << c.name << ": " << r.body;
     if (c.part) {
       EXPECT_NE(r.body.find(c.answer), std::string::npos) << c.name << ": " << r.body;
@@ -93,26 +90,26 @@ TEST_F(ProjectCommands, AnswersAndRefusalsThroughTheDispatcher) {
 }
 
 TEST_F(ProjectCommands, QuickIdeaAndTrashRoundTrip) {
-  Reply r = call("create_quick_idea", R"({"input":{"content":"x"}})");
+  Reply r = run("create_quick_idea", R"({"input":{"content":"x"}})");
   ASSERT_EQ(r.kind, Reply::Kind::json) << r.body;
   const auto idea = nlohmann::json::parse(r.body);
   EXPECT_EQ(r.body, R"({"id":")" + idea["id"].get<std::string>() +
                         R"(","projectId":null,"content":"x","ideaType":"general","triaged":false,"createdAt":")" +
                         idea["createdAt"].get<std::string>() + R"("})");
-  EXPECT_EQ(call("list_quick_ideas").body, "[" + r.body + "]");
+  EXPECT_EQ(run("list_quick_ideas").body, "[" + r.body + "]");
 
-  r = call("create_project", R"({"input":{"title":"A"}})");
+  r = run("create_project", R"({"input":{"title":"A"}})");
   const std::string id = nlohmann::json::parse(r.body)["id"];
-  EXPECT_EQ(call("delete_project", R"({"id":")" + id + R"("})").body, "null");
-  EXPECT_EQ(call("list_projects").body, "[]");
-  EXPECT_NE(call("get_project", R"({"id":")" + id + R"("})").body.find(R"("deletedAt":"20)"), std::string::npos);
-  r = call("restore_project", R"({"id":")" + id + R"("})");
+  EXPECT_EQ(run("delete_project", R"({"id":")" + id + R"("})").body, "null");
+  EXPECT_EQ(run("list_projects").body, "[]");
+  EXPECT_NE(run("get_project", R"({"id":")" + id + R"("})").body.find(R"("deletedAt":"20)"), std::string::npos);
+  r = run("restore_project", R"({"id":")" + id + R"("})");
   EXPECT_NE(r.body.find(R"("deletedAt":null,)"), std::string::npos) << r.body;
-  EXPECT_EQ(call("list_projects").body, "[" + r.body + "]");
+  EXPECT_EQ(run("list_projects").body, "[" + r.body + "]");
 }
 
 TEST_F(ProjectCommands, TheTwoBatchesThroughTheDispatcher) {
-  Reply r = call("create_project", R"({"input":{"title":"Book One","idea":"I"}})");
+  Reply r = run("create_project", R"({"input":{"title":"Book One","idea":"I"}})");
   const std::string id = nlohmann::json::parse(r.body)["id"];
   const std::string flags =
       R"("includeOutline":true,"includeCharacters":true,"includeWorldbuilding":true,"includeConsistency":true,)"
@@ -120,7 +117,7 @@ TEST_F(ProjectCommands, TheTwoBatchesThroughTheDispatcher) {
       R"("includeChapters":true)";
 
   // Populate: the outline, a character, a world element and a rule; the answer's keys in order.
-  r = call("populate_outline_batch",
+  r = run("populate_outline_batch",
            R"({"input":{"projectId":")" + id +
                R"(","outline":{"acts":[{"title":"One"}]},"characters":[{"name":"Nia","role":null,"x":1}],)"
                R"("worldElements":[["Keep","LOCATION",null]],"consistencyItems":[{"category":"RULE","title":"T",)"
@@ -132,21 +129,21 @@ TEST_F(ProjectCommands, TheTwoBatchesThroughTheDispatcher) {
             R"("skills":null,"weaknesses":null})");
 
   // Clone with sharing: the answer holds the new project and the six counts in order.
-  r = call("clone_project_batch",
+  r = run("clone_project_batch",
            R"({"input":{"sourceId":")" + id + R"(","title":"Book Two",)" + flags + R"(,"sharedWithSeries":true}})");
   ASSERT_EQ(r.kind, Reply::Kind::json) << r.body;
   const auto clone = nlohmann::ordered_json::parse(r.body);
   const std::string new_id = clone["project"]["id"];
-  EXPECT_EQ(r.body, R"({"project":)" + call("get_project", R"({"id":")" + new_id + R"("})").body +
+  EXPECT_EQ(r.body, R"({"project":)" + run("get_project", R"({"id":")" + new_id + R"("})").body +
                         R"(,"characterCount":0,"worldbuildingCount":0,"consistencyCount":0,"relationshipCount":0,)"
                         R"("timelineCount":0,"chapterCount":0})");
   EXPECT_EQ(clone["project"]["seriesId"], id);
   EXPECT_EQ(clone["project"]["outline"], nlohmann::ordered_json::parse(R"({"acts":[{"title":"One"}]})"));
-  EXPECT_EQ(call("list_projects_in_series", R"({"seriesId":")" + id + R"("})").body.find(new_id) != std::string::npos,
+  EXPECT_EQ(run("list_projects_in_series", R"({"seriesId":")" + id + R"("})").body.find(new_id) != std::string::npos,
             true);
 
   // Without sharedWithSeries (absent reads as off) the copy is standalone and has its own rows.
-  r = call("clone_project_batch", R"({"input":{"sourceId":")" + id + R"(","title":"Book Three",)" + flags + "}}");
+  r = run("clone_project_batch", R"({"input":{"sourceId":")" + id + R"(","title":"Book Three",)" + flags + "}}");
   ASSERT_EQ(r.kind, Reply::Kind::json) << r.body;
   EXPECT_NE(r.body.find(R"("seriesId":null,)"), std::string::npos) << r.body;
   EXPECT_NE(r.body.find(R"("characterCount":1,"worldbuildingCount":1,"consistencyCount":1,)"), std::string::npos)
@@ -175,7 +172,7 @@ TEST_F(ProjectCommands, TheTwoBatchesThroughTheDispatcher) {
        "CHECK constraint failed: "},
   };
   for (const Case& c : cases) {
-    const Reply reply = call(c.command, c.body);
+    const Reply reply = run(c.command, c.body);
     EXPECT_EQ(reply.kind, Reply::Kind::error) << c.name << ": " << reply.body;
     EXPECT_EQ(reply.body.rfind(c.answer, 0), 0u) << c.name << ": " << reply.body;
   }
@@ -208,7 +205,7 @@ TEST_F(ProjectCommands, PoisonedStateAnswersEveryCommand) {
        R"({"input":{"projectId":"p","outline":{},"characters":[],"worldElements":[],"consistencyItems":[]}})"},
   };
   for (const auto& [name, body] : calls) {
-    const Reply r = call(name, body);
+    const Reply r = run(name, body);
     EXPECT_EQ(r.kind, Reply::Kind::error) << name;
     EXPECT_EQ(r.body, "poisoned lock: another task failed inside") << name;
   }

@@ -14,13 +14,10 @@ namespace {
 using tallowind::testing::one;
 using tallowind::testing::TempFolder;
 
-class StorageCommands : public tallowind::testing::CommandTest {
- protected:
-  Reply call(const std::string& name, const std::string& body = "{}") { return run(name, body); }
-};
+using StorageCommands = tallowind::testing::CommandTest;
 
 TEST_F(StorageCommands, SettingsThroughTheDispatcher) {
-  const Reply got = call("get_settings");
+  const Reply got = run("get_settings");
   ASSERT_EQ(got.kind, Reply::Kind::json) << got.body;
   EXPECT_EQ(got.body.rfind(R"({"theme":"system","editorFont":"monospace","editorFontSize":16,)", 0), 0u) << got.body;
 
@@ -53,7 +50,7 @@ TEST_F(StorageCommands, SettingsThroughTheDispatcher) {
        false, "NULL"},
   };
   for (const Case& c : cases) {
-    const Reply r = call("update_settings", c.body);
+    const Reply r = run("update_settings", c.body);
     EXPECT_EQ(r.kind, c.ok ? Reply::Kind::json : Reply::Kind::error) << c.name << ": " << r.body;
     EXPECT_NE(r.body.find(c.answer_has), std::string::npos) << c.name << ": " << r.body;
     EXPECT_EQ(stored("SELECT quote(ai_temperature_override) FROM settings"), c.column) << c.name;
@@ -65,20 +62,20 @@ TEST_F(StorageCommands, FontsThroughTheDispatcher) {
   const auto source = tmp.path() / "My_Font-Bold.ttf";
   std::ofstream(source, std::ios::binary) << std::string("\0\1font", 6);
 
-  Reply r = call("import_font", nlohmann::json{{"sourcePath", source.string()}}.dump());
+  Reply r = run("import_font", nlohmann::json{{"sourcePath", source.string()}}.dump());
   EXPECT_EQ(r.body, R"("My Font Bold")");
-  r = call("list_custom_fonts");
+  r = run("list_custom_fonts");
   EXPECT_EQ(r.body, R"([{"fileName":"My_Font-Bold.ttf","familyName":"My Font Bold"}])");
-  r = call("get_custom_font_data", R"({"fileName":"My_Font-Bold.ttf"})");
+  r = run("get_custom_font_data", R"({"fileName":"My_Font-Bold.ttf"})");
   EXPECT_EQ(r.kind, Reply::Kind::bytes);
   EXPECT_EQ(r.body, std::string("\0\1font", 6));
-  r = call("get_custom_font_data", R"({"fileName":"../tallowind.db"})");
+  r = run("get_custom_font_data", R"({"fileName":"../tallowind.db"})");
   EXPECT_EQ(r.kind, Reply::Kind::error);
   EXPECT_EQ(r.body, "Not a font file name");
-  r = call("delete_custom_font", R"({"fileName":"My_Font-Bold.ttf"})");
+  r = run("delete_custom_font", R"({"fileName":"My_Font-Bold.ttf"})");
   EXPECT_EQ(r.body, "null");
-  EXPECT_EQ(call("list_custom_fonts").body, "[]");
-  r = call("import_font", R"({"sourcePath":"/no/such/font.ttf"})");
+  EXPECT_EQ(run("list_custom_fonts").body, "[]");
+  r = run("import_font", R"({"sourcePath":"/no/such/font.ttf"})");
   EXPECT_EQ(r.kind, Reply::Kind::error);
   EXPECT_EQ(r.body, "Font file does not exist");
 }
@@ -87,12 +84,12 @@ TEST_F(StorageCommands, PoisonedStateAnswersEveryDatabaseCommand) {
   EXPECT_THROW(db->with_connection([](sqlite3*) -> Status { throw std::runtime_error("fault"); }), std::runtime_error);
   for (const auto& [name, body] :
        {std::pair{"get_settings", "{}"}, std::pair{"update_settings", R"({"updates":{}})"}}) {
-    const Reply r = call(name, body);
+    const Reply r = run(name, body);
     EXPECT_EQ(r.kind, Reply::Kind::error) << name;
     EXPECT_EQ(r.body, "poisoned lock: another task failed inside") << name;
   }
   // Font commands do not use the database.
-  EXPECT_EQ(call("list_custom_fonts").body, "[]");
+  EXPECT_EQ(run("list_custom_fonts").body, "[]");
 }
 
 }  // namespace

@@ -298,14 +298,9 @@ TEST_F(StoryBibleOrder, StoredJsonThatDoesNotParseIsReportedAndKept) {
 TEST_F(StoryBibleOrder, PayloadsAreStoredCompactWithSortedKeysAndKeptArrays) {
   character("a");
   // The page's own key order, as it sends it.
-  const bridge::Reply r = [&] {
-    platform::ThreadRuntime runtime;
-    bridge::testing::RecordingOutlet outlet;
-    bridge::Core core(state, runtime, outlet);
-    return bridge::testing::call_once(
-        core, runtime, "update_character",
-        R"({"id":"a","payload":{"narrative":{"tags":["z","a"],"logline":"x"},"coreInfo":{"fullName":"Zoë"}}})");
-  }();
+  const bridge::Reply r =
+      run("update_character",
+          R"({"id":"a","payload":{"narrative":{"tags":["z","a"],"logline":"x"},"coreInfo":{"fullName":"Zoë"}}})");
   EXPECT_EQ(r.body.find(R"("payload":{"coreInfo":{"fullName":"Zoë"},"narrative":{"logline":"x","tags":["z","a"]}},)"),
             r.body.find(R"("payload")"))
       << r.body;
