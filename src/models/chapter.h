@@ -15,7 +15,6 @@
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -116,19 +115,3 @@ Status chapter_reorder(sqlite3* db, const std::string& project_id, const std::op
 Status chapter_set_collapsed(sqlite3* db, const std::string& id, bool collapsed);
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-// The binder commands: each holds the database lock for its whole body, read-back included.
-Result<models::Chapter> get_chapter(db::DbState& db, const std::string& id);
-Result<std::vector<models::Chapter>> list_chapters(db::DbState& db, const std::string& project_id);
-Result<models::Chapter> create_chapter(db::DbState& db, const models::CreateChapter& input);
-Result<models::Chapter> update_chapter(db::DbState& db, const std::string& id, const models::UpdateChapter& input);
-Status delete_chapter(db::DbState& db, const std::string& id);
-Result<models::Chapter> move_chapter(db::DbState& db, const std::string& id,
-                                     const std::optional<std::string>& new_parent_id, std::int32_t sort_order);
-Status reorder_chapters(db::DbState& db, const std::string& project_id, const std::optional<std::string>& parent_id,
-                        const std::vector<std::string>& chapter_ids);
-Status toggle_collapsed(db::DbState& db, const std::string& id, bool collapsed);
-
-}  // namespace tallowind::commands

@@ -173,23 +173,3 @@ Status chapter_snapshot_delete(sqlite3* db, const std::string& id) {
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<std::vector<models::ChapterSnapshot>> list_chapter_snapshots(db::DbState& db, const std::string& chapter_id) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_snapshot_list_by_chapter(c, chapter_id); });
-}
-
-Result<models::ChapterSnapshot> get_chapter_snapshot(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_snapshot_get(c, id); });
-}
-
-Result<models::ChapterSnapshot> create_chapter_snapshot(db::DbState& db, const models::CreateChapterSnapshot& input) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_snapshot_create(c, input); });
-}
-
-Status delete_chapter_snapshot(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_snapshot_delete(c, id); });
-}
-
-}  // namespace tallowind::commands

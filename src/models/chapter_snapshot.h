@@ -15,7 +15,6 @@
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -64,13 +63,3 @@ Result<ChapterSnapshot> chapter_snapshot_create(sqlite3* db, const CreateChapter
 Status chapter_snapshot_delete(sqlite3* db, const std::string& id);
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-// The snapshot commands: each holds the database lock for its whole body, read-back included.
-Result<std::vector<models::ChapterSnapshot>> list_chapter_snapshots(db::DbState& db, const std::string& chapter_id);
-Result<models::ChapterSnapshot> get_chapter_snapshot(db::DbState& db, const std::string& id);
-Result<models::ChapterSnapshot> create_chapter_snapshot(db::DbState& db, const models::CreateChapterSnapshot& input);
-Status delete_chapter_snapshot(db::DbState& db, const std::string& id);
-
-}  // namespace tallowind::commands

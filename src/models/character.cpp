@@ -166,36 +166,3 @@ Status character_delete(sqlite3* db, const std::string& id) {
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<std::vector<models::Character>> list_characters(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::character_list_with_series(c, project_id); });
-}
-
-Result<models::Character> get_character(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::character_get(c, id); });
-}
-
-Result<models::Character> create_character(db::DbState& db, const models::CreateCharacter& input) {
-  return db.with_connection([&](sqlite3* c) { return models::character_create(c, input); });
-}
-
-Result<models::Character> update_character(db::DbState& db, const std::string& id, const nlohmann::json& payload) {
-  return db.with_connection([&](sqlite3* c) { return models::character_update_payload(c, id, payload); });
-}
-
-Status delete_character(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::character_delete(c, id); });
-}
-
-Status reorder_characters(db::DbState& db, const std::vector<std::string>& ordered_ids) {
-  return db.with_connection([&](sqlite3* c) { return models::character_reorder(c, ordered_ids); });
-}
-
-Result<models::Character> set_character_group(db::DbState& db, const std::string& id,
-                                              const std::optional<std::string>& group_name) {
-  return db.with_connection([&](sqlite3* c) { return models::character_set_group(c, id, group_name); });
-}
-
-}  // namespace tallowind::commands

@@ -15,7 +15,6 @@
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -66,17 +65,3 @@ Result<Character> character_set_group(sqlite3* db, const std::string& id, const 
 Status character_delete(sqlite3* db, const std::string& id);
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-// The character commands; each holds the database lock for its whole body.
-Result<std::vector<models::Character>> list_characters(db::DbState& db, const std::string& project_id);
-Result<models::Character> get_character(db::DbState& db, const std::string& id);
-Result<models::Character> create_character(db::DbState& db, const models::CreateCharacter& input);
-Result<models::Character> update_character(db::DbState& db, const std::string& id, const nlohmann::json& payload);
-Status delete_character(db::DbState& db, const std::string& id);
-Status reorder_characters(db::DbState& db, const std::vector<std::string>& ordered_ids);
-Result<models::Character> set_character_group(db::DbState& db, const std::string& id,
-                                              const std::optional<std::string>& group_name);
-
-}  // namespace tallowind::commands

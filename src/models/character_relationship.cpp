@@ -131,31 +131,3 @@ Status character_relationship_delete(sqlite3* db, const std::string& id) {
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<std::vector<models::CharacterRelationship>> list_relationships(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::character_relationship_list_by_project(c, project_id); });
-}
-
-Result<std::vector<models::CharacterRelationship>> list_character_relationships(db::DbState& db,
-                                                                                const std::string& character_id) {
-  return db.with_connection(
-      [&](sqlite3* c) { return models::character_relationship_list_by_character(c, character_id); });
-}
-
-Result<models::CharacterRelationship> create_relationship(db::DbState& db,
-                                                          const models::CreateCharacterRelationship& input) {
-  return db.with_connection([&](sqlite3* c) { return models::character_relationship_create(c, input); });
-}
-
-Result<models::CharacterRelationship> update_relationship(db::DbState& db, const std::string& id,
-                                                          const models::UpdateCharacterRelationship& input) {
-  return db.with_connection([&](sqlite3* c) { return models::character_relationship_update(c, id, input); });
-}
-
-Status delete_relationship(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::character_relationship_delete(c, id); });
-}
-
-}  // namespace tallowind::commands

@@ -13,7 +13,6 @@
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -71,17 +70,3 @@ Result<CharacterRelationship> character_relationship_update(sqlite3* db, const s
 Status character_relationship_delete(sqlite3* db, const std::string& id);
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-// The relationship commands; each holds the database lock for its whole body.
-Result<std::vector<models::CharacterRelationship>> list_relationships(db::DbState& db, const std::string& project_id);
-Result<std::vector<models::CharacterRelationship>> list_character_relationships(db::DbState& db,
-                                                                                const std::string& character_id);
-Result<models::CharacterRelationship> create_relationship(db::DbState& db,
-                                                          const models::CreateCharacterRelationship& input);
-Result<models::CharacterRelationship> update_relationship(db::DbState& db, const std::string& id,
-                                                          const models::UpdateCharacterRelationship& input);
-Status delete_relationship(db::DbState& db, const std::string& id);
-
-}  // namespace tallowind::commands

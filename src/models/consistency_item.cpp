@@ -163,17 +163,17 @@ Result<std::vector<std::string>> consistency_dismissals_get(sqlite3* db, const s
 }
 
 Result<std::vector<std::string>> consistency_dismissals_update(sqlite3* db, const std::string& project_id,
-                                                               const std::vector<std::string>& add,
-                                                               const std::vector<std::string>& remove) {
+                                                               const std::optional<std::vector<std::string>>& add,
+                                                               const std::optional<std::vector<std::string>>& remove) {
   auto stored = consistency_dismissals_get(db, project_id);
   if (!stored) return fail(stored.error());
   // std::string orders by unsigned bytes, which is the byte order of the UTF-8 text.
   std::set<std::string> keys(stored.value().begin(), stored.value().end());
-  for (const std::string& key : add) {
+  for (const std::string& key : add.value_or(std::vector<std::string>{})) {
     std::string trimmed = trim_unicode_whitespace(key);
     if (!trimmed.empty()) keys.insert(std::move(trimmed));
   }
-  for (const std::string& key : remove) keys.erase(trim_unicode_whitespace(key));
+  for (const std::string& key : remove.value_or(std::vector<std::string>{})) keys.erase(trim_unicode_whitespace(key));
   std::vector<std::string> out(keys.begin(), keys.end());
 
   auto stmt = db::Statement::prepare(db,
@@ -187,49 +187,3 @@ Result<std::vector<std::string>> consistency_dismissals_update(sqlite3* db, cons
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<models::ConsistencyItem> get_consistency_item(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::consistency_item_get(c, id); });
-}
-
-Result<std::vector<models::ConsistencyItem>> list_consistency_items(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::consistency_item_list_with_series(c, project_id); });
-}
-
-Result<std::vector<models::ConsistencyItem>> list_consistency_items_by_category(db::DbState& db,
-                                                                                const std::string& project_id,
-                                                                                const std::string& category) {
-  return db.with_connection(
-      [&](sqlite3* c) { return models::consistency_item_list_by_category(c, project_id, category); });
-}
-
-Result<models::ConsistencyItem> create_consistency_item(db::DbState& db, const models::CreateConsistencyItem& input) {
-  return db.with_connection([&](sqlite3* c) { return models::consistency_item_create(c, input); });
-}
-
-Result<models::ConsistencyItem> update_consistency_item(db::DbState& db, const std::string& id,
-                                                        const models::UpdateConsistencyItem& input) {
-  return db.with_connection([&](sqlite3* c) { return models::consistency_item_update(c, id, input); });
-}
-
-Status delete_consistency_item(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::consistency_item_delete(c, id); });
-}
-
-Result<std::vector<std::string>> get_consistency_dismissals(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::consistency_dismissals_get(c, project_id); });
-}
-
-Result<std::vector<std::string>> update_consistency_dismissals(db::DbState& db, const std::string& project_id,
-                                                               const std::optional<std::vector<std::string>>& add,
-                                                               const std::optional<std::vector<std::string>>& remove) {
-  // The read, the merge and the write all happen under this one hold of the lock.
-  return db.with_connection([&](sqlite3* c) {
-    return models::consistency_dismissals_update(c, project_id, add.value_or(std::vector<std::string>{}),
-                                                 remove.value_or(std::vector<std::string>{}));
-  });
-}
-
-}  // namespace tallowind::commands

@@ -13,7 +13,6 @@
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -71,30 +70,11 @@ Status consistency_item_delete(sqlite3* db, const std::string& id);
 // "Query returned no rows".
 Result<std::vector<std::string>> consistency_dismissals_get(sqlite3* db, const std::string& project_id);
 // Read, merge and write of the dismissal keys: the stored keys, plus each trimmed non-empty key of
-// `add`, minus each trimmed key of `remove`, written sorted by bytes without duplicates with a new
-// updated_at on the project. Answers the list written.
+// `add`, minus each trimmed key of `remove` (either absent: none), written sorted by bytes without
+// duplicates with a new updated_at on the project. Answers the list written. Bound as
+// update_consistency_dismissals, whose one hold of the lock covers the read, the merge and the write.
 Result<std::vector<std::string>> consistency_dismissals_update(sqlite3* db, const std::string& project_id,
-                                                               const std::vector<std::string>& add,
-                                                               const std::vector<std::string>& remove);
-
-}  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-// The consistency commands; each holds the database lock for its whole body, so the dismissal
-// merge never interleaves with another command.
-Result<models::ConsistencyItem> get_consistency_item(db::DbState& db, const std::string& id);
-Result<std::vector<models::ConsistencyItem>> list_consistency_items(db::DbState& db, const std::string& project_id);
-Result<std::vector<models::ConsistencyItem>> list_consistency_items_by_category(db::DbState& db,
-                                                                                const std::string& project_id,
-                                                                                const std::string& category);
-Result<models::ConsistencyItem> create_consistency_item(db::DbState& db, const models::CreateConsistencyItem& input);
-Result<models::ConsistencyItem> update_consistency_item(db::DbState& db, const std::string& id,
-                                                        const models::UpdateConsistencyItem& input);
-Status delete_consistency_item(db::DbState& db, const std::string& id);
-Result<std::vector<std::string>> get_consistency_dismissals(db::DbState& db, const std::string& project_id);
-Result<std::vector<std::string>> update_consistency_dismissals(db::DbState& db, const std::string& project_id,
                                                                const std::optional<std::vector<std::string>>& add,
                                                                const std::optional<std::vector<std::string>>& remove);
 
-}  // namespace tallowind::commands
+}  // namespace tallowind::models

@@ -122,28 +122,3 @@ Status scene_note_delete(sqlite3* db, const std::string& id) {
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<std::vector<models::SceneNote>> list_scene_notes(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::scene_note_list_by_project(c, project_id); });
-}
-
-Result<models::SceneNote> create_scene_note(db::DbState& db, const models::CreateSceneNote& input) {
-  return db.with_connection([&](sqlite3* c) { return models::scene_note_create(c, input); });
-}
-
-Result<models::SceneNote> update_scene_note(db::DbState& db, const std::string& id,
-                                            const models::UpdateSceneNote& input) {
-  return db.with_connection([&](sqlite3* c) { return models::scene_note_update(c, id, input); });
-}
-
-Result<models::SceneNote> toggle_scene_note_resolved(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::scene_note_toggle_resolved(c, id); });
-}
-
-Status delete_scene_note(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::scene_note_delete(c, id); });
-}
-
-}  // namespace tallowind::commands

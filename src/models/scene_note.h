@@ -12,7 +12,6 @@
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -72,15 +71,3 @@ Result<SceneNote> scene_note_toggle_resolved(sqlite3* db, const std::string& id)
 Status scene_note_delete(sqlite3* db, const std::string& id);
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-// The scene note commands: each holds the database lock for its whole body, read-back included.
-Result<std::vector<models::SceneNote>> list_scene_notes(db::DbState& db, const std::string& project_id);
-Result<models::SceneNote> create_scene_note(db::DbState& db, const models::CreateSceneNote& input);
-Result<models::SceneNote> update_scene_note(db::DbState& db, const std::string& id,
-                                            const models::UpdateSceneNote& input);
-Result<models::SceneNote> toggle_scene_note_resolved(db::DbState& db, const std::string& id);
-Status delete_scene_note(db::DbState& db, const std::string& id);
-
-}  // namespace tallowind::commands

@@ -127,19 +127,3 @@ Status story_compass_delete(sqlite3* db, const std::string& project_id) {
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<std::optional<models::StoryCompass>> get_story_compass(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::story_compass_get(c, project_id); });
-}
-
-Result<models::StoryCompass> upsert_story_compass(db::DbState& db, const models::UpsertStoryCompass& input) {
-  return db.with_connection([&](sqlite3* c) { return models::story_compass_upsert(c, input); });
-}
-
-Status delete_story_compass(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::story_compass_delete(c, project_id); });
-}
-
-}  // namespace tallowind::commands

@@ -11,7 +11,6 @@
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -49,12 +48,3 @@ Result<StoryCompass> story_compass_upsert(sqlite3* db, const UpsertStoryCompass&
 Status story_compass_delete(sqlite3* db, const std::string& project_id);
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-// The compass commands; each holds the database lock for its whole body.
-Result<std::optional<models::StoryCompass>> get_story_compass(db::DbState& db, const std::string& project_id);
-Result<models::StoryCompass> upsert_story_compass(db::DbState& db, const models::UpsertStoryCompass& input);
-Status delete_story_compass(db::DbState& db, const std::string& project_id);
-
-}  // namespace tallowind::commands

@@ -137,27 +137,3 @@ Status theme_reorder(sqlite3* db, const std::string& project_id, const std::vect
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<std::vector<models::Theme>> list_themes(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::theme_list(c, project_id); });
-}
-
-Result<models::Theme> create_theme(db::DbState& db, const models::CreateTheme& input) {
-  return db.with_connection([&](sqlite3* c) { return models::theme_create(c, input); });
-}
-
-Result<models::Theme> update_theme(db::DbState& db, const std::string& id, const models::UpdateTheme& input) {
-  return db.with_connection([&](sqlite3* c) { return models::theme_update(c, id, input); });
-}
-
-Status delete_theme(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::theme_delete(c, id); });
-}
-
-Status reorder_themes(db::DbState& db, const std::string& project_id, const std::vector<std::string>& theme_ids) {
-  return db.with_connection([&](sqlite3* c) { return models::theme_reorder(c, project_id, theme_ids); });
-}
-
-}  // namespace tallowind::commands

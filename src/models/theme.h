@@ -13,7 +13,6 @@
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -66,14 +65,3 @@ Status theme_delete(sqlite3* db, const std::string& id);
 Status theme_reorder(sqlite3* db, const std::string& project_id, const std::vector<std::string>& theme_ids);
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-// The theme commands; each holds the database lock for its whole body.
-Result<std::vector<models::Theme>> list_themes(db::DbState& db, const std::string& project_id);
-Result<models::Theme> create_theme(db::DbState& db, const models::CreateTheme& input);
-Result<models::Theme> update_theme(db::DbState& db, const std::string& id, const models::UpdateTheme& input);
-Status delete_theme(db::DbState& db, const std::string& id);
-Status reorder_themes(db::DbState& db, const std::string& project_id, const std::vector<std::string>& theme_ids);
-
-}  // namespace tallowind::commands

@@ -162,33 +162,3 @@ Status timeline_event_delete(sqlite3* db, const std::string& id) {
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<models::TimelineEvent> get_timeline_event(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_get(c, id); });
-}
-
-Result<std::vector<models::TimelineEvent>> list_timeline_events(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_list_by_project(c, project_id); });
-}
-
-Result<std::vector<models::TimelineEvent>> list_timeline_events_by_mode(db::DbState& db, const std::string& project_id,
-                                                                        const std::string& mode) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_list_by_mode(c, project_id, mode); });
-}
-
-Result<models::TimelineEvent> create_timeline_event(db::DbState& db, const models::CreateTimelineEvent& input) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_create(c, input); });
-}
-
-Result<models::TimelineEvent> update_timeline_event(db::DbState& db, const std::string& id,
-                                                    const models::UpdateTimelineEvent& input) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_update(c, id, input); });
-}
-
-Status delete_timeline_event(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_delete(c, id); });
-}
-
-}  // namespace tallowind::commands

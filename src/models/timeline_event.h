@@ -13,7 +13,6 @@
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -75,17 +74,3 @@ Result<TimelineEvent> timeline_event_update(sqlite3* db, const std::string& id, 
 Status timeline_event_delete(sqlite3* db, const std::string& id);
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-// The timeline commands; each holds the database lock for its whole body.
-Result<models::TimelineEvent> get_timeline_event(db::DbState& db, const std::string& id);
-Result<std::vector<models::TimelineEvent>> list_timeline_events(db::DbState& db, const std::string& project_id);
-Result<std::vector<models::TimelineEvent>> list_timeline_events_by_mode(db::DbState& db, const std::string& project_id,
-                                                                        const std::string& mode);
-Result<models::TimelineEvent> create_timeline_event(db::DbState& db, const models::CreateTimelineEvent& input);
-Result<models::TimelineEvent> update_timeline_event(db::DbState& db, const std::string& id,
-                                                    const models::UpdateTimelineEvent& input);
-Status delete_timeline_event(db::DbState& db, const std::string& id);
-
-}  // namespace tallowind::commands

@@ -138,37 +138,3 @@ Status worldbuilding_item_delete(sqlite3* db, const std::string& id) {
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<std::vector<models::WorldbuildingItem>> list_worldbuilding_items(db::DbState& db,
-                                                                        const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::worldbuilding_item_list_with_series(c, project_id); });
-}
-
-Result<std::vector<models::WorldbuildingItem>> list_worldbuilding_items_by_type(db::DbState& db,
-                                                                                const std::string& project_id,
-                                                                                const std::string& item_type) {
-  return db.with_connection(
-      [&](sqlite3* c) { return models::worldbuilding_item_list_by_type(c, project_id, item_type); });
-}
-
-Result<models::WorldbuildingItem> get_worldbuilding_item(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::worldbuilding_item_get(c, id); });
-}
-
-Result<models::WorldbuildingItem> create_worldbuilding_item(db::DbState& db,
-                                                            const models::CreateWorldbuildingItem& input) {
-  return db.with_connection([&](sqlite3* c) { return models::worldbuilding_item_create(c, input); });
-}
-
-Result<models::WorldbuildingItem> update_worldbuilding_item(db::DbState& db, const std::string& id,
-                                                            const models::UpdateWorldbuildingItem& input) {
-  return db.with_connection([&](sqlite3* c) { return models::worldbuilding_item_update(c, id, input); });
-}
-
-Status delete_worldbuilding_item(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::worldbuilding_item_delete(c, id); });
-}
-
-}  // namespace tallowind::commands

@@ -12,7 +12,6 @@
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -65,19 +64,3 @@ Result<WorldbuildingItem> worldbuilding_item_update(sqlite3* db, const std::stri
 Status worldbuilding_item_delete(sqlite3* db, const std::string& id);
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-// The world-building commands; each holds the database lock for its whole body.
-Result<std::vector<models::WorldbuildingItem>> list_worldbuilding_items(db::DbState& db, const std::string& project_id);
-Result<std::vector<models::WorldbuildingItem>> list_worldbuilding_items_by_type(db::DbState& db,
-                                                                                const std::string& project_id,
-                                                                                const std::string& item_type);
-Result<models::WorldbuildingItem> get_worldbuilding_item(db::DbState& db, const std::string& id);
-Result<models::WorldbuildingItem> create_worldbuilding_item(db::DbState& db,
-                                                            const models::CreateWorldbuildingItem& input);
-Result<models::WorldbuildingItem> update_worldbuilding_item(db::DbState& db, const std::string& id,
-                                                            const models::UpdateWorldbuildingItem& input);
-Status delete_worldbuilding_item(db::DbState& db, const std::string& id);
-
-}  // namespace tallowind::commands

@@ -39,7 +39,7 @@ class ManuscriptDb : public CommandTest {
     in.title = name;
     in.node_type = type;
     if (!parent.empty()) in.parent_id = id.at(parent);
-    auto made = commands::create_chapter(*db, in);
+    auto made = db->call(&models::chapter_create, in);
     ASSERT_TRUE(made.ok()) << made.error();
     id[name] = made.value().id;
   }

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/project_commands.h"
+#include "db/database.h"
+#include "models/quick_idea.h"
 #include "commands/stats_commands.h"
 #include "storage_fixtures.h"
 

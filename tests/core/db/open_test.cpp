@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "commands/settings_commands.h"
+#include "models/settings.h"
 #include "db/database.h"
 #include "db/migrate.h"
 #include "storage_fixtures.h"
@@ -92,7 +92,7 @@ TEST(DbState, ThrowingBodyRollsBackAndPoisonsTheLock) {
   auto opened = open_database(folder);
   ASSERT_TRUE(opened.ok()) << opened.error();
   DbState state(std::move(opened).value());
-  ASSERT_TRUE(commands::get_settings(state).ok());
+  ASSERT_TRUE(state.call(&models::settings_get).ok());
 
   EXPECT_THROW(state.with_connection([](sqlite3* db) -> Status {
     must_exec(db, "BEGIN DEFERRED; UPDATE settings SET theme = 'half-written'");
@@ -101,8 +101,8 @@ TEST(DbState, ThrowingBodyRollsBackAndPoisonsTheLock) {
                std::runtime_error);
 
   EXPECT_TRUE(state.poisoned());
-  EXPECT_EQ(commands::get_settings(state).error(), "poisoned lock: another task failed inside");
-  EXPECT_EQ(commands::update_settings(state, {}).error(), "poisoned lock: another task failed inside");
+  EXPECT_EQ(state.call(&models::settings_get).error(), "poisoned lock: another task failed inside");
+  EXPECT_EQ(state.call(&models::settings_update, models::UpdateSettings{}).error(), "poisoned lock: another task failed inside");
 
   // The open transaction was rolled back: another connection may write at once, and the change
   // never landed.
@@ -120,7 +120,7 @@ TEST(DbState, FailingBodyWithoutExceptionDoesNotPoison) {
   const Status st = state.with_connection([](sqlite3* db) { return exec(db, "SELECT * FROM no_such_table"); });
   EXPECT_EQ(st.error(), "no such table: no_such_table");
   EXPECT_FALSE(state.poisoned());
-  EXPECT_TRUE(commands::get_settings(state).ok());
+  EXPECT_TRUE(state.call(&models::settings_get).ok());
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/project_commands.h"
+#include "models/project.h"
+#include "models/project_batch.h"
 #include "db/database.h"
 #include "storage_fixtures.h"
 
@@ -178,7 +179,7 @@ TEST_P(CloneFlags, CopiesExactlyWhatTheFlagsAsk) {
 
   CloneProjectInput in = clone_input("P", c.all);
   if (c.flag != nullptr) in.*c.flag = true;
-  auto made = commands::clone_project_batch(db.state(), in);
+  auto made = db.state().call(&models::project_clone, in);
   ASSERT_TRUE(made.ok()) << made.error();
   const CloneProjectResult& r = made.value();
   const Project& n = r.project;
@@ -245,7 +246,7 @@ TEST(Clone, RelationshipEndsAreOrderedAfterRemapping) {
   CloneProjectInput in = clone_input("P", false);
   in.include_characters = in.include_relationships = true;
   for (int i = 0; i < 8; ++i) {
-    auto made = commands::clone_project_batch(db.state(), in);
+    auto made = db.state().call(&models::project_clone, in);
     ASSERT_TRUE(made.ok()) << made.error();
     EXPECT_EQ(made.value().relationship_count, 2);
     EXPECT_EQ(book_rows(db, made.value().project.id).relationships, kCopied.relationships);
@@ -263,7 +264,7 @@ TEST(Clone, ACopiedCycleIsCutAndTheSourceBinderRepairedWithIt) {
       "UPDATE chapters SET parent_id = 'fb' WHERE id = 'fa'; UPDATE chapters SET parent_id = 'fa' WHERE id = 'fb';");
   CloneProjectInput in = clone_input("P", false);
   in.include_chapters = true;
-  auto made = commands::clone_project_batch(db.state(), in);
+  auto made = db.state().call(&models::project_clone, in);
   ASSERT_TRUE(made.ok()) << made.error();
   EXPECT_EQ(made.value().chapter_count, 6);
   const std::string folders = "SELECT title, quote(parent_id) FROM chapters WHERE node_type = 'FOLDER' AND "
@@ -276,14 +277,14 @@ TEST(Clone, RefusalsAndTheTrash) {
   TestDatabase db;
   db.sql(kBook);
   const Rows before = dump(db);
-  auto unknown = commands::clone_project_batch(db.state(), clone_input("nope", true, true));
+  auto unknown = db.state().call(&models::project_clone, clone_input("nope", true, true));
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error(), "Query returned no rows");
   EXPECT_EQ(dump(db), before);
 
   // A book in the trash can be cloned; the new one is not in the trash.
   db.sql("UPDATE projects SET deleted_at = '2021-01-01T00:00:00.000Z' WHERE id = 'P'");
-  auto made = commands::clone_project_batch(db.state(), clone_input("P", true));
+  auto made = db.state().call(&models::project_clone, clone_input("P", true));
   ASSERT_TRUE(made.ok()) << made.error();
   EXPECT_FALSE(made.value().project.deleted_at.has_value());
   EXPECT_EQ(made.value().character_count, 3);
@@ -302,7 +303,7 @@ TEST(Clone, SeriesAreStartedJoinedAndNeverSilentlyRejoined) {
 
   // Start: P's own characters, world items and consistency items become the shared rows of series
   // "P"; the new book copies none of them, whatever the flags say, and copies the rest.
-  auto two = commands::clone_project_batch(db.state(), clone_input("P", true, true));
+  auto two = db.state().call(&models::project_clone, clone_input("P", true, true));
   ASSERT_TRUE(two.ok()) << two.error();
   const CloneProjectResult& r2 = two.value();
   EXPECT_EQ(r2.project.series_id, "P");
@@ -320,7 +321,7 @@ TEST(Clone, SeriesAreStartedJoinedAndNeverSilentlyRejoined) {
   // Join: from either book, a shared clone takes the existing series id and writes nothing to the source.
   for (const std::string& source : {std::string("P"), r2.project.id}) {
     const Rows before = dump(db);
-    auto joined = commands::clone_project_batch(db.state(), clone_input(source, false, true));
+    auto joined = db.state().call(&models::project_clone, clone_input(source, false, true));
     ASSERT_TRUE(joined.ok()) << joined.error();
     EXPECT_EQ(joined.value().project.series_id, "P");
     EXPECT_EQ(without(dump(db), joined.value().project.id), before);
@@ -328,15 +329,15 @@ TEST(Clone, SeriesAreStartedJoinedAndNeverSilentlyRejoined) {
 
   // Without sharing, a series book's clone is in no series and copies only the source's own rows
   // (the second book owns none).
-  auto plain = commands::clone_project_batch(db.state(), clone_input(r2.project.id, true));
+  auto plain = db.state().call(&models::project_clone, clone_input(r2.project.id, true));
   ASSERT_TRUE(plain.ok()) << plain.error();
   EXPECT_FALSE(plain.value().project.series_id.has_value());
   EXPECT_EQ(plain.value().character_count, 0);
 
   // P leaves series "P", which goes on in the other books; a shared clone of P then starts a series
   // of its own under a fresh id, and the old series does not see P's rows.
-  ASSERT_TRUE(commands::leave_series(db.state(), "P").ok());
-  auto again = commands::clone_project_batch(db.state(), clone_input("P", false, true));
+  ASSERT_TRUE(db.state().call(&models::project_leave_series, "P").ok());
+  auto again = db.state().call(&models::project_clone, clone_input("P", false, true));
   ASSERT_TRUE(again.ok()) << again.error();
   const std::string fresh = again.value().project.series_id.value_or("");
   EXPECT_EQ(fresh.size(), 36u);
@@ -347,7 +348,7 @@ TEST(Clone, SeriesAreStartedJoinedAndNeverSilentlyRejoined) {
 
   // Once no book carries P's id any more, a book may start a series under its own id again.
   db.sql("INSERT INTO projects (id, title) VALUES ('Q', 'Solo')");
-  auto solo = commands::clone_project_batch(db.state(), clone_input("Q", false, true));
+  auto solo = db.state().call(&models::project_clone, clone_input("Q", false, true));
   ASSERT_TRUE(solo.ok()) << solo.error();
   EXPECT_EQ(solo.value().project.series_id, "Q");
 }
@@ -382,14 +383,14 @@ TEST(Clone, AFailureAnywhereLeavesTheDatabaseAsItWas) {
     const std::string bytes = file_bytes(db);
     db.sql(std::string("CREATE TEMP TRIGGER forced ") + f.trigger +
            " BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
-    auto made = commands::clone_project_batch(db.state(), clone_input("P", true, f.shared));
+    auto made = db.state().call(&models::project_clone, clone_input("P", true, f.shared));
     ASSERT_FALSE(made.ok()) << f.name;
     EXPECT_EQ(made.error(), "forced failure") << f.name;
     db.sql("DROP TRIGGER forced");
     EXPECT_EQ(dump(db), before) << f.name;
     EXPECT_TRUE(file_bytes(db) == bytes) << f.name;
     // The connection is usable and the clone succeeds once the failure is gone.
-    EXPECT_TRUE(commands::clone_project_batch(db.state(), clone_input("P", true, f.shared)).ok()) << f.name;
+    EXPECT_TRUE(db.state().call(&models::project_clone, clone_input("P", true, f.shared)).ok()) << f.name;
   }
 }
 
@@ -411,7 +412,7 @@ TEST(Populate, WritesTheOutlineAndAddsTheProjectsOwnRows) {
   TestDatabase db;
   db.sql(kBook);
   db.sql("UPDATE projects SET series_id = 'S' WHERE id = 'P'");  // rows of a series book stay its own
-  auto done = commands::populate_outline_batch(db.state(), outline_input("P"));
+  auto done = db.state().call(&models::project_populate_outline, outline_input("P"));
   ASSERT_TRUE(done.ok()) << done.error();
   EXPECT_EQ(to_json(done.value()).dump(), R"({"characterCount":2,"worldbuildingCount":2,"consistencyCount":1})");
   EXPECT_EQ(db.rows("SELECT outline, updated_at > '2020-01-01T00:00:00.000Z' FROM projects WHERE id = 'P'"),
@@ -431,12 +432,12 @@ TEST(Populate, WritesTheOutlineAndAddsTheProjectsOwnRows) {
             Rows{"RULE|Magic costs|blood|NULL|NULL"});
 
   // Only ever adds: a second call leaves two of each; empty lists only replace the outline.
-  ASSERT_TRUE(commands::populate_outline_batch(db.state(), outline_input("P")).ok());
+  ASSERT_TRUE(db.state().call(&models::project_populate_outline, outline_input("P")).ok());
   EXPECT_EQ(db.one("SELECT COUNT(*) FROM characters WHERE project_id = 'P' AND " + added), "4");
   PopulateOutlineInput empty;
   empty.project_id = "P";
   empty.outline = nullptr;
-  auto zero = commands::populate_outline_batch(db.state(), empty);
+  auto zero = db.state().call(&models::project_populate_outline, empty);
   ASSERT_TRUE(zero.ok()) << zero.error();
   EXPECT_EQ(to_json(zero.value()).dump(), R"({"characterCount":0,"worldbuildingCount":0,"consistencyCount":0})");
   EXPECT_EQ(db.one("SELECT outline FROM projects WHERE id = 'P'"), "null");
@@ -480,7 +481,7 @@ TEST(Populate, AFailureAnywhereLeavesTheDatabaseAsItWas) {
     if (f.bad_type != nullptr) {
       in.world_elements.insert(in.world_elements.begin() + 1, OutlineBatchWorldElement{"Runes", f.bad_type, {}});
     }
-    auto done = commands::populate_outline_batch(db.state(), in);
+    auto done = db.state().call(&models::project_populate_outline, in);
     ASSERT_FALSE(done.ok()) << f.name;
     EXPECT_EQ(done.error().rfind(f.error, 0), 0u) << f.name << ": " << done.error();
     if (f.trigger != nullptr) db.sql("DROP TRIGGER forced");

@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "commands/project_commands.h"
+#include "db/database.h"
+#include "models/project.h"
+#include "models/quick_idea.h"
 #include "storage_fixtures.h"
 
 namespace tallowind::models {
@@ -30,8 +32,8 @@ UpdateProject with(const std::function<void(UpdateProject&)>& set) {
 
 TEST(Projects, ANewProjectWithOnlyATitleTakesTheDefaults) {
   TestDatabase db;
-  auto made = commands::create_project(
-      db.state(),
+  auto made = db.state().call(
+      &models::project_create,
       CreateProject{"A", std::nullopt, nlohmann::json{{"tone", "x"}, {"genre", "y"}}, std::nullopt, std::nullopt});
   ASSERT_TRUE(made.ok()) << made.error();
   const nlohmann::ordered_json j = to_json(made.value());
@@ -55,7 +57,7 @@ TEST(Projects, ANewProjectWithOnlyATitleTakesTheDefaults) {
   EXPECT_EQ(db.one("SELECT style FROM projects WHERE id = '" + id + "'"), R"({"genre":"y","tone":"x"})");
 
   auto empty_provider =
-      commands::create_project(db.state(), CreateProject{"", std::nullopt, std::nullopt, "", std::nullopt});
+      db.state().call(&models::project_create, CreateProject{"", std::nullopt, std::nullopt, "", std::nullopt});
   ASSERT_TRUE(empty_provider.ok()) << empty_provider.error();
   EXPECT_EQ(empty_provider.value().provider, "");
   EXPECT_EQ(empty_provider.value().title, "");
@@ -88,10 +90,10 @@ TEST_P(ProjectUpdate, MergesGivenFieldsOverTheStoredRow) {
   db.sql(kSeed);
   if (*c.seed != '\0') db.sql(c.seed);
   ::testing::internal::CaptureStderr();
-  const nlohmann::ordered_json before = to_json(commands::get_project(db.state(), "p").value());
+  const nlohmann::ordered_json before = to_json(db.state().call(&models::project_get, "p").value());
   const std::string row_before = db.one("SELECT * FROM projects");
 
-  auto updated = commands::update_project(db.state(), "p", c.input);
+  auto updated = db.state().call(&models::project_update, "p", c.input);
   ::testing::internal::GetCapturedStderr();
   if (*c.error != '\0') {
     ASSERT_FALSE(updated.ok());
@@ -194,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Projects, UpdateOfAnUnknownProjectWritesNothing) {
   TestDatabase db;
-  auto updated = commands::update_project(db.state(), "nope", with([](auto& u) { u.title = "x"; }));
+  auto updated = db.state().call(&models::project_update, "nope", with([](auto& u) { u.title = "x"; }));
   ASSERT_FALSE(updated.ok());
   EXPECT_EQ(updated.error(), "Query returned no rows");
   EXPECT_EQ(db.one("SELECT COUNT(*) FROM projects"), "0");
@@ -225,24 +227,24 @@ TEST_P(ProjectTrash, ListsAndReadsAfterEachStep) {
   for (const auto& [op, id] : c.ops) {
     Status st;
     if (op == "delete") {
-      st = commands::delete_project(db.state(), id);
+      st = db.state().call(&models::project_delete, id);
     } else if (op == "restore") {
-      auto r = commands::restore_project(db.state(), id);
+      auto r = db.state().call(&models::project_restore, id);
       if (!r) st = fail(r.error());
     } else if (op == "update") {
-      auto r = commands::update_project(db.state(), id, with([](auto& u) { u.idea = "x"; }));
+      auto r = db.state().call(&models::project_update, id, with([](auto& u) { u.idea = "x"; }));
       if (!r) st = fail(r.error());
     } else if (op == "get") {
-      auto r = commands::get_project(db.state(), id);
+      auto r = db.state().call(&models::project_get, id);
       if (!r) st = fail(r.error());
     }
     last_error = st ? "" : st.error();
   }
   EXPECT_EQ(last_error, c.error);
-  auto listed = commands::list_projects(db.state());
+  auto listed = db.state().call(&models::project_list);
   ASSERT_TRUE(listed.ok()) << listed.error();
   EXPECT_EQ(joined(listed.value()), c.listed);
-  auto a = commands::get_project(db.state(), "a");
+  auto a = db.state().call(&models::project_get, "a");
   ASSERT_TRUE(a.ok()) << a.error();
   EXPECT_EQ(a.value().deleted_at.has_value(), c.a_in_trash);
 }
@@ -267,8 +269,8 @@ TEST(Projects, DeleteKeepsUpdatedAtAndADeleteAgainMovesDeletedAt) {
   db.sql(
       "INSERT INTO projects (id, title, deleted_at, updated_at) VALUES "
       "('a', 'A', '2021-01-01T00:00:00.000Z', '2020-01-01T00:00:00.000Z')");
-  ASSERT_TRUE(commands::delete_project(db.state(), "a").ok());
-  auto a = commands::get_project(db.state(), "a").value();
+  ASSERT_TRUE(db.state().call(&models::project_delete, "a").ok());
+  auto a = db.state().call(&models::project_get, "a").value();
   EXPECT_NE(a.deleted_at, "2021-01-01T00:00:00.000Z");
   EXPECT_EQ(a.updated_at, "2020-01-01T00:00:00.000Z");
 }
@@ -304,7 +306,7 @@ TEST(Projects, BadJsonTextReadsAsNoValueWithAWarning) {
     db.sql(std::string("UPDATE projects SET ") + c.set + " WHERE id = 'p'");
     const std::string stored = db.one("SELECT * FROM projects");
     ::testing::internal::CaptureStderr();
-    auto p = commands::get_project(db.state(), "p");
+    auto p = db.state().call(&models::project_get, "p");
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(p.ok()) << c.name << ": " << p.error();
     EXPECT_EQ(to_json(p.value())[c.key].dump(), c.value) << c.name;
@@ -322,7 +324,7 @@ TEST(Projects, AColumnOfTheWrongKindFailsTheWholeList) {
   TestDatabase db;
   db.sql("INSERT INTO projects (id, title) VALUES ('a', 'A'), ('b', 'B')");
   db.sql("UPDATE projects SET provider = X'41' WHERE id = 'b'");
-  auto listed = commands::list_projects(db.state());
+  auto listed = db.state().call(&models::project_list);
   ASSERT_FALSE(listed.ok());
   EXPECT_EQ(listed.error(), "wrong type for column provider (index 5): found blob");
 }
@@ -355,11 +357,11 @@ INSERT INTO character_relationships (id, project_id, character_id_1, character_i
 TEST(Series, ABookThatLeavesGetsPrivateCopiesOfWhatTheOthersShare) {
   TestDatabase db;
   db.sql(kSeries);
-  auto in_series = commands::list_projects_in_series(db.state(), "S");
+  auto in_series = db.state().call(&models::project_list_in_series, "S");
   ASSERT_TRUE(in_series.ok()) << in_series.error();
   EXPECT_EQ(joined(in_series.value()), "A,B");
 
-  auto left = commands::leave_series(db.state(), "B");
+  auto left = db.state().call(&models::project_leave_series, "B");
   ASSERT_TRUE(left.ok()) << left.error();
   EXPECT_FALSE(left.value().series_id.has_value());
   EXPECT_NE(left.value().updated_at, db.one("SELECT updated_at FROM projects WHERE id = 'A'"));
@@ -390,13 +392,13 @@ TEST(Series, ABookThatLeavesGetsPrivateCopiesOfWhatTheOthersShare) {
   EXPECT_EQ(db.one("SELECT character_id_1 || ',' || character_id_2 FROM character_relationships"), "a1,b1");
   EXPECT_EQ(db.rows("SELECT id, quote(series_id) FROM projects ORDER BY id"),
             (std::vector<std::string>{"A|'S'", "B|NULL", "C|'S'", "D|NULL"}));
-  EXPECT_EQ(joined(commands::list_projects_in_series(db.state(), "S").value()), "A");
+  EXPECT_EQ(joined(db.state().call(&models::project_list_in_series, "S").value()), "A");
 
   // Leaving is final.
   const std::vector<std::string> counts = db.rows(
       "SELECT (SELECT COUNT(*) FROM characters), (SELECT COUNT(*) FROM worldbuilding_items), "
       "(SELECT COUNT(*) FROM consistency_items)");
-  auto again = commands::leave_series(db.state(), "B");
+  auto again = db.state().call(&models::project_leave_series, "B");
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), "Project is not part of a series");
   EXPECT_EQ(db.rows("SELECT (SELECT COUNT(*) FROM characters), (SELECT COUNT(*) FROM worldbuilding_items), "
@@ -407,14 +409,14 @@ TEST(Series, ABookThatLeavesGetsPrivateCopiesOfWhatTheOthersShare) {
 TEST(Series, RefusalsAndEdgeBooks) {
   TestDatabase db;
   db.sql(kSeries);
-  EXPECT_EQ(commands::leave_series(db.state(), "D").error(), "Project is not part of a series");
-  EXPECT_EQ(commands::leave_series(db.state(), "nope").error(), "Query returned no rows");
-  auto unknown = commands::list_projects_in_series(db.state(), "nope");
+  EXPECT_EQ(db.state().call(&models::project_leave_series, "D").error(), "Project is not part of a series");
+  EXPECT_EQ(db.state().call(&models::project_leave_series, "nope").error(), "Query returned no rows");
+  auto unknown = db.state().call(&models::project_list_in_series, "nope");
   ASSERT_TRUE(unknown.ok());
   EXPECT_TRUE(unknown.value().empty());
 
   // A book in the trash can leave: it gets copies of A's and B's shared rows.
-  auto trashed = commands::leave_series(db.state(), "C");
+  auto trashed = db.state().call(&models::project_leave_series, "C");
   ASSERT_TRUE(trashed.ok()) << trashed.error();
   EXPECT_TRUE(trashed.value().deleted_at.has_value());
   EXPECT_EQ(db.one("SELECT COUNT(*) FROM characters WHERE project_id = 'C'"), "4");
@@ -424,7 +426,7 @@ TEST(Series, RefusalsAndEdgeBooks) {
   db.sql(
       "INSERT INTO projects (id, title, series_id) VALUES ('E', 'Solo', 'E');"
       "INSERT INTO characters (id, project_id, payload, series_id) VALUES ('e1', 'E', '{}', 'E');");
-  auto solo = commands::leave_series(db.state(), "E");
+  auto solo = db.state().call(&models::project_leave_series, "E");
   ASSERT_TRUE(solo.ok()) << solo.error();
   EXPECT_EQ(db.rows("SELECT id, quote(series_id) FROM characters WHERE project_id = 'E'"),
             (std::vector<std::string>{"e1|NULL"}));
@@ -452,13 +454,13 @@ TEST(Series, AFailedLeaveChangesNothing) {
     db.sql(kSeries);
     const auto before = db.rows(snapshot);
     db.sql(std::string("CREATE TEMP TRIGGER forced ") + when + " BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
-    auto left = commands::leave_series(db.state(), "B");
+    auto left = db.state().call(&models::project_leave_series, "B");
     ASSERT_FALSE(left.ok()) << name;
     EXPECT_EQ(left.error(), "forced failure") << name;
     db.sql("DROP TRIGGER forced");
     EXPECT_EQ(db.rows(snapshot), before) << name;
     // The connection is usable and the leave succeeds once the failure is gone.
-    EXPECT_TRUE(commands::leave_series(db.state(), "B").ok()) << name;
+    EXPECT_TRUE(db.state().call(&models::project_leave_series, "B").ok()) << name;
   }
 }
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <thread>
 
-#include "commands/settings_commands.h"
+#include "models/settings.h"
 #include "common/float32.h"
 #include "db/database.h"
 #include "storage_fixtures.h"
@@ -31,7 +31,7 @@ class SettingsTest : public ::testing::Test {
 };
 
 TEST_F(SettingsTest, NewDatabaseAnswersTheDefaultsInDeclaredOrder) {
-  auto s = commands::get_settings(*state);
+  auto s = state->call(&models::settings_get);
   ASSERT_TRUE(s.ok()) << s.error();
   nlohmann::ordered_json j = to_json(s.value());
   const std::string created = j["createdAt"], updated = j["updatedAt"];
@@ -65,11 +65,11 @@ class SettingsUpdate : public SettingsTest, public ::testing::WithParamInterface
 
 TEST_P(SettingsUpdate, MergesGivenFieldsAndKeepsTheRest) {
   const UpdateCase& c = GetParam();
-  const nlohmann::ordered_json before = to_json(commands::get_settings(*state).value());
+  const nlohmann::ordered_json before = to_json(state->call(&models::settings_get).value());
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  Result<Settings> last = commands::get_settings(*state);
+  Result<Settings> last = state->call(&models::settings_get);
   for (const UpdateSettings& step : c.steps) {
-    last = commands::update_settings(*state, step);
+    last = state->call(&models::settings_update, step);
     ASSERT_TRUE(last.ok()) << last.error();
   }
   const nlohmann::ordered_json after = to_json(last.value());
@@ -80,7 +80,7 @@ TEST_P(SettingsUpdate, MergesGivenFieldsAndKeepsTheRest) {
   }
   EXPECT_GT(after["updatedAt"].get<std::string>(), before["updatedAt"].get<std::string>());
   // The answer is the row as stored: reading again gives the same record.
-  EXPECT_EQ(to_json(commands::get_settings(*state).value()), after);
+  EXPECT_EQ(to_json(state->call(&models::settings_get).value()), after);
   if (!c.column_sql.empty()) {
     auto db = peek();
     EXPECT_EQ(one(db.get(), c.column_sql), c.column_value);
@@ -179,10 +179,10 @@ TEST_F(SettingsTest, StoredValuesOfTheWrongKindFailTheReadAndWriteNothing) {
     ASSERT_TRUE(opened.ok());
     must_exec(opened.value().get(), c.corrupt);
     db::DbState db(std::move(opened).value());
-    EXPECT_EQ(commands::get_settings(db).error(), c.error) << c.name;
+    EXPECT_EQ(db.call(&models::settings_get).error(), c.error) << c.name;
     UpdateSettings u;
     u.theme = "dark";
-    EXPECT_EQ(commands::update_settings(db, u).error(), c.error) << c.name;
+    EXPECT_EQ(db.call(&models::settings_update, u).error(), c.error) << c.name;
     auto look = tallowind::testing::raw_connection(folder.path() / "tallowind.db");
     EXPECT_EQ(one(look.get(), "SELECT count(*) FROM settings WHERE theme = 'dark'"), "0") << c.name;
   }

@@ -76,7 +76,7 @@ TEST_F(Dismissals, ConcurrentChangesNeverLoseAKey) {
   constexpr int kPerThread = 40;
   auto adder = [&](const std::string& prefix) {
     for (int i = 0; i < kPerThread; ++i) {
-      auto r = commands::update_consistency_dismissals(*db, "p", std::vector<std::string>{prefix + std::to_string(i)},
+      auto r = db->call(&models::consistency_dismissals_update, "p", std::vector<std::string>{prefix + std::to_string(i)},
                                                        std::nullopt);
       ASSERT_TRUE(r.ok()) << r.error();
     }
