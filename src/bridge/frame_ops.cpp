@@ -1,4 +1,4 @@
-#include "app/frame_ops.h"
+#include "bridge/frame_ops.h"
 
 #include <algorithm>
 #include <iterator>
@@ -6,14 +6,15 @@
 
 #include "app/frame.h"
 #include "app/permissions.h"
-#include "app/updater_ops.h"
+#include "bridge/updater_ops.h"
 
-namespace tallowind::app {
+namespace tallowind::bridge {
+
+// The host facilities the operations reach: Frame, Updater and the application state.
+using namespace tallowind::app;
 
 namespace {
 
-using bridge::Call;
-using bridge::Reply;
 using nlohmann::json;
 
 // Reads an optional key of the argument object; throws the text that rejects the call.
@@ -153,4 +154,4 @@ const FrameOp* find_frame_op(std::string_view name) {
   return it == std::end(kFrameOps) ? nullptr : it;
 }
 
-}  // namespace tallowind::app
+}  // namespace tallowind::bridge

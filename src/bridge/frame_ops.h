@@ -6,13 +6,13 @@
 
 #include "bridge/command_table.h"
 
-namespace tallowind::app {
+namespace tallowind::bridge {
 
 struct FrameOp {
   std::string_view name;
-  bridge::CommandBody body;
+  CommandBody body;
 };
 
 const FrameOp* find_frame_op(std::string_view name);
 
-}  // namespace tallowind::app
+}  // namespace tallowind::bridge

@@ -5,13 +5,13 @@
 #include "app/app_state.h"
 #include "bridge/call.h"
 
-namespace tallowind::app {
+namespace tallowind::bridge {
 
 // Answers null when nothing newer is offered, else {version, currentVersion, date, body}.
-void updater_check_op(const bridge::Call& call, AppState& state);
+void updater_check_op(const Call& call, app::AppState& state);
 
 // Arguments: `version` (of the last check's offer) and `onEvent` (a channel for the progress
 // events). Answers null once the update is installed.
-void updater_download_and_install_op(const bridge::Call& call, AppState& state);
+void updater_download_and_install_op(const Call& call, app::AppState& state);
 
-}  // namespace tallowind::app
+}  // namespace tallowind::bridge

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "bridge/call.h"
 #include "commands/ollama_commands.h"
 #include "fake_model_server.h"
 #include "net/ai_http_client.h"
@@ -419,12 +420,17 @@ class RecordingOutlet : public bridge::Outlet {
   std::uint64_t refuse_from = 0;
 };
 
+// The callback the command table makes of a channel argument.
+std::function<void(std::string)> to_sink(bridge::Channel channel) {
+  return [channel](std::string text) mutable { channel.send(std::move(text)); };
+}
+
 TEST_F(AiProxyTest, StreamCommandSendsEachChunkOnTheChannel) {
   RecordingOutlet outlet;
   auto counter = std::make_shared<std::atomic<std::uint64_t>>(0);
   server().script(json{{"path", "/api/chat"}, {"pieces", {"Once ", "upon ", "a time"}}});
   Status status = ai_proxy_stream_command(server().url("/api/chat"), R"({"stream":true})", std::nullopt,
-                                          bridge::Channel(outlet, "7", counter));
+                                          to_sink(bridge::Channel(outlet, "7", counter)));
   ASSERT_TRUE(status.ok()) << status.error();
   std::string text;
   for (std::size_t i = 0; i < outlet.sent.size(); ++i) {
@@ -439,7 +445,7 @@ TEST_F(AiProxyTest, StreamCommandSendsEachChunkOnTheChannel) {
   RecordingOutlet refusing;
   refusing.refuse_from = 2;
   status = ai_proxy_stream_command(server().url("/api/chat"), R"({"stream":true})", std::nullopt,
-                                   bridge::Channel(refusing, "8", counter));
+                                   to_sink(bridge::Channel(refusing, "8", counter)));
   EXPECT_EQ(status.error(), "channel is gone");
 }
 
