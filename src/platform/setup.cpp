@@ -1,12 +1,13 @@
-#include "app/setup.h"
+#include "platform/setup.h"
 
 #include "db/database.h"
 #include "models/settings.h"
+#include "platform/start.h"
 
-namespace tallowind::app {
+namespace tallowind::platform {
 
 Status setup_app(SetupHost& host) {
-  if (Status s = host.build_menu(app_menu_bar()); !s) return s;
+  if (Status s = host.build_menu(app::app_menu_bar()); !s) return s;
   if (Status s = host.install_menu(); !s) return s;
   host.register_menu_handler();
 
@@ -23,14 +24,10 @@ Status setup_app(SetupHost& host) {
 
 namespace {
 
-Result<std::shared_ptr<db::DbState>> open_nothing(AppState&) { return std::shared_ptr<db::DbState>(); }
+Result<std::shared_ptr<db::DbState>> open_nothing(app::AppState&) { return std::shared_ptr<db::DbState>(); }
 std::optional<bool> no_preference(db::DbState&) { return std::nullopt; }
 
-Result<std::shared_ptr<db::DbState>> open_app_database(AppState& state) {
-  auto connection = db::open_database(state.data_dir);
-  if (!connection) return fail(connection.error());
-  return std::make_shared<db::DbState>(std::move(connection).value());
-}
+Result<std::shared_ptr<db::DbState>> open_for_window(app::AppState& state) { return open_app_database(state); }
 
 std::optional<bool> read_start_maximized(db::DbState& db) {
   // The lock is held only for the read and released on every path.
@@ -41,8 +38,8 @@ std::optional<bool> read_start_maximized(db::DbState& db) {
 
 }  // namespace
 
-DatabaseSeam app_database() { return {&open_app_database, &read_start_maximized}; }
+DatabaseSeam app_database() { return {&open_for_window, &read_start_maximized}; }
 
 DatabaseSeam no_database() { return {&open_nothing, &no_preference}; }
 
-}  // namespace tallowind::app
+}  // namespace tallowind::platform

@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "app/instance_lock.h"
-#include "app/setup.h"
+#include "platform/setup.h"
 #include "db/database.h"
 
 #include <sqlite3.h>
 
 namespace tallowind::app {
 namespace {
+
+using platform::app_database;
+using platform::setup_app;
+using platform::SetupHost;
 
 // Records every step the set-up takes, and fails the one it is told to.
 class FakeSetupHost : public SetupHost {
@@ -134,6 +138,10 @@ TEST(InstanceLock, ExclusiveOnlyWhileNoOtherHolderAndSharedAgainAfter) {
 
 namespace tallowind::app {
 namespace {
+
+using platform::app_database;
+using platform::setup_app;
+using platform::SetupHost;
 
 // The real database seam over a real file in a temporary data folder.
 class AppDatabase : public ::testing::Test {
