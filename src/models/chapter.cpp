@@ -123,10 +123,7 @@ Result<Chapter> chapter_from_row(const db::Statement& row) {
 }
 
 Result<Chapter> chapter_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, sql(kColumns, "FROM chapters WHERE id = ?1"));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<Chapter>(stmt.value(), chapter_from_row);
+  return db::query_one<Chapter>(db, sql(kColumns, "FROM chapters WHERE id = ?1"), chapter_from_row, id);
 }
 
 Result<std::vector<Chapter>> chapter_list_by_project(sqlite3* db, const std::string& project_id) {
@@ -245,10 +242,7 @@ Result<Chapter> chapter_move(sqlite3* db, const std::string& id, const std::opti
 }
 
 Status chapter_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM chapters WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM chapters WHERE id = ?1", id);
 }
 
 Status chapter_reorder(sqlite3* db, const std::string& project_id, const std::optional<std::string>& parent_id,
@@ -271,11 +265,7 @@ Status chapter_reorder(sqlite3* db, const std::string& project_id, const std::op
 }
 
 Status chapter_set_collapsed(sqlite3* db, const std::string& id, bool collapsed) {
-  auto stmt = db::Statement::prepare(db, "UPDATE chapters SET collapsed = ?1 WHERE id = ?2");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_int(1, collapsed ? 1 : 0);
-  stmt.value().bind_text(2, id);
-  return stmt.value().run();
+  return db::run(db, "UPDATE chapters SET collapsed = ?1 WHERE id = ?2", collapsed ? 1 : 0, id);
 }
 
 }  // namespace tallowind::models

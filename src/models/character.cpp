@@ -33,11 +33,7 @@ Result<std::vector<Character>> list(sqlite3* db, const std::string& sql, const s
 }
 
 Status run_with_id(sqlite3* db, std::string_view sql, const std::string& value, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, sql);
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, value);
-  stmt.value().bind_text(2, id);
-  return stmt.value().run();
+  return db::run(db, sql, value, id);
 }
 
 }  // namespace
@@ -98,10 +94,7 @@ Result<std::vector<Character>> character_list_with_series(sqlite3* db, const std
 }
 
 Result<Character> character_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, select_where("WHERE id = ?1"));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<Character>(stmt.value(), character_from_row);
+  return db::query_one<Character>(db, select_where("WHERE id = ?1"), character_from_row, id);
 }
 
 Result<Character> character_create(sqlite3* db, const CreateCharacter& input) {
@@ -159,10 +152,7 @@ Result<Character> character_set_group(sqlite3* db, const std::string& id, const 
 }
 
 Status character_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM characters WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM characters WHERE id = ?1", id);
 }
 
 }  // namespace tallowind::models

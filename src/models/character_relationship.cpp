@@ -21,10 +21,7 @@ std::string select_where(std::string_view tail) {
 }
 
 Result<std::vector<CharacterRelationship>> list_by(sqlite3* db, std::string_view tail, const std::string& key) {
-  auto stmt = db::Statement::prepare(db, select_where(tail));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, key);
-  return db::collect_rows<CharacterRelationship>(stmt.value(), character_relationship_from_row);
+  return db::query_all<CharacterRelationship>(db, select_where(tail), character_relationship_from_row, key);
 }
 
 }  // namespace
@@ -72,10 +69,7 @@ Result<std::vector<CharacterRelationship>> character_relationship_list_by_charac
 }
 
 Result<CharacterRelationship> character_relationship_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, select_where("WHERE id = ?1"));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<CharacterRelationship>(stmt.value(), character_relationship_from_row);
+  return db::query_one<CharacterRelationship>(db, select_where("WHERE id = ?1"), character_relationship_from_row, id);
 }
 
 Result<CharacterRelationship> character_relationship_create(sqlite3* db, const CreateCharacterRelationship& input) {
@@ -124,10 +118,7 @@ Result<CharacterRelationship> character_relationship_update(sqlite3* db, const s
 }
 
 Status character_relationship_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM character_relationships WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM character_relationships WHERE id = ?1", id);
 }
 
 }  // namespace tallowind::models

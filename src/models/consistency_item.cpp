@@ -80,10 +80,7 @@ Result<ConsistencyItem> consistency_item_from_row(const db::Statement& row) {
 }
 
 Result<ConsistencyItem> consistency_item_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, select_where("WHERE id = ?1"));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<ConsistencyItem>(stmt.value(), consistency_item_from_row);
+  return db::query_one<ConsistencyItem>(db, select_where("WHERE id = ?1"), consistency_item_from_row, id);
 }
 
 Result<std::vector<ConsistencyItem>> consistency_item_list_by_project(sqlite3* db, const std::string& project_id) {
@@ -145,10 +142,7 @@ Result<ConsistencyItem> consistency_item_update(sqlite3* db, const std::string& 
 }
 
 Status consistency_item_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM consistency_items WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM consistency_items WHERE id = ?1", id);
 }
 
 Result<std::vector<std::string>> consistency_dismissals_get(sqlite3* db, const std::string& project_id) {

@@ -84,11 +84,7 @@ nlohmann::ordered_json text_or_null(const std::optional<std::string>& value) {
 Result<std::vector<Project>> collect(db::Statement& stmt) { return db::collect_rows<Project>(stmt, project_from_row); }
 
 Status run_one(sqlite3* db, std::string_view sql, const std::string& a, const std::string& b) {
-  auto stmt = db::Statement::prepare(db, sql);
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, a);
-  stmt.value().bind_text(2, b);
-  return stmt.value().run();
+  return db::run(db, sql, a, b);
 }
 
 // The rows of a read step, each column read as text (optional where the column may be NULL). All
@@ -266,10 +262,7 @@ Result<Project> project_from_row(const db::Statement& row) {
 }
 
 Result<Project> project_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, kGet);
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<Project>(stmt.value(), project_from_row);
+  return db::query_one<Project>(db, kGet, project_from_row, id);
 }
 
 Result<std::vector<Project>> project_list(sqlite3* db) {
@@ -339,12 +332,7 @@ Result<Project> project_update(sqlite3* db, const std::string& id, const UpdateP
   return project_get(db, id);
 }
 
-Status project_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, kDelete);
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
-}
+Status project_delete(sqlite3* db, const std::string& id) { return db::run(db, kDelete, id); }
 
 Result<Project> project_restore(sqlite3* db, const std::string& id) {
   auto stmt = db::Statement::prepare(db, kRestore);

@@ -53,10 +53,8 @@ Result<SceneNote> scene_note_from_row(const db::Statement& row) {
 }
 
 Result<SceneNote> scene_note_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, std::string(kColumns) + "FROM scene_notes WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<SceneNote>(stmt.value(), scene_note_from_row);
+  return db::query_one<SceneNote>(db, std::string(kColumns) + "FROM scene_notes WHERE id = ?1", scene_note_from_row,
+                                  id);
 }
 
 Result<std::vector<SceneNote>> scene_note_list_by_project(sqlite3* db, const std::string& project_id) {
@@ -115,10 +113,7 @@ Result<SceneNote> scene_note_toggle_resolved(sqlite3* db, const std::string& id)
 }
 
 Status scene_note_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM scene_notes WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM scene_notes WHERE id = ?1", id);
 }
 
 }  // namespace tallowind::models

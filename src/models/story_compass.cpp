@@ -120,10 +120,7 @@ Result<StoryCompass> story_compass_upsert(sqlite3* db, const UpsertStoryCompass&
 }
 
 Status story_compass_delete(sqlite3* db, const std::string& project_id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM story_compass WHERE project_id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, project_id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM story_compass WHERE project_id = ?1", project_id);
 }
 
 }  // namespace tallowind::models

@@ -87,10 +87,7 @@ Result<TimelineEvent> timeline_event_from_row(const db::Statement& row) {
 }
 
 Result<TimelineEvent> timeline_event_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, select_where("WHERE id = ?1"));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<TimelineEvent>(stmt.value(), timeline_event_from_row);
+  return db::query_one<TimelineEvent>(db, select_where("WHERE id = ?1"), timeline_event_from_row, id);
 }
 
 Result<std::vector<TimelineEvent>> timeline_event_list_by_project(sqlite3* db, const std::string& project_id) {
@@ -155,10 +152,7 @@ Result<TimelineEvent> timeline_event_update(sqlite3* db, const std::string& id, 
 }
 
 Status timeline_event_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM timeline_events WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM timeline_events WHERE id = ?1", id);
 }
 
 }  // namespace tallowind::models

@@ -79,10 +79,7 @@ Result<std::vector<WorldbuildingItem>> worldbuilding_item_list_with_series(sqlit
 }
 
 Result<WorldbuildingItem> worldbuilding_item_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, select_where("WHERE id = ?1"));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<WorldbuildingItem>(stmt.value(), worldbuilding_item_from_row);
+  return db::query_one<WorldbuildingItem>(db, select_where("WHERE id = ?1"), worldbuilding_item_from_row, id);
 }
 
 Result<WorldbuildingItem> worldbuilding_item_create(sqlite3* db, const CreateWorldbuildingItem& input) {
@@ -131,10 +128,7 @@ Result<WorldbuildingItem> worldbuilding_item_update(sqlite3* db, const std::stri
 }
 
 Status worldbuilding_item_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM worldbuilding_items WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM worldbuilding_items WHERE id = ?1", id);
 }
 
 }  // namespace tallowind::models
