@@ -268,4 +268,36 @@ Status chapter_set_collapsed(sqlite3* db, const std::string& id, bool collapsed)
   return db::run(db, "UPDATE chapters SET collapsed = ?1 WHERE id = ?2", collapsed ? 1 : 0, id);
 }
 
+Result<std::vector<ChapterCopy>> chapter_copies_of_project(sqlite3* db, const std::string& project_id) {
+  return db::query_all<ChapterCopy>(
+      db,
+      "SELECT id, title, content, sort_order, node_type, parent_id, collapsed FROM chapters WHERE project_id = ?1 "
+      "ORDER BY sort_order ASC",
+      [](const db::Statement& row) -> Result<ChapterCopy> {
+        db::RowReader r(row);
+        ChapterCopy c{r.text(0), r.text(1), r.optional_text(2), r.i32(3), r.text(4), r.optional_text(5), r.boolean(6)};
+        if (r.error()) return *r.error();
+        return c;
+      },
+      project_id);
+}
+
+Result<std::string> chapter_insert_copy(sqlite3* db, const std::string& project_id, const ChapterCopy& copy) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  if (auto st = db::run(db,
+                        "INSERT INTO chapters (id, project_id, title, content, sort_order, node_type, collapsed) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                        id.value(), project_id, copy.title, copy.content, copy.sort_order, copy.node_type,
+                        copy.collapsed ? 1 : 0);
+      !st) {
+    return fail(st.error());
+  }
+  return id;
+}
+
+Status chapter_link_copy(sqlite3* db, const std::string& id, const std::string& parent_id) {
+  return db::run(db, "UPDATE chapters SET parent_id = ?1 WHERE id = ?2", parent_id, id);
+}
+
 }  // namespace tallowind::models

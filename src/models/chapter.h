@@ -114,4 +114,23 @@ Status chapter_reorder(sqlite3* db, const std::string& project_id, const std::op
 // Stores a node's fold state, leaving updated_at alone; an unknown id is no error.
 Status chapter_set_collapsed(sqlite3* db, const std::string& id, bool collapsed);
 
+// A binder node as a copy into another project carries it: no scene reference or outline links.
+// The id and parent are the source's, for mapping the links after every node is in.
+struct ChapterCopy {
+  std::string id;
+  std::string title;
+  std::optional<std::string> content;
+  std::int32_t sort_order = 0;
+  std::string node_type;
+  std::optional<std::string> parent_id;
+  bool collapsed = false;
+};
+// Every binder node of the project as one flat list, by sort order.
+Result<std::vector<ChapterCopy>> chapter_copies_of_project(sqlite3* db, const std::string& project_id);
+// Inserts a copy into `project_id` at the top level under a new id; answers the new id.
+Result<std::string> chapter_insert_copy(sqlite3* db, const std::string& project_id, const ChapterCopy& copy);
+// Links a copied node to its copied parent, without the checks of a move: the copier links only
+// nodes it inserted, and repairs the table before it commits.
+Status chapter_link_copy(sqlite3* db, const std::string& id, const std::string& parent_id);
+
 }  // namespace tallowind::models

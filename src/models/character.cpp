@@ -155,4 +155,51 @@ Status character_delete(sqlite3* db, const std::string& id) {
   return db::run(db, "DELETE FROM characters WHERE id = ?1", id);
 }
 
+namespace {
+Result<CharacterCopy> character_copy_from_row(const db::Statement& row) {
+  db::RowReader r(row);
+  CharacterCopy c{r.text(0), r.text(1)};
+  if (r.error()) return *r.error();
+  return c;
+}
+}  // namespace
+
+Result<std::vector<CharacterCopy>> character_copies_of_project(sqlite3* db, const std::string& project_id) {
+  return db::query_all<CharacterCopy>(
+      db, "SELECT id, payload FROM characters WHERE project_id = ?1 ORDER BY created_at ASC", character_copy_from_row,
+      project_id);
+}
+
+Result<std::vector<CharacterCopy>> character_copies_shared_by_others(sqlite3* db, const std::string& series_id,
+                                                                     const std::string& project_id) {
+  return db::query_all<CharacterCopy>(db,
+                                      "SELECT id, payload FROM characters WHERE series_id = ?1 AND project_id != ?2",
+                                      character_copy_from_row, series_id, project_id);
+}
+
+Result<std::string> character_insert_copy(sqlite3* db, const std::string& project_id, const CharacterCopy& copy) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  if (auto st = db::run(db, "INSERT INTO characters (id, project_id, payload) VALUES (?1, ?2, ?3)", id.value(),
+                        project_id, copy.payload);
+      !st) {
+    return fail(st.error());
+  }
+  return id;
+}
+
+Status character_share_own(sqlite3* db, const std::string& project_id, const std::string& series_id) {
+  return db::run(db,
+                 "UPDATE characters SET series_id = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+                 "WHERE project_id = ?2 AND series_id IS NULL",
+                 series_id, project_id);
+}
+
+Status character_unshare_own(sqlite3* db, const std::string& project_id, const std::string& series_id) {
+  return db::run(db,
+                 "UPDATE characters SET series_id = NULL, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+                 "WHERE project_id = ?1 AND series_id = ?2",
+                 project_id, series_id);
+}
+
 }  // namespace tallowind::models

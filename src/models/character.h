@@ -64,4 +64,22 @@ Status character_reorder(sqlite3* db, const std::vector<std::string>& ordered_id
 Result<Character> character_set_group(sqlite3* db, const std::string& id, const std::optional<std::string>& group);
 Status character_delete(sqlite3* db, const std::string& id);
 
+// A character as a copy into another project carries it: its id in the source (so that links to it
+// can be mapped) and its payload as stored. The copy gets a new id and no group, order or series.
+struct CharacterCopy {
+  std::string id;
+  std::string payload;  // stored JSON text
+};
+// The project's own characters (none shared in from other books), oldest first.
+Result<std::vector<CharacterCopy>> character_copies_of_project(sqlite3* db, const std::string& project_id);
+// The characters that books other than `project_id` share into the series, trashed books included.
+Result<std::vector<CharacterCopy>> character_copies_shared_by_others(sqlite3* db, const std::string& series_id,
+                                                                     const std::string& project_id);
+// Inserts a copy into `project_id` under a new id, in no series; answers the new id.
+Result<std::string> character_insert_copy(sqlite3* db, const std::string& project_id, const CharacterCopy& copy);
+// Shares the project's own characters that are in no series with `series_id`.
+Status character_share_own(sqlite3* db, const std::string& project_id, const std::string& series_id);
+// Takes the project's own characters shared with `series_id` out of it.
+Status character_unshare_own(sqlite3* db, const std::string& project_id, const std::string& series_id);
+
 }  // namespace tallowind::models

@@ -121,4 +121,38 @@ Status character_relationship_delete(sqlite3* db, const std::string& id) {
   return db::run(db, "DELETE FROM character_relationships WHERE id = ?1", id);
 }
 
+Result<std::vector<CharacterRelationshipCopy>> character_relationship_copies_of_project(sqlite3* db,
+                                                                                        const std::string& project_id) {
+  return db::query_all<CharacterRelationshipCopy>(
+      db,
+      "SELECT character_id_1, character_id_2, type, description, dynamics, history FROM character_relationships "
+      "WHERE project_id = ?1",
+      [](const db::Statement& row) -> Result<CharacterRelationshipCopy> {
+        db::RowReader r(row);
+        CharacterRelationshipCopy c{r.text(0),          r.text(1),          r.text(2),
+                                    r.optional_text(3), r.optional_text(4), r.optional_text(5)};
+        if (r.error()) return *r.error();
+        return c;
+      },
+      project_id);
+}
+
+Result<std::string> character_relationship_insert_copy(sqlite3* db, const std::string& project_id,
+                                                       const CharacterRelationshipCopy& copy) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  // std::string compares bytes, a prefix before the longer text, as the database's own text
+  // comparison does.
+  std::string low = copy.character_id_1, high = copy.character_id_2;
+  if (high < low) std::swap(low, high);
+  if (auto st = db::run(db,
+                        "INSERT INTO character_relationships (id, project_id, character_id_1, character_id_2, type, "
+                        "description, dynamics, history) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                        id.value(), project_id, low, high, copy.type, copy.description, copy.dynamics, copy.history);
+      !st) {
+    return fail(st.error());
+  }
+  return id;
+}
+
 }  // namespace tallowind::models

@@ -69,4 +69,22 @@ Result<CharacterRelationship> character_relationship_update(sqlite3* db, const s
                                                             const UpdateCharacterRelationship& input);
 Status character_relationship_delete(sqlite3* db, const std::string& id);
 
+// A relationship as a copy into another project carries it; the character ids are the source's
+// until the copier maps them to the copies.
+struct CharacterRelationshipCopy {
+  std::string character_id_1;
+  std::string character_id_2;
+  std::string type;
+  std::optional<std::string> description;
+  std::optional<std::string> dynamics;
+  std::optional<std::string> history;
+};
+// The project's relationships.
+Result<std::vector<CharacterRelationshipCopy>> character_relationship_copies_of_project(sqlite3* db,
+                                                                                        const std::string& project_id);
+// Inserts a copy into `project_id` under a new id, the byte-wise smaller character id first as the
+// table wants; answers the new id.
+Result<std::string> character_relationship_insert_copy(sqlite3* db, const std::string& project_id,
+                                                       const CharacterRelationshipCopy& copy);
+
 }  // namespace tallowind::models

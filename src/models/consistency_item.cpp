@@ -180,4 +180,58 @@ Result<std::vector<std::string>> consistency_dismissals_update(sqlite3* db, cons
   return out;
 }
 
+namespace {
+Result<ConsistencyItemCopy> consistency_item_copy_from_row(const db::Statement& row) {
+  db::RowReader r(row);
+  ConsistencyItemCopy c{r.text(0), r.text(1), r.text(2), r.optional_text(3)};
+  if (r.error()) return *r.error();
+  return c;
+}
+}  // namespace
+
+Result<std::vector<ConsistencyItemCopy>> consistency_item_copies_of_project(sqlite3* db,
+                                                                            const std::string& project_id) {
+  return db::query_all<ConsistencyItemCopy>(
+      db,
+      "SELECT category, title, content, reference FROM consistency_items WHERE project_id = ?1 "
+      "ORDER BY category, title",
+      consistency_item_copy_from_row, project_id);
+}
+
+Result<std::vector<ConsistencyItemCopy>> consistency_item_copies_shared_by_others(sqlite3* db,
+                                                                                  const std::string& series_id,
+                                                                                  const std::string& project_id) {
+  return db::query_all<ConsistencyItemCopy>(
+      db, "SELECT category, title, content, reference FROM consistency_items WHERE series_id = ?1 AND project_id != ?2",
+      consistency_item_copy_from_row, series_id, project_id);
+}
+
+Result<std::string> consistency_item_insert_copy(sqlite3* db, const std::string& project_id,
+                                                 const ConsistencyItemCopy& copy) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  if (auto st = db::run(db,
+                        "INSERT INTO consistency_items (id, project_id, category, title, content, reference) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                        id.value(), project_id, copy.category, copy.title, copy.content, copy.reference);
+      !st) {
+    return fail(st.error());
+  }
+  return id;
+}
+
+Status consistency_item_share_own(sqlite3* db, const std::string& project_id, const std::string& series_id) {
+  return db::run(db,
+                 "UPDATE consistency_items SET series_id = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+                 "WHERE project_id = ?2 AND series_id IS NULL",
+                 series_id, project_id);
+}
+
+Status consistency_item_unshare_own(sqlite3* db, const std::string& project_id, const std::string& series_id) {
+  return db::run(db,
+                 "UPDATE consistency_items SET series_id = NULL, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+                 "WHERE project_id = ?1 AND series_id = ?2",
+                 project_id, series_id);
+}
+
 }  // namespace tallowind::models

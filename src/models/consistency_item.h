@@ -77,4 +77,25 @@ Result<std::vector<std::string>> consistency_dismissals_update(sqlite3* db, cons
                                                                const std::optional<std::vector<std::string>>& add,
                                                                const std::optional<std::vector<std::string>>& remove);
 
+// A consistency item as a copy into another project carries it.
+struct ConsistencyItemCopy {
+  std::string category;
+  std::string title;
+  std::string content;
+  std::optional<std::string> reference;
+};
+// The project's own items (none shared in from other books), by category, then title.
+Result<std::vector<ConsistencyItemCopy>> consistency_item_copies_of_project(sqlite3* db, const std::string& project_id);
+// The items that books other than `project_id` share into the series, trashed books included.
+Result<std::vector<ConsistencyItemCopy>> consistency_item_copies_shared_by_others(sqlite3* db,
+                                                                                  const std::string& series_id,
+                                                                                  const std::string& project_id);
+// Inserts a copy into `project_id` under a new id, in no series; answers the new id.
+Result<std::string> consistency_item_insert_copy(sqlite3* db, const std::string& project_id,
+                                                 const ConsistencyItemCopy& copy);
+// Shares the project's own items that are in no series with `series_id`.
+Status consistency_item_share_own(sqlite3* db, const std::string& project_id, const std::string& series_id);
+// Takes the project's own items shared with `series_id` out of it.
+Status consistency_item_unshare_own(sqlite3* db, const std::string& project_id, const std::string& series_id);
+
 }  // namespace tallowind::models

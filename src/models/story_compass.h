@@ -47,4 +47,16 @@ Result<std::optional<StoryCompass>> story_compass_get(sqlite3* db, const std::st
 Result<StoryCompass> story_compass_upsert(sqlite3* db, const UpsertStoryCompass& input);
 Status story_compass_delete(sqlite3* db, const std::string& project_id);
 
+// A compass as a copy into another project carries it: the texts and the two JSON fields as stored.
+struct StoryCompassCopy {
+  std::optional<std::string> theme;
+  std::optional<std::string> central_conflict;
+  std::optional<std::string> world_rules;      // stored JSON text
+  std::optional<std::string> character_goals;  // stored JSON text
+};
+// The project's compass, or none.
+Result<std::optional<StoryCompassCopy>> story_compass_copy_of_project(sqlite3* db, const std::string& project_id);
+// Inserts a copy into `project_id` under a new id; answers the new id.
+Result<std::string> story_compass_insert_copy(sqlite3* db, const std::string& project_id, const StoryCompassCopy& copy);
+
 }  // namespace tallowind::models

@@ -155,4 +155,33 @@ Status timeline_event_delete(sqlite3* db, const std::string& id) {
   return db::run(db, "DELETE FROM timeline_events WHERE id = ?1", id);
 }
 
+Result<std::vector<TimelineEventCopy>> timeline_event_copies_of_project(sqlite3* db, const std::string& project_id) {
+  return db::query_all<TimelineEventCopy>(
+      db,
+      "SELECT title, description, event_date, mode, sort_order FROM timeline_events WHERE project_id = ?1 "
+      "ORDER BY sort_order ASC",
+      [](const db::Statement& row) -> Result<TimelineEventCopy> {
+        db::RowReader r(row);
+        TimelineEventCopy c{r.text(0), r.optional_text(1), r.optional_text(2), r.text(3), r.i32(4)};
+        if (r.error()) return *r.error();
+        return c;
+      },
+      project_id);
+}
+
+Result<std::string> timeline_event_insert_copy(sqlite3* db, const std::string& project_id,
+                                               const TimelineEventCopy& copy) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  if (auto st =
+          db::run(db,
+                  "INSERT INTO timeline_events (id, project_id, title, description, event_date, mode, sort_order) "
+                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                  id.value(), project_id, copy.title, copy.description, copy.event_date, copy.mode, copy.sort_order);
+      !st) {
+    return fail(st.error());
+  }
+  return id;
+}
+
 }  // namespace tallowind::models

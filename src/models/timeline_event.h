@@ -73,4 +73,18 @@ Result<TimelineEvent> timeline_event_create(sqlite3* db, const CreateTimelineEve
 Result<TimelineEvent> timeline_event_update(sqlite3* db, const std::string& id, const UpdateTimelineEvent& input);
 Status timeline_event_delete(sqlite3* db, const std::string& id);
 
+// A timeline event as a copy into another project carries it: no linked chapter or character.
+struct TimelineEventCopy {
+  std::string title;
+  std::optional<std::string> description;
+  std::optional<std::string> event_date;
+  std::string mode;
+  std::int32_t sort_order = 0;
+};
+// The project's events by sort order.
+Result<std::vector<TimelineEventCopy>> timeline_event_copies_of_project(sqlite3* db, const std::string& project_id);
+// Inserts a copy into `project_id` under a new id; answers the new id.
+Result<std::string> timeline_event_insert_copy(sqlite3* db, const std::string& project_id,
+                                               const TimelineEventCopy& copy);
+
 }  // namespace tallowind::models

@@ -63,4 +63,25 @@ Result<WorldbuildingItem> worldbuilding_item_update(sqlite3* db, const std::stri
                                                     const UpdateWorldbuildingItem& input);
 Status worldbuilding_item_delete(sqlite3* db, const std::string& id);
 
+// A world-building item as a copy into another project carries it: type, name and data as stored.
+struct WorldbuildingItemCopy {
+  std::string type;
+  std::string name;
+  std::string data;  // stored JSON text
+};
+// The project's own items (none shared in from other books), by type, then name.
+Result<std::vector<WorldbuildingItemCopy>> worldbuilding_item_copies_of_project(sqlite3* db,
+                                                                                const std::string& project_id);
+// The items that books other than `project_id` share into the series, trashed books included.
+Result<std::vector<WorldbuildingItemCopy>> worldbuilding_item_copies_shared_by_others(sqlite3* db,
+                                                                                      const std::string& series_id,
+                                                                                      const std::string& project_id);
+// Inserts a copy into `project_id` under a new id, in no series; answers the new id.
+Result<std::string> worldbuilding_item_insert_copy(sqlite3* db, const std::string& project_id,
+                                                   const WorldbuildingItemCopy& copy);
+// Shares the project's own items that are in no series with `series_id`.
+Status worldbuilding_item_share_own(sqlite3* db, const std::string& project_id, const std::string& series_id);
+// Takes the project's own items shared with `series_id` out of it.
+Status worldbuilding_item_unshare_own(sqlite3* db, const std::string& project_id, const std::string& series_id);
+
 }  // namespace tallowind::models
