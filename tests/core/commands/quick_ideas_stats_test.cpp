@@ -28,24 +28,24 @@ TEST(QuickIdeas, ListWaitingFirstThenNewestFirst) {
       "INSERT INTO quick_ideas (id, project_id, content, triaged, created_at) VALUES "
       "('a', 'p', 'A', 0, '2020-01-01T00:00:00.000Z'), ('b', NULL, 'B', 0, '2020-01-02T00:00:00.000Z'),"
       "('c', 'p', 'C', 0, '2020-01-03T00:00:00.000Z'), ('d', 'p', 'D', 1, '2020-01-04T00:00:00.000Z');");
-  auto none = list_quick_ideas_by_project(db.state(), "nope");
+  auto none = db.state().call(&models::quick_idea_list_by_project, "nope");
   ASSERT_TRUE(none.ok()) << none.error();
   EXPECT_TRUE(none.value().empty());
 
-  auto triaged =
-      update_quick_idea(db.state(), "b", models::UpdateQuickIdea{std::nullopt, std::nullopt, true, std::nullopt});
+  auto triaged = db.state().call(&models::quick_idea_update, "b",
+                                 models::UpdateQuickIdea{std::nullopt, std::nullopt, true, std::nullopt});
   ASSERT_TRUE(triaged.ok()) << triaged.error();
   EXPECT_EQ(to_json(triaged.value()).dump(),
             R"({"id":"b","projectId":null,"content":"B","ideaType":"general","triaged":true,)"
             R"("createdAt":"2020-01-02T00:00:00.000Z"})");
-  EXPECT_EQ(contents(list_quick_ideas(db.state()).value()), "C,A,D,B");
-  EXPECT_EQ(contents(list_quick_ideas_by_project(db.state(), "p").value()), "C,A,D");
+  EXPECT_EQ(contents(db.state().call(&models::quick_idea_list).value()), "C,A,D,B");
+  EXPECT_EQ(contents(db.state().call(&models::quick_idea_list_by_project, "p").value()), "C,A,D");
 }
 
 TEST(QuickIdeas, CreateUpdateAndDeleteWithTheirRefusals) {
   TestDatabase db;
   db.sql("INSERT INTO projects (id, title, deleted_at) VALUES ('p', 'P', '2021-01-01T00:00:00.000Z')");
-  auto made = create_quick_idea(db.state(), models::CreateQuickIdea{std::nullopt, "", std::nullopt});
+  auto made = db.state().call(&models::quick_idea_create, models::CreateQuickIdea{std::nullopt, "", std::nullopt});
   ASSERT_TRUE(made.ok()) << made.error();
   const models::QuickIdea& q = made.value();
   EXPECT_EQ(q.id.size(), 36u);
@@ -76,17 +76,20 @@ TEST(QuickIdeas, CreateUpdateAndDeleteWithTheirRefusals) {
       {"back to waiting", {std::nullopt, std::nullopt, false, std::nullopt}, "", "p|y|scene|0"},
   };
   for (const Case& c : cases) {
-    auto updated = update_quick_idea(db.state(), q.id, c.input);
+    auto updated = db.state().call(&models::quick_idea_update, q.id, c.input);
     EXPECT_EQ(updated.ok() ? std::string() : updated.error(), c.error) << c.name;
     EXPECT_EQ(db.one("SELECT project_id, content, idea_type, triaged FROM quick_ideas"), c.stored) << c.name;
   }
 
-  EXPECT_EQ(create_quick_idea(db.state(), {std::nullopt, "z", "plot"}).error(), check);
-  EXPECT_EQ(create_quick_idea(db.state(), {"nope", "z", std::nullopt}).error(), "FOREIGN KEY constraint failed");
-  EXPECT_EQ(update_quick_idea(db.state(), "nope", {}).error(), "Query returned no rows");
-  EXPECT_TRUE(delete_quick_idea(db.state(), "nope").ok());
+  EXPECT_EQ(db.state().call(&models::quick_idea_create, models::CreateQuickIdea{std::nullopt, "z", "plot"}).error(),
+            check);
+  EXPECT_EQ(db.state().call(&models::quick_idea_create, models::CreateQuickIdea{"nope", "z", std::nullopt}).error(),
+            "FOREIGN KEY constraint failed");
+  EXPECT_EQ(db.state().call(&models::quick_idea_update, "nope", models::UpdateQuickIdea{}).error(),
+            "Query returned no rows");
+  EXPECT_TRUE(db.state().call(&models::quick_idea_delete, "nope").ok());
   EXPECT_EQ(db.one("SELECT COUNT(*) FROM quick_ideas"), "1");
-  EXPECT_TRUE(delete_quick_idea(db.state(), q.id).ok());
+  EXPECT_TRUE(db.state().call(&models::quick_idea_delete, q.id).ok());
   EXPECT_EQ(db.one("SELECT COUNT(*) FROM quick_ideas"), "0");
 }
 
