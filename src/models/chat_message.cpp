@@ -43,7 +43,7 @@ nlohmann::ordered_json to_json(const ChatMessage& m) {
 
 Result<std::vector<ChatMessage>> chat_messages_list(sqlite3* db, const std::string& project_id) {
   return db::query_all<ChatMessage>(
-      db, kSelectByProject, [](const db::Statement& row) -> Result<ChatMessage> { return from_row(row, project_id); });
+      db, kSelectByProject, [](const db::Statement& row) -> Result<ChatMessage> { return from_row(row); }, project_id);
 }
 
 Result<ChatMessage> chat_message_create(sqlite3* db, const CreateChatMessage& input) {
