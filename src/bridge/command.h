@@ -18,7 +18,8 @@
 // Parameter types: db::DbState& or sqlite3* (`db`), app::AppState& (`app`), std::string (text),
 // std::optional<std::string> (text?), std::int32_t (i32), std::optional<std::uint64_t> (u64?), bool,
 // std::vector<std::string> (list of text), std::optional<std::vector<std::string>> (list of text?),
-// nlohmann::json (JSON), Channel or ChannelSink (channel), or an input record with a RecordDescriptor.
+// nlohmann::json (JSON), Channel or ChannelSink (channel), or an input record with a RecordDescriptor
+// (declared beside its struct, common/record_descriptor.h).
 // A ChannelSink is a plain callback that sends each text it is given as one message of the channel,
 // so a body outside the bridge can stream without knowing the bridge's types.
 // Result types: Status (null), std::string (text), std::vector<std::string> (list of text), Bytes,
@@ -42,7 +43,6 @@
 #include "bridge/command_decl.h"
 #include "bridge/command_decls.h"
 #include "bridge/command_table.h"
-#include "bridge/input_records.h"
 #include "bridge/record_reader.h"
 #include "db/database.h"
 

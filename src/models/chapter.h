@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -134,3 +136,31 @@ Result<std::string> chapter_insert_copy(sqlite3* db, const std::string& project_
 Status chapter_link_copy(sqlite3* db, const std::string& id, const std::string& parent_id);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::CreateChapter> {
+  static constexpr std::string_view name = "CreateChapter";
+  static constexpr auto fields = std::make_tuple(
+      field("projectId", &models::CreateChapter::project_id), field("title", &models::CreateChapter::title),
+      field("content", &models::CreateChapter::content), field("sortOrder", &models::CreateChapter::sort_order),
+      field("nodeType", &models::CreateChapter::node_type), field("parentId", &models::CreateChapter::parent_id),
+      field("outlineActId", &models::CreateChapter::outline_act_id),
+      field("outlineSceneId", &models::CreateChapter::outline_scene_id));
+};
+
+template <>
+struct RecordDescriptor<models::UpdateChapter> {
+  static constexpr std::string_view name = "UpdateChapter";
+  static constexpr auto fields = std::make_tuple(
+      field("title", &models::UpdateChapter::title), field("content", &models::UpdateChapter::content),
+      field("sceneRef", &models::UpdateChapter::scene_ref), field("sortOrder", &models::UpdateChapter::sort_order),
+      field("parentId", &models::UpdateChapter::parent_id), field("collapsed", &models::UpdateChapter::collapsed),
+      field("nodeType", &models::UpdateChapter::node_type),
+      field("outlineActId", &models::UpdateChapter::outline_act_id),
+      field("outlineSceneId", &models::UpdateChapter::outline_scene_id));
+};
+
+}  // namespace tallowind

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -63,3 +65,16 @@ Result<ChapterSnapshot> chapter_snapshot_create(sqlite3* db, const CreateChapter
 Status chapter_snapshot_delete(sqlite3* db, const std::string& id);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::CreateChapterSnapshot> {
+  static constexpr std::string_view name = "CreateChapterSnapshot";
+  static constexpr auto fields = std::make_tuple(field("chapterId", &models::CreateChapterSnapshot::chapter_id),
+                                                 field("content", &models::CreateChapterSnapshot::content),
+                                                 field("label", &models::CreateChapterSnapshot::label));
+};
+
+}  // namespace tallowind

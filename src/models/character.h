@@ -8,8 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -83,3 +86,15 @@ Status character_share_own(sqlite3* db, const std::string& project_id, const std
 Status character_unshare_own(sqlite3* db, const std::string& project_id, const std::string& series_id);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::CreateCharacter> {
+  static constexpr std::string_view name = "CreateCharacter";
+  static constexpr auto fields = std::make_tuple(field("projectId", &models::CreateCharacter::project_id),
+                                                 field("payload", &models::CreateCharacter::payload));
+};
+
+}  // namespace tallowind

@@ -6,8 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -88,3 +91,31 @@ Result<std::string> character_relationship_insert_copy(sqlite3* db, const std::s
                                                        const CharacterRelationshipCopy& copy);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::CreateCharacterRelationship> {
+  static constexpr std::string_view name = "CreateCharacterRelationship";
+  static constexpr auto fields =
+      std::make_tuple(field("projectId", &models::CreateCharacterRelationship::project_id),
+                      field("characterId1", &models::CreateCharacterRelationship::character_id_1),
+                      field("characterId2", &models::CreateCharacterRelationship::character_id_2),
+                      field("type", &models::CreateCharacterRelationship::type),
+                      field("description", &models::CreateCharacterRelationship::description),
+                      field("dynamics", &models::CreateCharacterRelationship::dynamics),
+                      field("history", &models::CreateCharacterRelationship::history));
+};
+
+template <>
+struct RecordDescriptor<models::UpdateCharacterRelationship> {
+  static constexpr std::string_view name = "UpdateCharacterRelationship";
+  static constexpr auto fields =
+      std::make_tuple(field("type", &models::UpdateCharacterRelationship::type),
+                      field("description", &models::UpdateCharacterRelationship::description),
+                      field("dynamics", &models::UpdateCharacterRelationship::dynamics),
+                      field("history", &models::UpdateCharacterRelationship::history));
+};
+
+}  // namespace tallowind

@@ -6,8 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -99,3 +102,27 @@ Status consistency_item_share_own(sqlite3* db, const std::string& project_id, co
 Status consistency_item_unshare_own(sqlite3* db, const std::string& project_id, const std::string& series_id);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::CreateConsistencyItem> {
+  static constexpr std::string_view name = "CreateConsistencyItem";
+  static constexpr auto fields = std::make_tuple(field("projectId", &models::CreateConsistencyItem::project_id),
+                                                 field("category", &models::CreateConsistencyItem::category),
+                                                 field("title", &models::CreateConsistencyItem::title),
+                                                 field("content", &models::CreateConsistencyItem::content),
+                                                 field("reference", &models::CreateConsistencyItem::reference));
+};
+
+template <>
+struct RecordDescriptor<models::UpdateConsistencyItem> {
+  static constexpr std::string_view name = "UpdateConsistencyItem";
+  static constexpr auto fields = std::make_tuple(field("category", &models::UpdateConsistencyItem::category),
+                                                 field("title", &models::UpdateConsistencyItem::title),
+                                                 field("content", &models::UpdateConsistencyItem::content),
+                                                 field("reference", &models::UpdateConsistencyItem::reference));
+};
+
+}  // namespace tallowind

@@ -5,8 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -71,3 +74,25 @@ Result<SceneNote> scene_note_toggle_resolved(sqlite3* db, const std::string& id)
 Status scene_note_delete(sqlite3* db, const std::string& id);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::CreateSceneNote> {
+  static constexpr std::string_view name = "CreateSceneNote";
+  static constexpr auto fields = std::make_tuple(field("projectId", &models::CreateSceneNote::project_id),
+                                                 field("chapterId", &models::CreateSceneNote::chapter_id),
+                                                 field("content", &models::CreateSceneNote::content),
+                                                 field("noteType", &models::CreateSceneNote::note_type));
+};
+
+template <>
+struct RecordDescriptor<models::UpdateSceneNote> {
+  static constexpr std::string_view name = "UpdateSceneNote";
+  static constexpr auto fields = std::make_tuple(
+      field("content", &models::UpdateSceneNote::content), field("noteType", &models::UpdateSceneNote::note_type),
+      field("chapterId", &models::UpdateSceneNote::chapter_id), field("resolved", &models::UpdateSceneNote::resolved));
+};
+
+}  // namespace tallowind

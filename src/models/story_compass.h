@@ -5,7 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -60,3 +63,18 @@ Result<std::optional<StoryCompassCopy>> story_compass_copy_of_project(sqlite3* d
 Result<std::string> story_compass_insert_copy(sqlite3* db, const std::string& project_id, const StoryCompassCopy& copy);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::UpsertStoryCompass> {
+  static constexpr std::string_view name = "UpsertStoryCompass";
+  static constexpr auto fields = std::make_tuple(
+      field("projectId", &models::UpsertStoryCompass::project_id), field("theme", &models::UpsertStoryCompass::theme),
+      field("centralConflict", &models::UpsertStoryCompass::central_conflict),
+      field("worldRules", &models::UpsertStoryCompass::world_rules),
+      field("characterGoals", &models::UpsertStoryCompass::character_goals));
+};
+
+}  // namespace tallowind

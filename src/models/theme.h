@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -65,3 +67,24 @@ Status theme_delete(sqlite3* db, const std::string& id);
 Status theme_reorder(sqlite3* db, const std::string& project_id, const std::vector<std::string>& theme_ids);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::CreateTheme> {
+  static constexpr std::string_view name = "CreateTheme";
+  static constexpr auto fields = std::make_tuple(
+      field("projectId", &models::CreateTheme::project_id), field("name", &models::CreateTheme::name),
+      field("description", &models::CreateTheme::description), field("color", &models::CreateTheme::color));
+};
+
+template <>
+struct RecordDescriptor<models::UpdateTheme> {
+  static constexpr std::string_view name = "UpdateTheme";
+  static constexpr auto fields = std::make_tuple(
+      field("name", &models::UpdateTheme::name), field("description", &models::UpdateTheme::description),
+      field("color", &models::UpdateTheme::color), field("sortOrder", &models::UpdateTheme::sort_order));
+};
+
+}  // namespace tallowind

@@ -6,8 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -88,3 +91,32 @@ Result<std::string> timeline_event_insert_copy(sqlite3* db, const std::string& p
                                                const TimelineEventCopy& copy);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::CreateTimelineEvent> {
+  static constexpr std::string_view name = "CreateTimelineEvent";
+  static constexpr auto fields = std::make_tuple(
+      field("projectId", &models::CreateTimelineEvent::project_id), field("title", &models::CreateTimelineEvent::title),
+      field("description", &models::CreateTimelineEvent::description),
+      field("eventDate", &models::CreateTimelineEvent::event_date), field("mode", &models::CreateTimelineEvent::mode),
+      field("linkedChapterId", &models::CreateTimelineEvent::linked_chapter_id),
+      field("linkedCharacterId", &models::CreateTimelineEvent::linked_character_id),
+      field("sortOrder", &models::CreateTimelineEvent::sort_order));
+};
+
+template <>
+struct RecordDescriptor<models::UpdateTimelineEvent> {
+  static constexpr std::string_view name = "UpdateTimelineEvent";
+  static constexpr auto fields = std::make_tuple(
+      field("title", &models::UpdateTimelineEvent::title),
+      field("description", &models::UpdateTimelineEvent::description),
+      field("eventDate", &models::UpdateTimelineEvent::event_date), field("mode", &models::UpdateTimelineEvent::mode),
+      field("linkedChapterId", &models::UpdateTimelineEvent::linked_chapter_id),
+      field("linkedCharacterId", &models::UpdateTimelineEvent::linked_character_id),
+      field("sortOrder", &models::UpdateTimelineEvent::sort_order));
+};
+
+}  // namespace tallowind

@@ -5,8 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -85,3 +88,25 @@ Status worldbuilding_item_share_own(sqlite3* db, const std::string& project_id, 
 Status worldbuilding_item_unshare_own(sqlite3* db, const std::string& project_id, const std::string& series_id);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::CreateWorldbuildingItem> {
+  static constexpr std::string_view name = "CreateWorldbuildingItem";
+  static constexpr auto fields = std::make_tuple(field("projectId", &models::CreateWorldbuildingItem::project_id),
+                                                 field("type", &models::CreateWorldbuildingItem::type),
+                                                 field("name", &models::CreateWorldbuildingItem::name),
+                                                 field("data", &models::CreateWorldbuildingItem::data));
+};
+
+template <>
+struct RecordDescriptor<models::UpdateWorldbuildingItem> {
+  static constexpr std::string_view name = "UpdateWorldbuildingItem";
+  static constexpr auto fields = std::make_tuple(field("type", &models::UpdateWorldbuildingItem::type),
+                                                 field("name", &models::UpdateWorldbuildingItem::name),
+                                                 field("data", &models::UpdateWorldbuildingItem::data));
+};
+
+}  // namespace tallowind

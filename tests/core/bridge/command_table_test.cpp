@@ -8,6 +8,23 @@
 #include <string>
 
 #include "bridge/command.h"
+#include "models/ai_generation_log.h"
+#include "models/chapter.h"
+#include "models/chapter_snapshot.h"
+#include "models/character.h"
+#include "models/character_relationship.h"
+#include "models/chat_message.h"
+#include "models/consistency_item.h"
+#include "models/export_history.h"
+#include "models/project.h"
+#include "models/project_batch.h"
+#include "models/quick_idea.h"
+#include "models/scene_note.h"
+#include "models/settings.h"
+#include "models/story_compass.h"
+#include "models/theme.h"
+#include "models/timeline_event.h"
+#include "models/worldbuilding_item.h"
 #include "test_core.h"
 
 namespace tallowind::bridge {

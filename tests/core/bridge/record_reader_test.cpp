@@ -8,7 +8,23 @@
 #include <cmath>
 #include <functional>
 
-#include "bridge/input_records.h"
+#include "models/ai_generation_log.h"
+#include "models/chapter.h"
+#include "models/chapter_snapshot.h"
+#include "models/character.h"
+#include "models/character_relationship.h"
+#include "models/chat_message.h"
+#include "models/consistency_item.h"
+#include "models/export_history.h"
+#include "models/project.h"
+#include "models/project_batch.h"
+#include "models/quick_idea.h"
+#include "models/scene_note.h"
+#include "models/settings.h"
+#include "models/story_compass.h"
+#include "models/theme.h"
+#include "models/timeline_event.h"
+#include "models/worldbuilding_item.h"
 #include "bridge/value_text.h"
 
 namespace tallowind::bridge {
@@ -18,12 +34,17 @@ struct Sampling {
   std::optional<float> top_p;
   float temperature = 0;
 };
+
+}  // namespace tallowind::bridge
+
 template <>
-struct RecordDescriptor<Sampling> {
+struct tallowind::RecordDescriptor<tallowind::bridge::Sampling> {
   static constexpr std::string_view name = "Sampling";
-  static constexpr auto fields =
-      std::make_tuple(field("topP", &Sampling::top_p), field("temperature", &Sampling::temperature));
+  static constexpr auto fields = std::make_tuple(field("topP", &bridge::Sampling::top_p),
+                                                 field("temperature", &bridge::Sampling::temperature));
 };
+
+namespace tallowind::bridge {
 
 namespace {
 
