@@ -70,7 +70,7 @@ class Statement {
 template <class... Values>
 void bind_values(Statement& statement, const Values&... values) {
   int index = 0;
-  auto bind_one = [&](const auto& value) {
+  [[maybe_unused]] auto bind_one = [&](const auto& value) {
     using V = std::remove_cvref_t<decltype(value)>;
     ++index;
     if constexpr (std::is_same_v<V, std::optional<std::string>>) {

@@ -35,12 +35,14 @@ class CommandTest : public ::testing::Test {
   }
   // The answer of a call with JSON arguments.
   bridge::Reply call(const std::string& name, const nlohmann::json& args) { return run(name, args.dump()); }
-  // The JSON answer of a call that must succeed (null and a failed expectation otherwise).
-  nlohmann::json ok(const std::string& name, const nlohmann::json& args) {
+  // The JSON answer of a call that must succeed (null and a failed expectation otherwise); as
+  // nlohmann::ordered_json it keeps the keys in the order the core wrote them.
+  template <class Json = nlohmann::json>
+  Json ok(const std::string& name, const nlohmann::json& args) {
     const bridge::Reply r = call(name, args);
     EXPECT_EQ(r.kind, bridge::Reply::Kind::json) << name << " " << args.dump() << ": " << r.body;
     if (r.kind != bridge::Reply::Kind::json) return nullptr;
-    return nlohmann::json::parse(r.body);
+    return Json::parse(r.body);
   }
   // The error text of a call that must fail.
   std::string refused(const std::string& name, const nlohmann::json& args) {

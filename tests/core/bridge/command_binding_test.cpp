@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "bridge/command.h"
+#include "models/quick_idea.h"
 #include "test_core.h"
 
 namespace tallowind::bridge {

@@ -35,7 +35,7 @@ class ChatCommands : public tallowind::testing::CommandTest {
 };
 
 TEST_F(ChatCommands, MessagesAreStoredListedAndClearedPerProject) {
-  const json first = ok("create_chat_message", {{"input", {{"projectId", "p1"}, {"role", "user"}, {"content", "Hi"}}}});
+  const json first = ok<json>("create_chat_message", {{"input", {{"projectId", "p1"}, {"role", "user"}, {"content", "Hi"}}}});
   EXPECT_TRUE(std::regex_match(first["id"].get<std::string>(),
                                std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
   std::vector<std::string> keys;
@@ -46,25 +46,25 @@ TEST_F(ChatCommands, MessagesAreStoredListedAndClearedPerProject) {
       std::regex_match(first["createdAt"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
 
   next_millisecond();
-  ok("create_chat_message",
+  ok<json>("create_chat_message",
      {{"input", {{"projectId", "p1"}, {"role", "assistant"}, {"content", "Hello"}, {"modelUsed", "llama3.1:8b"}}}});
   next_millisecond();
-  ok("create_chat_message", {{"input", {{"projectId", "p2"}, {"role", "system"}, {"content", "Other"}}}});
+  ok<json>("create_chat_message", {{"input", {{"projectId", "p2"}, {"role", "system"}, {"content", "Other"}}}});
 
-  const json listed = ok("list_chat_messages", {{"projectId", "p1"}});
+  const json listed = ok<json>("list_chat_messages", {{"projectId", "p1"}});
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(listed[0], first);
   EXPECT_EQ(listed[1]["content"], "Hello");
   EXPECT_EQ(listed[1]["modelUsed"], "llama3.1:8b");
-  EXPECT_EQ(ok("list_chat_messages", {{"projectId", "none"}}), json::array());
+  EXPECT_EQ(ok<json>("list_chat_messages", {{"projectId", "none"}}), json::array());
 
   // A project in the trash keeps its messages; clearing one project leaves the other's.
   sql("UPDATE projects SET deleted_at = '2026-01-01T00:00:00.000Z' WHERE id = 'p1'");
-  EXPECT_EQ(ok("list_chat_messages", {{"projectId", "p1"}}).size(), 2u);
-  EXPECT_TRUE(ok("clear_chat_messages", {{"projectId", "p1"}}).is_null());
-  EXPECT_EQ(ok("list_chat_messages", {{"projectId", "p1"}}), json::array());
-  EXPECT_EQ(ok("list_chat_messages", {{"projectId", "p2"}}).size(), 1u);
-  EXPECT_TRUE(ok("clear_chat_messages", {{"projectId", "p1"}}).is_null());
+  EXPECT_EQ(ok<json>("list_chat_messages", {{"projectId", "p1"}}).size(), 2u);
+  EXPECT_TRUE(ok<json>("clear_chat_messages", {{"projectId", "p1"}}).is_null());
+  EXPECT_EQ(ok<json>("list_chat_messages", {{"projectId", "p1"}}), json::array());
+  EXPECT_EQ(ok<json>("list_chat_messages", {{"projectId", "p2"}}).size(), 1u);
+  EXPECT_TRUE(ok<json>("clear_chat_messages", {{"projectId", "p1"}}).is_null());
 }
 
 TEST_F(ChatCommands, RefusedWritesStoreNothing) {
@@ -114,13 +114,13 @@ TEST_F(ChatCommands, RefusedWritesStoreNothing) {
 
 TEST_F(ChatCommands, LogEntriesNewestFirstWithTheProviderDefault) {
   const json unassigned =
-      ok("create_ai_log", {{"input", {{"actionType", "CHAT"}, {"modelUsed", "llama3.1:8b"}, {"tokenCount", 1200}}}});
+      ok<json>("create_ai_log", {{"input", {{"actionType", "CHAT"}, {"modelUsed", "llama3.1:8b"}, {"tokenCount", 1200}}}});
   EXPECT_EQ(unassigned["provider"], "ollama");
   EXPECT_TRUE(unassigned["projectId"].is_null());
   EXPECT_EQ(unassigned["tokenCount"], 1200);
   EXPECT_TRUE(unassigned["promptSummary"].is_null());
 
-  const json first = ok("create_ai_log", {{"input",
+  const json first = ok<json>("create_ai_log", {{"input",
                                            {{"projectId", "p1"},
                                             {"actionType", "OUTLINE"},
                                             {"modelUsed", "m"},
@@ -128,18 +128,18 @@ TEST_F(ChatCommands, LogEntriesNewestFirstWithTheProviderDefault) {
                                             {"promptSummary", "acts"}}}});
   next_millisecond();
   const json second =
-      ok("create_ai_log",
+      ok<json>("create_ai_log",
          {{"input",
            {{"projectId", "p1"}, {"actionType", "CHAPTER_DRAFT"}, {"modelUsed", "q"}, {"provider", "lmstudio"}}}});
   next_millisecond();
   const json empty_provider =
-      ok("create_ai_log",
+      ok<json>("create_ai_log",
          {{"input", {{"projectId", "p2"}, {"actionType", "REFINEMENT"}, {"modelUsed", "m"}, {"provider", ""}}}});
 
   EXPECT_EQ(first["provider"], "ollama");
   EXPECT_EQ(second["provider"], "lmstudio");
   EXPECT_EQ(empty_provider["provider"], "");
-  const json listed = ok("list_ai_logs", {{"projectId", "p1"}});
+  const json listed = ok<json>("list_ai_logs", {{"projectId", "p1"}});
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(listed[0], second);
   EXPECT_EQ(listed[1], first);
@@ -147,7 +147,7 @@ TEST_F(ChatCommands, LogEntriesNewestFirstWithTheProviderDefault) {
   for (auto it = first.begin(); it != first.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "projectId", "actionType", "modelUsed", "provider", "tokenCount",
                                             "promptSummary", "createdAt"}));
-  EXPECT_EQ(ok("list_ai_logs", {{"projectId", "p2"}}).size(), 1u);
+  EXPECT_EQ(ok<json>("list_ai_logs", {{"projectId", "p2"}}).size(), 1u);
   EXPECT_EQ(sql("SELECT COUNT(*) FROM ai_generation_log WHERE project_id IS NULL"), "1");
 }
 
