@@ -8,7 +8,10 @@
 #include <thread>
 
 #include "bridge/command.h"
+#include "db/database.h"
+#include "db/statement.h"
 #include "models/quick_idea.h"
+#include "storage_fixtures.h"
 #include "test_core.h"
 
 namespace tallowind::bridge {
@@ -70,6 +73,20 @@ Result<std::optional<Out>> t_maybe(bool has) {
   if (!has) return std::optional<Out>();
   return std::optional<Out>(Out{"x", {}, {}, {}});
 }
+// Runs `sql` on the connection the binding lends; "throw" writes inside a transaction, then throws.
+Result<std::string> t_conn(sqlite3* c, std::string sql) {
+  if (sql == "throw") {
+    (void)db::exec(c, "BEGIN; INSERT INTO t VALUES (1)");
+    throw std::runtime_error("disk full");
+  }
+  if (auto st = db::exec(c, sql); !st) return fail(st.error());
+  return std::string("ran");
+}
+Status t_sink(ChannelSink send) {
+  send("one");
+  send("two");
+  return {};
+}
 Result<std::string> t_bad_utf8() {
   return std::string(
       "a\xff"
@@ -101,6 +118,8 @@ constexpr std::array kDecls = std::to_array<CommandDecl>({
     {"t_many", sync, {}, {}, list("Out")},
     {"t_maybe", sync, {}, {boolean("has")}, maybe("Out")},
     {"t_bad_utf8", sync, {}, {}, decl::text()},
+    {"t_conn", sync, {db}, {text("sql")}, decl::text()},
+    {"t_sink", async, {}, {channel("onChunk")}, null()},
 });
 
 constexpr std::array kTable{
@@ -127,6 +146,8 @@ constexpr std::array kTable{
     command<"t_many", &t_many, kDecls>(),
     command<"t_maybe", &t_maybe, kDecls>(),
     command<"t_bad_utf8", &t_bad_utf8, kDecls>(),
+    command<"t_conn", &t_conn, kDecls>(),
+    command<"t_sink", &t_sink, kDecls>(),
 };
 
 class CommandTest : public ::testing::Test {
@@ -313,13 +334,81 @@ TEST_F(CommandTest, SynchronousOnTheMainExecutorAsynchronousOnAWorker) {
 TEST(CommandBinding, SignatureMismatchIsNamed) {
   using binding::mismatch;
   using binding::signature;
-  EXPECT_EQ(mismatch(kDecls[0], signature<&t_text>()), "");
-  EXPECT_EQ(mismatch(kDecls[0], signature<&t_i32>()), "argument kinds");
-  EXPECT_EQ(mismatch(kDecls[0], signature<&t_order>()), "number of parameters");
-  EXPECT_EQ(mismatch(kDecls[11], signature<&t_app>()), "number of parameters");
-  EXPECT_EQ(mismatch(kDecls[12], signature<&t_db>()), "number of parameters");
-  EXPECT_EQ(mismatch(kDecls[13], signature<&t_app>()), "argument kinds");
-  EXPECT_EQ(mismatch(kDecls[18], signature<&t_fails>()), "result kind");
+  struct Case {
+    const char* decl;  // the declaration, by name
+    binding::Signature body;
+    const char* mismatch;
+  };
+  for (const Case& c : {
+           Case{"t_text", signature<&t_text>(), ""},
+           Case{"t_text", signature<&t_i32>(), "argument kinds"},
+           Case{"t_text", signature<&t_order>(), "number of parameters"},
+           Case{"t_db", signature<&t_app>(), "number of parameters"},
+           Case{"t_app", signature<&t_db>(), "number of parameters"},
+           Case{"t_throws", signature<&t_app>(), "argument kinds"},
+           Case{"t_null", signature<&t_fails>(), "result kind"},
+           Case{"t_conn", signature<&t_conn>(), ""},
+           Case{"t_db", signature<&t_conn>(), ""},  // the connection stands for the database state
+           Case{"t_conn", signature<&t_text>(), "number of parameters"},
+           Case{"t_channel", signature<&t_sink>(), ""},
+       }) {
+    EXPECT_EQ(mismatch(*find_decl(kDecls, c.decl), c.body), c.mismatch) << c.decl;
+  }
+}
+
+// A body that takes the connection: the binding holds the state's lock around it.
+class ConnectionBinding : public ::testing::Test {
+ protected:
+  Reply call(const std::string& name, const std::string& body) {
+    platform::ThreadRuntime runtime{1};
+    Core core{state, runtime, outlet, kTable};
+    return call_once(core, runtime, name, body);
+  }
+  tallowind::testing::TempFolder tmp;
+  db::DbState db{tallowind::testing::raw_connection(tmp.path() / "binding.db")};
+  app::AppState state{app::app_config(), fail("unknown path")};
+  RecordingOutlet outlet;
+};
+
+TEST_F(ConnectionBinding, TheCallRunsUnderTheLockAndAThrowPoisonsTheState) {
+  // Without a registered state nothing runs.
+  EXPECT_EQ(call("t_conn", R"({"sql":"SELECT 1"})").body, "state `db` is not registered for command `t_conn`");
+  state.db = &db;
+
+  struct Case {
+    const char* name;
+    const char* sql;
+    Reply::Kind kind;
+    const char* answer;
+  };
+  for (const Case& c : {
+           Case{"a statement", R"j({"sql":"CREATE TABLE t (v)"})j", Reply::Kind::json, "\"ran\""},
+           Case{"a database error", R"({"sql":"SELECT nope FROM t"})", Reply::Kind::error, "no such column: nope"},
+           Case{"a missing argument", "{}", Reply::Kind::error,
+                "invalid args `sql` for command `t_conn`: command t_conn missing required key sql"},
+           // The body opens a transaction and throws: the lock rolls it back and poisons the state.
+           Case{"a throw inside", R"({"sql":"throw"})", Reply::Kind::error, "disk full"},
+           Case{"any later call", R"({"sql":"SELECT 1"})", Reply::Kind::error,
+                "poisoned lock: another task failed inside"},
+       }) {
+    const Reply r = call("t_conn", c.sql);
+    EXPECT_EQ(r.kind, c.kind) << c.name;
+    EXPECT_EQ(r.body, c.answer) << c.name;
+  }
+  EXPECT_TRUE(db.poisoned());
+  auto look = tallowind::testing::raw_connection(tmp.path() / "binding.db");
+  EXPECT_EQ(tallowind::testing::rows(look.get(), "SELECT count(*) FROM t"), std::vector<std::string>{"0"});
+}
+
+TEST_F(ConnectionBinding, AChannelSinkSendsEachTextAsOneMessage) {
+  const Reply r = call("t_sink", R"({"onChunk":"__CHANNEL__:c7"})");
+  EXPECT_EQ(r.body, "null");
+  EXPECT_EQ(r.channel_messages, 2u);
+  ASSERT_EQ(outlet.messages.size(), 2u);
+  EXPECT_EQ(outlet.messages[0].id, "c7");
+  EXPECT_EQ(outlet.messages[0].message, "one");
+  EXPECT_EQ(outlet.messages[1].message, "two");
+  EXPECT_EQ(call("t_sink", R"({"onChunk":"c7"})").kind, Reply::Kind::error);
 }
 
 }  // namespace
