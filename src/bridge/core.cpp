@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "app/frame_ops.h"
 #include "app/permissions.h"
+#include "bridge/frame_ops.h"
 
 namespace tallowind::bridge {
 
@@ -30,7 +30,7 @@ void Core::call(std::string name, std::string body, bool raw, Responder respond)
       call.answer(Reply::error(allowed.error()));
       return;
     }
-    if (const app::FrameOp* entry = app::find_frame_op(op)) {
+    if (const FrameOp* entry = find_frame_op(op)) {
       runtime_.run_on_main([this, call, entry] { run(call, entry->body); });
     } else {
       call.answer(Reply::error("Command " + op + " not found"));

@@ -102,14 +102,4 @@ float to_f32(const nlohmann::json& number) {
   return static_cast<float>(value);
 }
 
-nlohmann::ordered_json f32_json(float value) {
-  if (!std::isfinite(value)) return nullptr;
-  char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (ec != std::errc()) return nullptr;
-  double shortest_double = 0;
-  std::from_chars(buffer, end, shortest_double);
-  return shortest_double;
-}
-
 }  // namespace tallowind::bridge

@@ -196,8 +196,8 @@ Result<std::string> ai_proxy_command(const std::string& url, const std::string& 
 }
 
 Status ai_proxy_stream_command(const std::string& url, const std::string& body, std::optional<std::uint64_t> timeout_ms,
-                               bridge::Channel on_chunk) {
-  return ai_proxy_stream({url, "", body, timeout_ms}, [&](std::string chunk) { on_chunk.send(std::move(chunk)); });
+                               std::function<void(std::string)> on_chunk) {
+  return ai_proxy_stream({url, "", body, timeout_ms}, on_chunk);
 }
 
 }  // namespace tallowind::commands

@@ -87,10 +87,7 @@ Result<TimelineEvent> timeline_event_from_row(const db::Statement& row) {
 }
 
 Result<TimelineEvent> timeline_event_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, select_where("WHERE id = ?1"));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<TimelineEvent>(stmt.value(), timeline_event_from_row);
+  return db::query_one<TimelineEvent>(db, select_where("WHERE id = ?1"), timeline_event_from_row, id);
 }
 
 Result<std::vector<TimelineEvent>> timeline_event_list_by_project(sqlite3* db, const std::string& project_id) {
@@ -155,40 +152,36 @@ Result<TimelineEvent> timeline_event_update(sqlite3* db, const std::string& id, 
 }
 
 Status timeline_event_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM timeline_events WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM timeline_events WHERE id = ?1", id);
+}
+
+Result<std::vector<TimelineEventCopy>> timeline_event_copies_of_project(sqlite3* db, const std::string& project_id) {
+  return db::query_all<TimelineEventCopy>(
+      db,
+      "SELECT title, description, event_date, mode, sort_order FROM timeline_events WHERE project_id = ?1 "
+      "ORDER BY sort_order ASC",
+      [](const db::Statement& row) -> Result<TimelineEventCopy> {
+        db::RowReader r(row);
+        TimelineEventCopy c{r.text(0), r.optional_text(1), r.optional_text(2), r.text(3), r.i32(4)};
+        if (r.error()) return *r.error();
+        return c;
+      },
+      project_id);
+}
+
+Result<std::string> timeline_event_insert_copy(sqlite3* db, const std::string& project_id,
+                                               const TimelineEventCopy& copy) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  if (auto st =
+          db::run(db,
+                  "INSERT INTO timeline_events (id, project_id, title, description, event_date, mode, sort_order) "
+                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                  id.value(), project_id, copy.title, copy.description, copy.event_date, copy.mode, copy.sort_order);
+      !st) {
+    return fail(st.error());
+  }
+  return id;
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<models::TimelineEvent> get_timeline_event(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_get(c, id); });
-}
-
-Result<std::vector<models::TimelineEvent>> list_timeline_events(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_list_by_project(c, project_id); });
-}
-
-Result<std::vector<models::TimelineEvent>> list_timeline_events_by_mode(db::DbState& db, const std::string& project_id,
-                                                                        const std::string& mode) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_list_by_mode(c, project_id, mode); });
-}
-
-Result<models::TimelineEvent> create_timeline_event(db::DbState& db, const models::CreateTimelineEvent& input) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_create(c, input); });
-}
-
-Result<models::TimelineEvent> update_timeline_event(db::DbState& db, const std::string& id,
-                                                    const models::UpdateTimelineEvent& input) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_update(c, id, input); });
-}
-
-Status delete_timeline_event(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_delete(c, id); });
-}
-
-}  // namespace tallowind::commands

@@ -16,6 +16,8 @@
 #include "bridge/core.h"
 #include "common/text.h"
 #include "db/database.h"
+#include "platform/http_answer.h"
+#include "platform/start.h"
 #include "platform/threads/thread_runtime.h"
 
 namespace tallowind::platform {
@@ -181,7 +183,7 @@ struct TestHost::Impl {
 
   TestHostOptions options;
   app::AppState state;
-  std::unique_ptr<db::DbState> db;
+  CoreStart start;  // the data folder's lock and the database, once started
   ThreadRuntime runtime;
   EventHub hub;
   TestFrame frame;
@@ -226,21 +228,10 @@ struct TestHost::Impl {
       auto shared = std::make_shared<std::promise<bridge::Reply>>(std::move(answered));
       const bool raw = req.get_header_value("Content-Type").rfind("application/octet-stream", 0) == 0;
       core.call(req.matches[1].str(), req.body, raw, [shared](bridge::Reply r) { shared->set_value(std::move(r)); });
-      bridge::Reply reply = reply_future.get();
-      if (reply.channel_messages > 0) {
-        res.set_header("X-Tallowind-Channel-Messages", std::to_string(reply.channel_messages));
-      }
-      switch (reply.kind) {
-        case bridge::Reply::Kind::json:
-          res.set_content(reply.body, "application/json");
-          break;
-        case bridge::Reply::Kind::bytes:
-          res.set_content(reply.body, "application/octet-stream");
-          break;
-        case bridge::Reply::Kind::error:
-          send_text(res, 400, reply.body);
-          break;
-      }
+      HttpAnswer answer = http_answer(reply_future.get());
+      res.status = answer.status;
+      for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+      res.set_content(std::move(answer.body), answer.content_type);
     });
 
     server.Get("/__events", [this](const httplib::Request& req, httplib::Response& res) {
@@ -315,11 +306,7 @@ TestHost::~TestHost() {
 }
 
 Status TestHost::open_storage() {
-  auto connection = db::open_database(impl_->state.data_dir);
-  if (!connection) return fail(connection.error());
-  impl_->db = std::make_unique<db::DbState>(std::move(connection).value());
-  impl_->state.db = impl_->db.get();
-  return {};
+  return start_core(impl_->state, impl_->start);
 }
 
 int TestHost::bind() {
