@@ -46,9 +46,6 @@ std::string good_value(const bridge::ArgDecl& arg) {
   return "null";
 }
 
-// The AI proxy commands would reach servers on this computer; their guard has tests of its own.
-bool reaches_network(std::string_view name) { return name.find("proxy") != std::string_view::npos; }
-
 class BadInput : public StoryBibleTest {
  protected:
   void SetUp() override {
@@ -75,13 +72,19 @@ class BadInput : public StoryBibleTest {
   }
 };
 
+// A JSON string of `count` copies of `unit`.
+std::string json_string(std::size_t count, std::string_view unit) {
+  std::string s = "\"";
+  s.reserve(count * unit.size() + 2);
+  for (std::size_t i = 0; i < count; ++i) s += unit;
+  return s + "\"";
+}
+
 TEST_F(BadInput, EveryCommandAnswersEveryBadBodyWithAShortValidText) {
-  const std::string huge = "\"" + std::string(5'000'000, 'a') + "\"";
-  const std::string huge_wide = "\"" + [] {
-    std::string s;
-    for (int i = 0; i < 1'000'000; ++i) s += "\xC3\xA9";  // "é", two bytes each
-    return s;
-  }() + "\"";
+  // Long enough that any text echoing it whole fails the length check; the 5 MB strings go to one
+  // argument of each kind below, since every command reads its arguments with the same readers.
+  const std::string huge = json_string(200'000, "a");
+  const std::string huge_wide = json_string(100'000, "\xC3\xA9");  // "é", two bytes each
   struct Value {
     const char* name;
     std::string text;  // JSON text as sent (not necessarily valid)
@@ -95,8 +98,8 @@ TEST_F(BadInput, EveryCommandAnswersEveryBadBodyWithAShortValidText) {
       {"array at the bound", nested(kMaxJsonDepth - 2)},
       {"invalid UTF-8 in a string", "\"\xFF\xFE\xC3\""},
       {"raw invalid UTF-8", "\xFF"},
-      {"5 MB string", huge},
-      {"2 MB string of two-byte characters", huge_wide},
+      {"200 KB string", huge},
+      {"200 KB string of two-byte characters", huge_wide},
       {"another book's id", "\"p2\""},
       {"another book's id list", "[\"c2\", \"h2\"]"},
       {"huge integer", "123456789012345678901234567890"},
@@ -107,11 +110,11 @@ TEST_F(BadInput, EveryCommandAnswersEveryBadBodyWithAShortValidText) {
       {"body 50,000 deep, unclosed", std::string(50'000, '[')},
       {"body with invalid UTF-8", "{\"id\":\"\xFF\"}"},
       {"body of raw bytes", std::string("\x00\xFF\x80", 3)},
-      {"body that is a 5 MB string", huge},
+      {"body that is a 200 KB string", huge},
   };
+  // No value below is an address on this computer, so the AI proxy commands send nothing.
   std::size_t commands = 0;
   for (const bridge::CommandDecl& decl : bridge::kCommandDecls) {
-    if (reaches_network(decl.name)) continue;
     ++commands;
     for (const Value& body : bodies) send(decl.name, body.text, body.name);
     // Each argument in turn takes the bad value, the ones before it a good one.
@@ -127,7 +130,37 @@ TEST_F(BadInput, EveryCommandAnswersEveryBadBodyWithAShortValidText) {
       }
     }
   }
-  EXPECT_GT(commands, 80u);
+  EXPECT_EQ(commands, bridge::kCommandDecls.size());
+  expect_sound_database();
+}
+
+TEST_F(BadInput, FiveMegabyteStringsInEveryKindOfArgument) {
+  const std::string five_mb = json_string(5'000'000, "a");
+  const std::string five_mb_wide = json_string(2'500'000, "\xC3\xA9");
+  struct Case {
+    const char* command;
+    std::string before;  // the arguments before the huge one, as JSON members with a trailing comma
+    const char* key;
+  };
+  const Case cases[] = {
+      {"get_project", "", "id"},                                  // text
+      {"move_chapter", R"("id":"h1","newParentId":null,)", "sortOrder"},  // i32
+      {"toggle_collapsed", R"("id":"h1",)", "collapsed"},          // boolean
+      {"reorder_characters", "", "orderedIds"},                    // list of text
+      {"update_character", R"("id":"c1",)", "payload"},            // JSON (a huge value is a value)
+      {"update_settings", "", "updates"},                          // record
+      {"create_theme", "", "input"},                               // record
+      {"update_consistency_dismissals", R"("projectId":"p1",)", "add"},  // optional list
+      {"import_font", "", "sourcePath"},                           // a path
+      {"get_custom_font_data", "", "fileName"},                    // a file name
+  };
+  for (const Case& c : cases) {
+    for (const std::string* value : {&five_mb, &five_mb_wide}) {
+      send(c.command, "{" + c.before + "\"" + c.key + "\":" + *value + "}", std::string(c.key) + " = 5 MB string");
+    }
+  }
+  send("get_project", five_mb, "body that is a 5 MB string");
+  send("get_project", five_mb.substr(0, five_mb.size() - 1) + "\xFF\"", "body that is a 5 MB string ending badly");
   expect_sound_database();
 }
 

@@ -128,6 +128,7 @@ void url_guard(std::string_view data) {
   const auto allowed = commands::ensure_localhost_url(data);
   if (!allowed) {
     if (!valid_utf8(allowed.error())) broken("refusal not UTF-8", allowed.error());
+    if (allowed.error().size() > kMaxErrorBytes) broken("refusal too long", allowed.error());
     return;
   }
   const std::string& host = allowed.value().host;
