@@ -203,7 +203,10 @@ Result<R> read_object(const nlohmann::json& object) {
   std::array<bool, N> met{};
   // An object yields its entries in ascending byte order of their keys; each value is read when
   // its entry is met, so the smallest wrong key is the one reported, before any missing field.
-  for (const auto& [key, value] : object.items()) {
+  for (const auto& entry : object.items()) {
+    // Named copies, not a structured binding: lambdas may not capture those before clang 16.
+    const std::string& key = entry.key();
+    const nlohmann::json& value = entry.value();
     Error error;
     each_field(fields, [&](auto index, const auto& f) {
       if (f.key != key) return true;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "common/text.h"
+
 namespace tallowind::bridge {
 
 namespace {
@@ -19,7 +21,8 @@ std::string shortest(double value) {
   return text;
 }
 
-std::string quoted(const std::string& text) {
+std::string quoted(const std::string& value) {
+  const std::string text = text_prefix(value, kQuotedChars);
   std::string out = "\"";
   for (char c : text) {
     switch (c) {

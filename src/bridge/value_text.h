@@ -10,8 +10,12 @@
 
 namespace tallowind::bridge {
 
+// How many characters of a value the bridge's texts quote at most (then "…").
+inline constexpr std::size_t kQuotedChars = 100;
+
 // What a refused value was, as the refusal texts name it: "null", "boolean `true`", "integer `5`",
-// "floating point `2.0`", "string \"a\"", "sequence" or "map".
+// "floating point `2.0`", "string \"a\"", "sequence" or "map". A string is quoted up to
+// kQuotedChars characters, invalid UTF-8 replaced.
 std::string describe_value(const nlohmann::json& value);
 
 // "invalid type: {description of value}, expected {expected}".

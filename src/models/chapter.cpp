@@ -57,8 +57,9 @@ Status check_new_parent(sqlite3* db, const Chapter& node, const std::string& par
   return {};
 }
 
-// One past the highest sort order among the children of `parent_id` (none: the top level); 0 for
-// the first child, and 0 when the query fails.
+// One past the highest sort order among the children of `parent_id` (none: the top level), negative
+// ones included (siblings at -5 give -4); 0 for the first child, and 0 when the query fails. A value
+// past the 32-bit range stays at the largest one.
 std::int32_t next_sort_order(sqlite3* db, const std::string& project_id, const std::optional<std::string>& parent_id) {
   auto stmt = db::Statement::prepare(
       db, parent_id ? "SELECT COALESCE(MAX(sort_order), -1) + 1 FROM chapters WHERE project_id = ?1 AND parent_id = ?2"
@@ -70,7 +71,8 @@ std::int32_t next_sort_order(sqlite3* db, const std::string& project_id, const s
   auto row = stmt.value().step();
   if (!row || !row.value() || stmt.value().column_type(0) != SQLITE_INTEGER) return 0;
   const std::int64_t next = stmt.value().column_int64(0);
-  if (next < 0 || next > std::numeric_limits<std::int32_t>::max()) return 0;
+  if (next > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (next < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(next);
 }
 
@@ -151,6 +153,14 @@ Result<std::vector<std::string>> chapter_descendant_ids(sqlite3* db, const std::
     if (!more.value()) return out;
     out.push_back(stmt.value().column_text(0));
   }
+}
+
+Status check_chapter_in_project(sqlite3* db, const std::string& chapter_id, const std::string& project_id,
+                                std::string_view refusal) {
+  auto project = project_of(db, chapter_id);
+  if (!project) return fail(project.error());
+  if (project.value() && *project.value() != project_id) return fail(std::string(refusal));
+  return {};
 }
 
 Result<Chapter> chapter_create(sqlite3* db, const CreateChapter& in) {

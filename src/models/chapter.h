@@ -26,6 +26,10 @@ namespace tallowind::models {
 inline constexpr std::string_view kMoveInsideItself = "cannot move a binder item inside itself";
 // The refusal of a parent that belongs to another project than the node.
 inline constexpr std::string_view kParentInOtherProject = "the parent binder item belongs to another project";
+// The refusal of a scene note pinned to a binder item of another project.
+inline constexpr std::string_view kChapterInOtherProject = "the chapter belongs to another project";
+// The refusal of a timeline event linked to a binder item of another project.
+inline constexpr std::string_view kLinkedChapterInOtherProject = "the linked chapter belongs to another project";
 
 // A new binder node.
 struct CreateChapter {
@@ -134,6 +138,11 @@ Result<std::string> chapter_insert_copy(sqlite3* db, const std::string& project_
 // Links a copied node to its copied parent, without the checks of a move: the copier links only
 // nodes it inserted, and repairs the table before it commits.
 Status chapter_link_copy(sqlite3* db, const std::string& id, const std::string& parent_id);
+// Refuses with `refusal` a node `chapter_id` of another project than `project_id`, so that a row
+// of one book never names (and is never removed with) another book's node. An id that names no
+// node is left to the foreign key.
+Status check_chapter_in_project(sqlite3* db, const std::string& chapter_id, const std::string& project_id,
+                                std::string_view refusal);
 
 }  // namespace tallowind::models
 

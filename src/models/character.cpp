@@ -64,6 +64,20 @@ Result<std::optional<std::string>> project_series_id(sqlite3* db, const std::str
   return series;
 }
 
+Status check_character_in_project(sqlite3* db, const std::string& character_id, const std::string& project_id,
+                                  std::string_view refusal) {
+  auto stmt = db::Statement::prepare(db,
+                                     "SELECT c.project_id = p.id OR (p.series_id IS NOT NULL AND c.series_id = "
+                                     "p.series_id) FROM characters c JOIN projects p ON p.id = ?2 WHERE c.id = ?1");
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, character_id);
+  stmt.value().bind_text(2, project_id);
+  auto row = stmt.value().step();
+  if (!row) return fail(row.error());
+  if (row.value() && stmt.value().column_int64(0) == 0) return fail(std::string(refusal));
+  return {};
+}
+
 Result<Character> character_from_row(const db::Statement& row) {
   db::RowReader r(row);
   Character c;

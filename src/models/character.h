@@ -48,6 +48,19 @@ nlohmann::ordered_json to_json(const Character& character);
 // row; any other database failure is returned.
 Result<std::optional<std::string>> project_series_id(sqlite3* db, const std::string& project_id);
 
+// The refusals of a character that the book neither owns nor shares through its series.
+inline constexpr std::string_view kCharacterInOtherProject = "the character belongs to another project";
+inline constexpr std::string_view kLinkedCharacterInOtherProject = "the linked character belongs to another project";
+inline constexpr std::string_view kSelectedCharacterInOtherProject =
+    "the selected character belongs to another project";
+
+// Refuses with `refusal` a character that the project `project_id` does not list: neither its own
+// row nor one carrying its series. Otherwise deleting the character in its own book would silently
+// remove the row that names it here. An id that names no character, or a project that does not
+// exist, is left to the foreign keys.
+Status check_character_in_project(sqlite3* db, const std::string& character_id, const std::string& project_id,
+                                  std::string_view refusal);
+
 // Maps a row of the character column list; a stored payload that does not parse reads as {} with
 // one warning line.
 Result<Character> character_from_row(const db::Statement& row);

@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "db/row_reader.h"
 #include "db/statement.h"
+#include "models/character.h"
 #include "models/record_json.h"
 
 namespace tallowind::models {
@@ -73,6 +74,11 @@ Result<CharacterRelationship> character_relationship_get(sqlite3* db, const std:
 }
 
 Result<CharacterRelationship> character_relationship_create(sqlite3* db, const CreateCharacterRelationship& input) {
+  for (const std::string* character : {&input.character_id_1, &input.character_id_2}) {
+    if (auto st = check_character_in_project(db, *character, input.project_id, kCharacterInOtherProject); !st) {
+      return fail(st.error());
+    }
+  }
   auto id = new_uuid_v4();
   if (!id) return fail(id.error());
   // std::string compares as unsigned bytes, as the database's default collation does; equal ids stay

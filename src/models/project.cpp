@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/json_text.h"
 #include "common/uuid.h"
 #include "db/row_reader.h"
 #include "db/statement.h"
@@ -51,13 +52,12 @@ std::optional<nlohmann::json> read_json_column(const std::optional<std::string>&
 std::vector<std::string> read_dismissals(const std::optional<std::string>& text) {
   constexpr std::string_view what = "consistency_dismissals";
   if (!text) return {};
-  nlohmann::json value;
-  try {
-    value = nlohmann::json::parse(*text);
-  } catch (const nlohmann::json::exception& e) {
-    db::warn_corrupt_json(what, e.what());
+  auto parsed = parse_json(*text);
+  if (!parsed) {
+    db::warn_corrupt_json(what, parsed.error());
     return {};
   }
+  const nlohmann::json value = std::move(parsed).value();
   if (!value.is_array()) {
     db::warn_corrupt_json(what, std::string("invalid type: ") + value.type_name() + ", expected an array of strings");
     return {};
@@ -188,11 +188,8 @@ Result<Project> project_update(sqlite3* db, const std::string& id, const UpdateP
   const Project& s = stored.value();
 
   if (input.milestones) {
-    try {
-      const nlohmann::json parsed = nlohmann::json::parse(*input.milestones);
-      static_cast<void>(parsed);
-    } catch (const nlohmann::json::exception& e) {
-      return fail(std::string("milestones is not valid JSON text: ") + e.what());
+    if (auto parsed = parse_json(*input.milestones); !parsed) {
+      return fail("milestones is not valid JSON text: " + parsed.error());
     }
   }
 
@@ -205,6 +202,13 @@ Result<Project> project_update(sqlite3* db, const std::string& id, const UpdateP
   std::optional<std::string> selected = s.selected_character_id;
   if (input.selected_character_id) {
     selected = input.selected_character_id->empty() ? std::nullopt : input.selected_character_id;
+  }
+  // Only a changed choice is checked: after the book leaves its series the stored one may name the
+  // other book's character.
+  if (selected && selected != s.selected_character_id) {
+    if (auto st = check_character_in_project(db, *selected, id, kSelectedCharacterInOtherProject); !st) {
+      return fail(st.error());
+    }
   }
 
   auto stmt = db::Statement::prepare(db, kUpdate);

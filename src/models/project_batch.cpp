@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/json_text.h"
 #include "common/uuid.h"
 #include "db/repair.h"
 #include "db/row_reader.h"
@@ -29,12 +30,10 @@ constexpr std::string_view kNow = "strftime('%Y-%m-%dT%H:%M:%fZ', 'now')";
 // Parses stored JSON text; a text that does not parse is reported with "{warning}: {detail}" on
 // standard error and read as nothing.
 std::optional<nlohmann::json> parse_or_warn(const std::string& text, std::string_view warning) {
-  try {
-    return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    std::cerr << warning << ": " << e.what() << '\n';
-    return std::nullopt;
-  }
+  auto parsed = parse_json(text);
+  if (parsed) return std::move(parsed).value();
+  std::cerr << warning << ": " << parsed.error() << '\n';
+  return std::nullopt;
 }
 
 // A JSON object column as a clone writes it: compact with sorted keys, "{}" when it does not parse.

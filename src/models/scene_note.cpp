@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "db/row_reader.h"
 #include "db/statement.h"
+#include "models/chapter.h"
 
 namespace tallowind::models {
 
@@ -67,6 +68,11 @@ Result<std::vector<SceneNote>> scene_note_list_by_project(sqlite3* db, const std
 }
 
 Result<SceneNote> scene_note_create(sqlite3* db, const CreateSceneNote& in) {
+  if (in.chapter_id) {
+    if (auto st = check_chapter_in_project(db, *in.chapter_id, in.project_id, kChapterInOtherProject); !st) {
+      return fail(st.error());
+    }
+  }
   auto id = new_uuid_v4();
   if (!id) return fail(id.error());
   auto stmt = db::Statement::prepare(
@@ -86,6 +92,12 @@ Result<SceneNote> scene_note_update(sqlite3* db, const std::string& id, const Up
   auto stored = scene_note_get(db, id);
   if (!stored) return stored;
   const SceneNote& s = stored.value();
+  // Only a changed pin is checked: a note keeps whatever it already names.
+  if (in.chapter_id && in.chapter_id != s.chapter_id) {
+    if (auto st = check_chapter_in_project(db, *in.chapter_id, s.project_id, kChapterInOtherProject); !st) {
+      return fail(st.error());
+    }
+  }
   auto stmt =
       db::Statement::prepare(db,
                              "UPDATE scene_notes SET content = ?1, note_type = ?2, chapter_id = ?3, resolved = ?4, "

@@ -7,6 +7,8 @@
 #include "db/database.h"
 #include "db/row_reader.h"
 #include "db/statement.h"
+#include "models/chapter.h"
+#include "models/character.h"
 #include "models/record_json.h"
 
 namespace tallowind::models {
@@ -34,6 +36,21 @@ Result<std::vector<TimelineEvent>> list(sqlite3* db, std::string_view tail, cons
 std::optional<std::string> link(const std::optional<std::string>& given) {
   if (given && given->empty()) return std::nullopt;
   return given;
+}
+
+// Refuses links to another book's binder item or character; `linked_*` as stored (an empty text
+// is already no link). Ids that name nothing are left to the foreign keys.
+Status check_links(sqlite3* db, const std::string& project_id, const std::optional<std::string>& linked_chapter_id,
+                   const std::optional<std::string>& linked_character_id) {
+  if (linked_chapter_id) {
+    if (auto st = check_chapter_in_project(db, *linked_chapter_id, project_id, kLinkedChapterInOtherProject); !st) {
+      return st;
+    }
+  }
+  if (linked_character_id) {
+    return check_character_in_project(db, *linked_character_id, project_id, kLinkedCharacterInOtherProject);
+  }
+  return {};
 }
 
 // One past the project's highest sort order, over every mode. A value past the 32-bit range stays at
@@ -100,6 +117,10 @@ Result<std::vector<TimelineEvent>> timeline_event_list_by_mode(sqlite3* db, cons
 }
 
 Result<TimelineEvent> timeline_event_create(sqlite3* db, const CreateTimelineEvent& input) {
+  if (auto st = check_links(db, input.project_id, link(input.linked_chapter_id), link(input.linked_character_id));
+      !st) {
+    return fail(st.error());
+  }
   auto id = new_uuid_v4();
   if (!id) return fail(id.error());
   std::int32_t sort_order = 0;
@@ -133,6 +154,16 @@ Result<TimelineEvent> timeline_event_update(sqlite3* db, const std::string& id, 
   auto stored = timeline_event_get(db, id);
   if (!stored) return fail(stored.error());
   const TimelineEvent& old = stored.value();
+  // Only a changed link is checked: an event keeps whatever it already names (after a book leaves
+  // its series, a stored link may name the other book's character).
+  const auto changed = [](const std::optional<std::string>& given, const std::optional<std::string>& stored_link) {
+    return given && link(given) != stored_link ? link(given) : std::nullopt;
+  };
+  if (auto st = check_links(db, old.project_id, changed(input.linked_chapter_id, old.linked_chapter_id),
+                            changed(input.linked_character_id, old.linked_character_id));
+      !st) {
+    return fail(st.error());
+  }
   auto stmt = db::Statement::prepare(db,
                                      "UPDATE timeline_events SET title = ?1, description = ?2, event_date = ?3, "
                                      "mode = ?4, linked_chapter_id = ?5, linked_character_id = ?6, sort_order = ?7, "

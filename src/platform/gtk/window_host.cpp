@@ -373,7 +373,7 @@ void WindowHost::serve_request(WebKitURISchemeRequest* req) {
       raw = type != nullptr && g_str_has_prefix(type, "application/octet-stream");
     }
     g_object_ref(req);
-    core_.call(std::move(name), read_body(req), raw, [req](bridge::Reply reply) {
+    const bridge::Responder respond = bridge::first_answer_only([req](bridge::Reply reply) {
       auto answer = [req, reply = std::move(reply)] {
         const HttpAnswer a = http_answer(reply);
         finish(req, a.status, a.content_type, a.body, {a.headers.begin(), a.headers.end()});
@@ -386,6 +386,12 @@ void WindowHost::serve_request(WebKitURISchemeRequest* req) {
         post_to_main(std::move(answer));
       }
     });
+    // Nothing thrown while the core takes the call may leave the handler: it runs on the main loop.
+    try {
+      core_.call(name, read_body(req), raw, respond);
+    } catch (...) {
+      respond(bridge::thrown_reply(name, std::current_exception()));
+    }
     return;
   }
 

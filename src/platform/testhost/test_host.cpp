@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char* kTokenHeader = "X-Tallowind-Token";
 constexpr std::string_view kTokenCookie = "tallowind_token";
+constexpr std::size_t kMaxBodyBytes = 64 * 1024 * 1024;
 
 // Events and channel messages for every page connected to "/__events".
 class EventHub : public bridge::Outlet {
@@ -195,8 +196,10 @@ struct TestHost::Impl {
 
   std::string self_origin() const { return "http://127.0.0.1:" + std::to_string(port); }
 
-  // Host must be the test host itself; so must Origin where the browser sends one.
+  // Host must be the test host itself, given once; so must Origin where the browser sends one. A
+  // repeated header is refused: its other copy could name anyone.
   bool same_host(const httplib::Request& req) const {
+    if (req.get_header_value_count("Host") != 1 || req.get_header_value_count("Origin") > 1) return false;
     if (req.get_header_value("Host") != "127.0.0.1:" + std::to_string(port)) return false;
     return !req.has_header("Origin") || req.get_header_value("Origin") == self_origin();
   }
@@ -211,6 +214,22 @@ struct TestHost::Impl {
 
   void routes() {
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // Header and body of an answer go out in two writes; without this each keep-alive answer waits
+    // for the client's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
+    // Bodies above the cap are answered 413 unread: far above any call the page makes (a font
+    // travels to the core by path, not as a body).
+    server.set_payload_max_length(kMaxBodyBytes);
+    // The gate runs on the head alone, before any body is read: a caller without the token never
+    // gets the host to read its body.
+    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      const bool guarded = req.path.rfind("/__ipc/", 0) == 0 || req.path.rfind("/__test/", 0) == 0 ||
+                           req.path == "/__events";
+      if (guarded ? authorised(req) : same_host(req)) return httplib::Server::HandlerResponse::Unhandled;
+      res.set_header("Connection", "close");
+      send_text(res, 403, "Forbidden");
+      return httplib::Server::HandlerResponse::Handled;
+    });
 
     server.Get(R"(/__login/([0-9a-f]+))", [this](const httplib::Request& req, httplib::Response& res) {
       if (!same_host(req) || !constant_time_equal(req.matches[1].str(), options.token)) {
@@ -227,10 +246,18 @@ struct TestHost::Impl {
       auto reply_future = answered.get_future();
       auto shared = std::make_shared<std::promise<bridge::Reply>>(std::move(answered));
       const bool raw = req.get_header_value("Content-Type").rfind("application/octet-stream", 0) == 0;
-      core.call(req.matches[1].str(), req.body, raw, [shared](bridge::Reply r) { shared->set_value(std::move(r)); });
+      const std::string name = req.matches[1].str();
+      const bridge::Responder respond =
+          bridge::first_answer_only([shared](bridge::Reply r) { shared->set_value(std::move(r)); });
+      // Nothing thrown while the core takes the call may leave the handler unanswered.
+      try {
+        core.call(name, req.body, raw, respond);
+      } catch (...) {
+        respond(bridge::thrown_reply(name, std::current_exception()));
+      }
       HttpAnswer answer = http_answer(reply_future.get());
       res.status = answer.status;
-      for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+      for (const auto& [header, value] : answer.headers) res.set_header(header, value);
       res.set_content(std::move(answer.body), answer.content_type);
     });
 

@@ -134,8 +134,8 @@ TEST_F(FontCommands, ImportErrorsTable) {
       {src + "/missing.ttf", "Font file does not exist"},
       {"", "Font file does not exist"},
       {src + "/notes.txt", "Unsupported font format '.txt'. Supported: .ttf, .otf, .woff2, .woff"},
-      {src + "/.ttf", "Unsupported font format '.'. Supported: .ttf, .otf, .woff2, .woff"},
-      {src, "Unsupported font format '.'. Supported: .ttf, .otf, .woff2, .woff"},
+      {src + "/.ttf", "Unsupported font format: the file name has no extension. Supported: .ttf, .otf, .woff2, .woff"},
+      {src, "Unsupported font format: the file name has no extension. Supported: .ttf, .otf, .woff2, .woff"},
       // A NUL would cut the path short at the system call and name another file.
       {src + "/Font.ttf" + std::string(1, '\0') + ".ttf", "Font file does not exist"},
   };
@@ -145,11 +145,11 @@ TEST_F(FontCommands, ImportErrorsTable) {
 
 TEST_F(FontCommands, ImportFailureLeavesNoTemporaryFileAndKeepsTheOldFont) {
   ASSERT_TRUE(import_font(state, source("Dir.ttf", "old").string()).ok());
-  // A folder with a font's name cannot be copied.
+  // A folder with a font's name is no font.
   fs::create_directories(tmp.path() / "other" / "Dir.ttf");
   const auto result = import_font(state, (tmp.path() / "other" / "Dir.ttf").string());
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().rfind("Failed to copy font: ", 0), 0u) << result.error();
+  EXPECT_EQ(result.error(), "Font source is not a regular file");
   EXPECT_EQ(read_file(fonts() / "Dir.ttf"), "old");
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(fonts())) names.push_back(e.path().filename().string());
@@ -165,7 +165,9 @@ TEST_F(FontCommands, ListingFiltersAndSortsByFamilyBytes) {
   write_file(fonts() / "readme.txt", "");
   write_file(fonts() / ".import-1234.tmp", "");
   fs::create_directories(fonts() / "x.ttf");
-  ASSERT_TRUE(import_font(state, source("a..b.ttf").string()).ok());  // imported, never listed
+  // A name the commands refuse: never imported, and never listed when it is there all the same.
+  EXPECT_EQ(import_font(state, source("a..b.ttf").string()).error(), "Not a font file name");
+  write_file(fonts() / "a..b.ttf", "planted");
   fs::create_symlink(fonts() / "alpha.ttf", fonts() / "Linked.otf");
   fs::create_symlink(fonts() / "gone.ttf", fonts() / "Broken.otf");
   EXPECT_EQ(listed(),
