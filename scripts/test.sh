@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the core under AddressSanitizer and UBSan, the interface's
-# unit tests, the browser tests against the test host in headless Chromium, and the smoke test of
-# the desktop window under a virtual display (Xvfb with openbox). Ends with one line
+# lint (one item) and unit tests, the browser tests against the test host in headless Chromium, and
+# the smoke test of the desktop window under a virtual display (Xvfb with openbox). Ends with one line
 # "N passed, N failed" over all suites.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -30,6 +30,14 @@ line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$logs/core.log" | tai
 total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
 nfail=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
 if [ -n "$total" ]; then passed=$((passed + total - nfail)); failed=$((failed + nfail)); else status=1; fi
+
+echo "== Interface lint"
+# One item: the lint over the whole interface, including its import boundaries.
+if (cd ui && npx eslint .) 2>&1 | tee "$logs/lint.log"; then  # pipefail: the lint's own status
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1)); status=1
+fi
 
 echo "== Interface tests"
 (cd ui && npx vitest run) 2>&1 | tee "$logs/ui.log"

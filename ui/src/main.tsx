@@ -1,10 +1,12 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./index.css";
-import { AppRoot } from "./app-root";
-import { installContextMenuRule } from "./lib/context-menu-rule";
+import { AppRoot } from "./shell/app-root";
+import { interceptExternalLinks } from "./core/frame/opener";
+import { installContextMenuRule } from "./shell/context-menu-rule";
 
 installContextMenuRule();
+interceptExternalLinks();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

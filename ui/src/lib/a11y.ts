@@ -1,65 +1,6 @@
-// Keyboard use of the interface: a focus trap for full-window overlays, button behaviour for
-// clickable cards and badges, and the shared keyboard-focus ring.
-import { useEffect, type KeyboardEvent, type RefObject } from "react";
-
-const FOCUSABLE = [
-  "a[href]",
-  "button:not([disabled])",
-  "input:not([disabled])",
-  "select:not([disabled])",
-  "textarea:not([disabled])",
-  '[tabindex]:not([tabindex="-1"])',
-  '[contenteditable="true"]',
-].join(",");
-
-/** The focusable elements inside a container that are laid out, in document order. */
-export function focusableElements(container: HTMLElement): HTMLElement[] {
-  return Array.from(container.querySelectorAll<HTMLElement>(FOCUSABLE)).filter((el) => el.offsetParent !== null);
-}
-
-/**
- * Keeps Tab and Shift+Tab inside `container` while `active`, moving the focus in when it is
- * outside, and gives the focus back to where it was when the trap ends.
- */
-export function useFocusTrap(container: RefObject<HTMLElement | null>, active = true): void {
-  useEffect(() => {
-    const root = container.current;
-    if (!active || !root) return undefined;
-    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-
-    if (!root.contains(document.activeElement)) {
-      const first = focusableElements(root)[0];
-      (first ?? root).focus();
-    }
-
-    const onKeyDown = (event: globalThis.KeyboardEvent) => {
-      if (event.key !== "Tab") return;
-      const items = focusableElements(root);
-      if (items.length === 0) {
-        event.preventDefault();
-        return;
-      }
-      const first = items[0];
-      const last = items[items.length - 1];
-      const current = document.activeElement;
-      if (!root.contains(current)) {
-        event.preventDefault();
-        first.focus();
-      } else if (event.shiftKey && current === first) {
-        event.preventDefault();
-        last.focus();
-      } else if (!event.shiftKey && current === last) {
-        event.preventDefault();
-        first.focus();
-      }
-    };
-    document.addEventListener("keydown", onKeyDown);
-    return () => {
-      document.removeEventListener("keydown", onKeyDown);
-      if (previous && previous.isConnected) previous.focus();
-    };
-  }, [container, active]);
-}
+// Keyboard use of the interface: button behaviour for clickable cards and badges, and the shared
+// keyboard-focus ring.
+import type { KeyboardEvent } from "react";
 
 export interface ClickableProps {
   role: "button";

@@ -277,7 +277,7 @@ export function characterDisplayName(payload: Json): string {
 export function characterNameVariants(payload: Json): string[] {
   if (!isObject(payload)) return [];
   const names: string[] = [];
-  let primary = "";
+  let primary: string;
   if (isStructuredProfile(payload)) {
     const core = isObject(payload.coreInfo) ? payload.coreInfo : {};
     primary = text(core, "fullName");

@@ -1,9 +1,5 @@
-/** The counts of a move file that its summary names. */
-export interface MoveManifestCounts {
-  projects: number;
-  chapters: number;
-  characters: number;
-}
+// The one-line summary of a move file's counts, for the notice after a move import.
+import type { MoveManifestCounts } from "../core/records/move-files";
 
 const count = (n: number, noun: string) => `${n.toLocaleString()} ${noun}${n === 1 ? "" : "s"}`;
 

@@ -1,5 +1,5 @@
 // A scripted core for interface tests: answers named commands and records every call in order.
-import type { Settings } from "../lib/commands";
+import type { Settings } from "../core/records/settings";
 
 export type Answer = unknown | ((args: Record<string, unknown>) => unknown);
 

@@ -1,5 +1,6 @@
 // Records for interface tests of the projects screens.
-import type { Project, QuickIdea } from "../lib/project-records";
+import type { Project } from "../core/records/projects";
+import type { QuickIdea } from "../core/records/quick-ideas";
 
 export function projectRecord(overrides: Partial<Project> & { id: string }): Project {
   return {

@@ -6,16 +6,25 @@ import { joinClassNames } from "../../lib/join-class-names";
 export const DropdownMenu = MenuPrimitive.Root;
 export const DropdownMenuTrigger = MenuPrimitive.Trigger;
 
-export function DropdownMenuContent({ className, sideOffset = 4, ...props }: ComponentProps<typeof MenuPrimitive.Content>) {
+export interface DropdownMenuContentProps extends ComponentProps<typeof MenuPrimitive.Content> {
+  /** Yes to style the menu with `className` alone, without the house look. */
+  plain?: boolean;
+}
+
+export function DropdownMenuContent({ className, sideOffset = 4, plain = false, ...props }: DropdownMenuContentProps) {
   return (
     <MenuPrimitive.Portal>
       <MenuPrimitive.Content
         sideOffset={sideOffset}
-        className={joinClassNames(
-          "z-50 min-w-44 overflow-hidden rounded-lg border bg-popover p-1 text-popover-foreground shadow-lg",
-          "data-[state=open]:animate-in data-[state=open]:fade-in-0 data-[state=open]:zoom-in-95",
-          className,
-        )}
+        className={
+          plain
+            ? className
+            : joinClassNames(
+                "z-50 min-w-44 overflow-hidden rounded-lg border bg-popover p-1 text-popover-foreground shadow-lg",
+                "data-[state=open]:animate-in data-[state=open]:fade-in-0 data-[state=open]:zoom-in-95",
+                className,
+              )
+        }
         {...props}
       />
     </MenuPrimitive.Portal>
@@ -24,9 +33,12 @@ export function DropdownMenuContent({ className, sideOffset = 4, ...props }: Com
 
 export interface DropdownMenuItemProps extends ComponentProps<typeof MenuPrimitive.Item> {
   destructive?: boolean;
+  /** Yes to style the item with `className` alone, without the house look. */
+  plain?: boolean;
 }
 
-export function DropdownMenuItem({ className, destructive = false, ...props }: DropdownMenuItemProps) {
+export function DropdownMenuItem({ className, destructive = false, plain = false, ...props }: DropdownMenuItemProps) {
+  if (plain) return <MenuPrimitive.Item className={className} {...props} />;
   return (
     <MenuPrimitive.Item
       className={joinClassNames(

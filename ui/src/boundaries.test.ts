@@ -1,0 +1,113 @@
+// @vitest-environment node
+// The lint's import boundaries catch what they are for: each row lints one import as it would
+// stand in the named file (the files need not exist).
+import { ESLint } from "eslint";
+import { beforeAll, describe, expect, test } from "vitest";
+
+const eslint = new ESLint({ cwd: new URL("..", import.meta.url).pathname });
+
+async function boundaryErrors(file: string, code: string): Promise<string[]> {
+  const [result] = await eslint.lintText(code, { filePath: file });
+  return result.messages
+    .filter((m) => m.ruleId === "no-restricted-imports" || m.ruleId === "house/tab-isolation")
+    .map((m) => m.ruleId!);
+}
+
+describe("import boundaries", () => {
+  // Loading the configuration and the TypeScript parser is a one-off cost, paid here.
+  beforeAll(async () => {
+    await eslint.lintText("", { filePath: "src/x.ts" });
+  }, 120_000);
+
+  const cases: Array<{ name: string; file: string; code: string; refused: boolean }> = [
+    {
+      name: "a page reaching the transport",
+      file: "src/pages/dashboard/x.ts",
+      code: 'import { invoke } from "../../core/transport";\nvoid invoke;',
+      refused: true,
+    },
+    {
+      name: "the shell reaching the transport",
+      file: "src/shell/x.ts",
+      code: 'export { listen } from "../core/transport";',
+      refused: true,
+    },
+    {
+      name: "core's frame operations reaching the transport",
+      file: "src/core/frame/x.ts",
+      code: 'import { invoke } from "../transport";\nvoid invoke;',
+      refused: false,
+    },
+    {
+      name: "a page calling through callCommand",
+      file: "src/pages/dashboard/x.ts",
+      code: 'import { callCommand } from "../../core/commands";\nvoid callCommand;',
+      refused: false,
+    },
+    {
+      name: "a page using Radix directly",
+      file: "src/pages/dashboard/x.ts",
+      code: 'import * as Menu from "@radix-ui/react-dropdown-menu";\nvoid Menu;',
+      refused: true,
+    },
+    {
+      name: "a primitive wrapping Radix",
+      file: "src/components/ui/x.ts",
+      code: 'import * as Menu from "@radix-ui/react-dropdown-menu";\nvoid Menu;',
+      refused: false,
+    },
+    {
+      name: "a dialog raising a notice with the notice library",
+      file: "src/pages/dashboard/x.ts",
+      code: 'import { toast } from "sonner";\nvoid toast;',
+      refused: true,
+    },
+    {
+      name: "the notification module wrapping the notice library",
+      file: "src/components/notifications.tsx",
+      code: 'import { toast } from "sonner";\nvoid toast;',
+      refused: false,
+    },
+    {
+      name: "a tab importing another tab",
+      file: "src/pages/project/manuscript/x.ts",
+      code: 'import { y } from "../characters/y";\nvoid y;',
+      refused: true,
+    },
+    {
+      name: "a tab's part, deeper down, importing another tab",
+      file: "src/pages/project/manuscript/parts/x.ts",
+      code: 'export { y } from "../../timeline/parts/y";',
+      refused: true,
+    },
+    {
+      name: "a tab loading another tab on demand",
+      file: "src/pages/project/manuscript/x.ts",
+      code: 'export const y = () => import("../characters/y");',
+      refused: true,
+    },
+    {
+      name: "a tab importing its own parts",
+      file: "src/pages/project/manuscript/parts/x.ts",
+      code: 'import { y } from "../y";\nvoid y;',
+      refused: false,
+    },
+    {
+      name: "a tab importing the editor around the tabs",
+      file: "src/pages/project/manuscript/x.ts",
+      code: 'import { y } from "../project-editor";\nvoid y;',
+      refused: false,
+    },
+    {
+      name: "the editor around the tabs importing a tab",
+      file: "src/pages/project/project-editor.tsx",
+      code: 'import { y } from "./manuscript/y";\nvoid y;',
+      refused: false,
+    },
+  ];
+
+  test.each(cases)("$name", async ({ file, code, refused }) => {
+    const errors = await boundaryErrors(file, code);
+    expect(errors.length > 0).toBe(refused);
+  });
+});

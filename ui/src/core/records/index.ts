@@ -1,0 +1,43 @@
+// The records of the command table by the names the core declares them under. An answer record
+// with an interface here types the commands that answer with it; one no screen reads yet stays an
+// open record until its interface is written beside its table's others. An input record written
+// here refines the fields the core reads (each interface extends its generated `<Name>Fields`).
+import type { AnswerRecordName, InputRecordFields } from "../commands.generated";
+import type { CustomFont } from "./custom-fonts";
+import type { MoveResult } from "./move-files";
+import type { CloneProjectInput, CloneProjectResult } from "./project-batches";
+import type { ProjectStats } from "./project-stats";
+import type { CreateProject, Project, UpdateProject } from "./projects";
+import type { CreateQuickIdea, QuickIdea, UpdateQuickIdea } from "./quick-ideas";
+import type { Settings } from "./settings";
+
+/** The answer records written so far, by their declared name. */
+export interface AnswerRecords {
+  CloneProjectResult: CloneProjectResult;
+  CustomFont: CustomFont;
+  MoveResult: MoveResult;
+  Project: Project;
+  ProjectStats: ProjectStats;
+  QuickIdea: QuickIdea;
+  Settings: Settings;
+}
+
+/** The input records refined so far, by their declared name. */
+export interface InputRecords {
+  CloneProjectInput: CloneProjectInput;
+  CreateProject: CreateProject;
+  CreateQuickIdea: CreateQuickIdea;
+  UpdateProject: UpdateProject;
+  UpdateQuickIdea: UpdateQuickIdea;
+}
+
+/** A record whose interface is not written yet: its fields are there, their types unknown. */
+export type OpenRecord = { readonly [field: string]: unknown };
+
+/** The record a command answers with, by its declared name. */
+export type AnswerRecord<N extends AnswerRecordName> = N extends keyof AnswerRecords ? AnswerRecords[N] : OpenRecord;
+
+/** The record a command reads, by its declared name. */
+export type InputRecord<N extends keyof InputRecordFields> = N extends keyof InputRecords
+  ? InputRecords[N]
+  : InputRecordFields[N];

@@ -1,0 +1,138 @@
+// The home screen: every book with a search, its place in its series and its actions, the dialogs
+// that start a new book, and the panel of captured ideas still waiting to be triaged.
+import { Plus, Search, Upload } from "lucide-react";
+import { Suspense, useMemo, useState } from "react";
+import { useNavigate } from "react-router";
+import { Button } from "../../components/ui/button";
+import { Input } from "../../components/ui/input";
+import type { Project } from "../../core/records/projects";
+import { useShortcuts } from "../../hooks/use-shortcuts";
+import { ImportDialog } from "../../shell/lazy-pages";
+import { CapturedIdeas } from "./captured-ideas";
+import { CloneProjectDialog } from "./clone-project-dialog";
+import { filterProjects, seriesPositions } from "./dashboard-projects";
+import { EmptyState } from "./empty-state";
+import { NewProjectDialog } from "./new-project-dialog";
+import { ProjectCard } from "./project-card";
+import { useDashboardData } from "./use-dashboard-data";
+
+export function DashboardPage() {
+  const navigate = useNavigate();
+  const { projects, loading, ideas, trashProject, leaveSeries, triageIdea, deleteIdea } = useDashboardData();
+  const [query, setQuery] = useState("");
+  const [newProjectOpen, setNewProjectOpen] = useState(false);
+  const [importOpen, setImportOpen] = useState(false);
+  const [cloneSource, setCloneSource] = useState<Project | null>(null);
+
+  const shortcuts = useMemo(
+    () => ({ "ctrl+n": () => setNewProjectOpen(true), "ctrl+,": () => navigate("/settings") }),
+    [navigate],
+  );
+  useShortcuts(shortcuts);
+
+  const visible = useMemo(() => filterProjects(projects, query), [projects, query]);
+  // Numbered over every listed book, so a search never renumbers a series.
+  const positions = useMemo(() => seriesPositions(projects), [projects]);
+
+  const openProject = (project: Project) => navigate(`/project/${project.id}`);
+
+  return (
+    <div data-testid="dashboard-page" className="mx-auto flex w-full max-w-6xl flex-col gap-6 px-8 pt-10 pb-28">
+      <header className="mb-2 flex flex-wrap items-end justify-between gap-4">
+        <div className="flex flex-col gap-1.5">
+          <h1 className="font-serif text-3xl font-semibold tracking-tight">Your Projects</h1>
+          <p className="text-sm text-muted-foreground">Create and manage your fiction writing projects</p>
+        </div>
+        <div className="flex gap-2">
+          <Button variant="outline" onClick={() => setImportOpen(true)}>
+            <Upload className="h-4 w-4" aria-hidden="true" />
+            Import
+          </Button>
+          <Button
+            data-tour="dashboard-create"
+            className="shadow-sm shadow-primary/30"
+            onClick={() => setNewProjectOpen(true)}
+          >
+            <Plus className="h-4 w-4" aria-hidden="true" />
+            New Project
+          </Button>
+        </div>
+      </header>
+
+      {projects.length > 0 ? (
+        <div className="relative max-w-md">
+          <Search
+            className="pointer-events-none absolute top-1/2 left-3 h-4 w-4 -translate-y-1/2 text-muted-foreground"
+            aria-hidden="true"
+          />
+          <Input
+            type="search"
+            aria-label="Search projects"
+            placeholder="Search projects..."
+            value={query}
+            onChange={(event) => setQuery(event.target.value)}
+            className="h-10 bg-card pl-9"
+          />
+        </div>
+      ) : null}
+
+      <section className="flex flex-col" aria-label="Projects">
+        <div data-tour="dashboard-projects" />
+        {loading ? (
+          <div className="grid gap-5 md:grid-cols-2 lg:grid-cols-3" data-testid="projects-loading">
+            {[0, 1, 2].map((index) => (
+              <div key={index} className="h-36 animate-pulse rounded-xl border bg-card/70" />
+            ))}
+          </div>
+        ) : projects.length === 0 ? (
+          <EmptyState onCreate={() => setNewProjectOpen(true)} />
+        ) : visible.length === 0 ? (
+          <p className="py-10 text-center text-sm text-muted-foreground">{`No projects matching “${query}”`}</p>
+        ) : (
+          <div className="grid gap-5 md:grid-cols-2 lg:grid-cols-3">
+            {visible.map((project) => (
+              <ProjectCard
+                key={project.id}
+                project={project}
+                series={positions.get(project.id)}
+                onOpen={() => openProject(project)}
+                onClone={() => setCloneSource(project)}
+                onLeaveSeries={() => void leaveSeries(project)}
+                onDelete={() => void trashProject(project)}
+              />
+            ))}
+          </div>
+        )}
+      </section>
+
+      {ideas.length > 0 ? (
+        <CapturedIdeas
+          ideas={ideas}
+          onTriage={(idea) => void triageIdea(idea)}
+          onDelete={(idea) => void deleteIdea(idea)}
+        />
+      ) : null}
+
+      <NewProjectDialog
+        open={newProjectOpen}
+        onOpenChange={setNewProjectOpen}
+        onOpenImport={() => setImportOpen(true)}
+      />
+      {importOpen ? (
+        <Suspense fallback={null}>
+          <ImportDialog open onOpenChange={setImportOpen} />
+        </Suspense>
+      ) : null}
+      {cloneSource ? (
+        <CloneProjectDialog
+          open
+          onOpenChange={(open) => {
+            if (!open) setCloneSource(null);
+          }}
+          sourceProjectId={cloneSource.id}
+          sourceProjectTitle={cloneSource.title}
+        />
+      ) : null}
+    </div>
+  );
+}

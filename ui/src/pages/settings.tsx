@@ -1,6 +1,0 @@
-import { PlaceholderPage } from "./placeholder-page";
-
-/** The route "/settings". */
-export function SettingsPage() {
-  return <PlaceholderPage title="Settings" testId="settings-page" />;
-}

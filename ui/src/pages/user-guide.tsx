@@ -1,6 +1,0 @@
-import { PlaceholderPage } from "./placeholder-page";
-
-/** The route "/guide". */
-export function UserGuidePage() {
-  return <PlaceholderPage title="User Guide" testId="user-guide-page" />;
-}

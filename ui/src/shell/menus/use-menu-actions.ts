@@ -1,0 +1,89 @@
+// The interface's side of the application menu: each "menu-action" id becomes a navigation, one of
+// the frame's dialogs or a prepared mail message.
+import { useEffect } from "react";
+import { useNavigate } from "react-router";
+import { notify } from "../../components/notifications";
+import { onMenuAction } from "../../core/frame/menu-actions";
+import { CONTACT_ADDRESS, reportAiResponse, reportProblem } from "./problem-reports";
+
+export interface MenuActionHandlers {
+  onNewProject?: () => void;
+  onShortcuts?: () => void;
+  onCheckUpdates?: () => void;
+}
+
+export interface MenuActionDeps {
+  navigate: (path: string) => void;
+  handlers: MenuActionHandlers;
+  reportProblem: () => Promise<void>;
+  reportAiResponse: (where: string) => Promise<void>;
+}
+
+export const MAIL_FAILED = `Couldn't open your mail program. You can write to ${CONTACT_ADDRESS}.`;
+
+function report(start: () => Promise<void>): void {
+  start().catch((error: unknown) => {
+    console.error("Problem report failed:", error);
+    notify.error(MAIL_FAILED);
+  });
+}
+
+/** Routes one menu item id; ids that name no item are ignored. */
+export function routeMenuAction(id: unknown, { navigate, handlers, ...reports }: MenuActionDeps): void {
+  switch (id) {
+    case "new_project":
+      handlers.onNewProject?.();
+      break;
+    case "settings":
+    case "about":
+      navigate("/settings");
+      break;
+    case "user_guide":
+      navigate("/guide");
+      break;
+    case "shortcuts":
+      handlers.onShortcuts?.();
+      break;
+    case "report_bug":
+      report(() => reports.reportProblem());
+      break;
+    case "report_ai":
+      report(() => reports.reportAiResponse("Reported from the Help menu"));
+      break;
+    case "terms":
+      navigate("/legal/terms");
+      break;
+    case "privacy":
+      navigate("/legal/privacy");
+      break;
+    case "check_updates":
+      handlers.onCheckUpdates?.();
+      break;
+    default:
+      break;
+  }
+}
+
+/** Listens to the menu's "menu-action" events while the calling component is shown. */
+export function useMenuActions(handlers: MenuActionHandlers): void {
+  const navigate = useNavigate();
+  useEffect(() => {
+    let active = true;
+    let stop: (() => void) | null = null;
+    const deps: MenuActionDeps = {
+      navigate: (path) => navigate(path),
+      handlers,
+      reportProblem,
+      reportAiResponse: (where) => reportAiResponse(where),
+    };
+    void onMenuAction((id) => routeMenuAction(id, deps)).then((unlisten) => {
+      // Gone before the subscription was in place: end it at once.
+      if (active) stop = unlisten;
+      else unlisten();
+    });
+    return () => {
+      active = false;
+      stop?.();
+    };
+  }, [navigate, handlers]);
+}

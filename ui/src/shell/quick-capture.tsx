@@ -1,0 +1,150 @@
+// Quick Capture: a floating button and Ctrl+Shift+Q open a small dialog that stores an idea from any
+// screen; the dashboard's captured-ideas panel shows it later.
+import { Lightbulb } from "lucide-react";
+import { useEffect, useMemo, useState, type KeyboardEvent } from "react";
+import { notify } from "../components/notifications";
+import { focusRingClass } from "../lib/a11y";
+import { callCommand } from "../core/commands";
+import { joinClassNames } from "../lib/join-class-names";
+import { modifierLabel } from "../lib/modifier-label";
+import type { Project } from "../core/records/projects";
+import type { CreateQuickIdea, IdeaType } from "../core/records/quick-ideas";
+import { useShortcuts } from "../hooks/use-shortcuts";
+import { Button } from "../components/ui/button";
+import { Dialog } from "../components/ui/dialog";
+import { Select, Textarea } from "../components/ui/input";
+import { Tooltip, TooltipProvider } from "../components/ui/tooltip";
+
+export const IDEA_TYPES: Array<{ value: IdeaType; label: string }> = [
+  { value: "general", label: "General" },
+  { value: "dialogue", label: "Dialogue" },
+  { value: "scene", label: "Scene" },
+  { value: "character", label: "Character" },
+  { value: "worldbuilding", label: "Worldbuilding" },
+];
+
+export interface QuickCaptureProps {
+  /** The project chosen in the dialog to begin with; the choice follows it when it changes. */
+  currentProjectId?: string;
+}
+
+export function QuickCapture({ currentProjectId }: QuickCaptureProps) {
+  const [open, setOpen] = useState(false);
+  const [text, setText] = useState("");
+  const [ideaType, setIdeaType] = useState<IdeaType>("general");
+  const [projectId, setProjectId] = useState(currentProjectId ?? "");
+  const [projects, setProjects] = useState<Project[]>([]);
+
+  useEffect(() => setProjectId(currentProjectId ?? ""), [currentProjectId]);
+
+  const openDialog = () => {
+    setOpen(true);
+    callCommand("list_projects").then(setProjects, (error: unknown) => {
+      console.error("Failed to load projects:", error);
+    });
+  };
+
+  const shortcuts = useMemo(() => ({ "ctrl+shift+q": openDialog }), []);
+  useShortcuts(shortcuts);
+
+  const content = text.trim();
+  const capture = async () => {
+    if (content === "") return;
+    const input: CreateQuickIdea = { content, ideaType };
+    if (projectId !== "") input.projectId = projectId;
+    try {
+      await callCommand("create_quick_idea", { input });
+      notify.success("Idea captured!");
+      setText("");
+      setIdeaType("general");
+      setOpen(false);
+    } catch (error) {
+      console.error("Failed to capture idea:", error);
+      notify.error("Failed to save idea");
+    }
+  };
+
+  const onTextKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
+      event.preventDefault();
+      void capture();
+    }
+  };
+
+  return (
+    <>
+      <TooltipProvider delayDuration={300}>
+        <Tooltip content={`Quick Capture (${modifierLabel}+Shift+Q)`} side="left">
+          <button
+            type="button"
+            aria-label="Quick Capture"
+            onClick={openDialog}
+            className={joinClassNames(
+              "fixed right-6 bottom-6 z-40 flex h-12 w-12 items-center justify-center rounded-full bg-primary text-primary-foreground",
+              "shadow-lg shadow-primary/30 transition-transform duration-150 hover:scale-110 active:scale-95",
+              focusRingClass,
+            )}
+          >
+            <Lightbulb className="h-5 w-5" aria-hidden="true" />
+          </button>
+        </Tooltip>
+      </TooltipProvider>
+      <Dialog
+        open={open}
+        onOpenChange={setOpen}
+        className="max-w-md"
+        title={
+          <>
+            <Lightbulb className="h-5 w-5 text-warning" aria-hidden="true" />
+            Quick Capture
+          </>
+        }
+      >
+        <Textarea
+          autoFocus
+          rows={3}
+          aria-label="Idea"
+          value={text}
+          placeholder="Jot down your idea..."
+          onChange={(event) => setText(event.target.value)}
+          onKeyDown={onTextKeyDown}
+        />
+        <div className="flex gap-2">
+          <Select
+            aria-label="Idea type"
+            className="w-36 shrink-0"
+            value={ideaType}
+            onChange={(event) => setIdeaType(event.target.value as IdeaType)}
+          >
+            {IDEA_TYPES.map(({ value, label }) => (
+              <option key={value} value={value}>
+                {label}
+              </option>
+            ))}
+          </Select>
+          <Select
+            aria-label="Project"
+            className="min-w-0 flex-1"
+            value={projectId}
+            onChange={(event) => setProjectId(event.target.value)}
+          >
+            <option value="">No project</option>
+            {projects.map((project) => (
+              <option key={project.id} value={project.id}>
+                {project.title}
+              </option>
+            ))}
+          </Select>
+        </div>
+        <div className="flex justify-end gap-2">
+          <Button variant="outline" onClick={() => setOpen(false)}>
+            Cancel
+          </Button>
+          <Button disabled={content === ""} onClick={() => void capture()}>
+            {`Capture (${modifierLabel}+Enter)`}
+          </Button>
+        </div>
+      </Dialog>
+    </>
+  );
+}
