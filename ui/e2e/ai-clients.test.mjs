@@ -2,21 +2,12 @@
 // small network pieces (inside lines and inside characters) arrives whole for both wire formats,
 // and the sidebar's status follows the server as it stops.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
 import { bundle } from "./fixture.mjs";
-import { launchBrowser, openApp, startHost, waitForStart } from "./harness.mjs";
+import { usePages, waitForStart } from "./harness.mjs";
 
-let host;
-let chrome;
-before(async () => {
-  host = await startHost();
-  chrome = await launchBrowser();
-});
-after(async () => {
-  await chrome?.close();
-  await host?.stop();
-});
+const { host, open } = usePages();
 
 const reply = "Ünïcødé tëxt ✓ 漢字の物語 🌙 flows\non, ünbroken. ".repeat(3);
 // Byte offsets every 37 bytes: many cuts fall inside a line and inside a character.
@@ -45,7 +36,7 @@ test("a streamed chat arrives whole through the core for both wire formats", asy
     });
     await model.reset();
     await model.script({ path, reply, splitAt: cuts, chunkDelayMs: 5 });
-    const { context, page, problems } = await openApp(chrome.browser, host);
+    const { context, page, problems } = await open();
     assert.equal(await waitForStart(page), "frame");
     // Served as if from the host itself, so the page's script policy lets it run.
     const script = await bundle("ai-clients");
@@ -75,7 +66,7 @@ test("a streamed chat arrives whole through the core for both wire formats", asy
 test("the sidebar reads Connected, then Disconnected once the server stops", async () => {
   const model = await startFakeModelServer();
   await host.call("update_settings", { updates: { defaultAiProvider: "ollama", ollamaUrl: model.url("") } });
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   // The poll runs every 15 seconds; the page's clock is moved on instead of waiting.
   await page.clock.install();
   await page.reload();

@@ -2,17 +2,12 @@
 // and bodies that are never sent can be tried.
 import assert from "node:assert/strict";
 import { connect } from "node:net";
-import { after, before, test } from "node:test";
-import { startHost } from "./harness.mjs";
+import { test } from "node:test";
+import { useHost } from "./harness.mjs";
 
-let host;
 let port;
-before(async () => {
-  host = await startHost();
-  port = Number(new URL(host.url).port);
-});
-after(async () => {
-  await host?.stop();
+const host = useHost({}, async (started) => {
+  port = Number(new URL(started.url).port);
 });
 
 /** Sends raw request bytes; resolves with the status and body of the first answer. */
