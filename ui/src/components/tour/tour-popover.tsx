@@ -30,7 +30,6 @@ function viewport() {
 export function TourPopover({ step, index, count, onNext, onFinish }: TourPopoverProps) {
   const [position, setPosition] = useState<{ top: number; left: number } | null>(null);
   const dialogRef = useRef<HTMLDivElement>(null);
-  const nextRef = useRef<HTMLButtonElement>(null);
   const onNextRef = useRef(onNext);
   const onFinishRef = useRef(onFinish);
   useEffect(() => {
@@ -83,7 +82,7 @@ export function TourPopover({ step, index, count, onNext, onFinish }: TourPopove
   }, [step]);
 
   useEffect(() => {
-    if (position) nextRef.current?.focus();
+    if (position) dialogRef.current?.querySelector<HTMLButtonElement>("[data-tour-next]")?.focus();
   }, [position, index]);
 
   useEffect(() => {
@@ -150,7 +149,7 @@ export function TourPopover({ step, index, count, onNext, onFinish }: TourPopove
             <Button variant="ghost" size="sm" onClick={onFinish}>
               Skip
             </Button>
-            <Button ref={nextRef} size="sm" onClick={onNext}>
+            <Button data-tour-next="" size="sm" onClick={onNext}>
               {last ? "Done" : "Next"}
             </Button>
           </div>
