@@ -40,7 +40,7 @@ const activeTab = () => screen.getAllByRole("tab").find((tab) => tab.getAttribut
 beforeEach(() => {
   installResizeObserver();
   core = fakeCore({
-    get_project: ({ id }) => projectRecord({ id: id as string, title: `Book ${id as string}` }),
+    get_project: ({ id }: Record<string, unknown>) => projectRecord({ id: id as string, title: `Book ${id as string}` }),
     list_chapters: [],
     list_characters: [],
     get_settings: settingsRecord(),

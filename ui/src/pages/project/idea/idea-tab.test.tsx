@@ -26,7 +26,7 @@ const saves = () => core.calls.filter((c) => c.command === "update_project");
 
 beforeEach(() => {
   vi.useFakeTimers();
-  core = fakeCore({ update_project: ({ id, input }) => book(id as string, input as Partial<Project>) });
+  core = fakeCore({ update_project: ({ id, input }: Record<string, unknown>) => book(id as string, input as Partial<Project>) });
 });
 afterEach(() => {
   cleanup();
