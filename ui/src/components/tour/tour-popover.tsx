@@ -2,7 +2,7 @@
 // dialog is placed once the anchor has been scrolled into view, so it sits next to where the anchor
 // ends up rather than where it was.
 import { X } from "lucide-react";
-import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
+import { useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { Button } from "../ui/button";
 import { isInView, placePopover } from "./tour-placement";
@@ -126,7 +126,6 @@ export function TourPopover({ step, index, count, onNext, onFinish }: TourPopove
         aria-labelledby={titleId}
         aria-describedby={contentId}
         data-testid="tour-popover"
-        onKeyDown={(event: ReactKeyboardEvent) => event.stopPropagation()}
         style={position ? { top: position.top, left: position.left } : { visibility: "hidden", top: 0, left: 0 }}
         className="fixed z-[9999] w-80 rounded-lg border bg-popover p-4 text-popover-foreground shadow-lg"
       >

@@ -74,6 +74,7 @@ describe("a tour", () => {
     ["the close button", () => fireEvent.click(screen.getByLabelText("Close tour"))],
     ["the backdrop", () => fireEvent.click(screen.getByTestId("tour-backdrop"))],
     ["Escape", () => fireEvent.keyDown(window, { key: "Escape" })],
+    ["Escape pressed on a popover button", () => fireEvent.keyDown(screen.getByText("Next"), { key: "Escape" })],
   ])("%s finishes it like Done", async (_name, dismiss) => {
     renderTour();
     fireEvent.click(screen.getByText("start"));

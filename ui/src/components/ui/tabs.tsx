@@ -18,7 +18,8 @@ export function TabsTrigger({ className, ...props }: ComponentProps<typeof TabsP
     <TabsPrimitive.Trigger
       className={joinClassNames(
         "inline-flex shrink-0 items-center gap-2 border-b-2 border-transparent px-3 py-2 text-sm font-medium text-muted-foreground transition-colors hover:text-foreground",
-        "data-[state=active]:border-primary data-[state=active]:bg-muted data-[state=active]:text-foreground",
+        // The selected state by its ARIA attribute: a tooltip around a trigger sets its own data-state.
+        "aria-selected:border-primary aria-selected:bg-muted aria-selected:text-foreground",
         focusRingClass,
         className,
       )}
