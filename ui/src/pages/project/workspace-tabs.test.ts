@@ -1,5 +1,6 @@
 import { describe, expect, test } from "vitest";
-import { initialTab, isEmptyProject, parseWelcomeStats, statBadgeText, tabHotkeys } from "./workspace-tabs";
+import { buildShortcutSections } from "../../lib/shortcut-sections";
+import { initialTab, isEmptyProject, parseWelcomeStats, statBadgeText, TAB_LABELS, tabHotkeys } from "./workspace-tabs";
 
 describe("the first tab", () => {
   test.each([
@@ -62,4 +63,11 @@ describe("the import greeting's counts", () => {
   ])("%s x %i reads %j", (key, count, text) => {
     expect(statBadgeText(key, count)).toBe(text);
   });
+});
+
+test("the shortcuts list shows the same ten tab keys the workspace binds", () => {
+  const section = buildShortcutSections("Ctrl").find((s) => s.name === "Project Editor Tabs");
+  const listed = section?.entries.map((entry) => [entry.keys, entry.action]);
+  const bound = tabHotkeys().map(([combination, tab]) => [`Ctrl + ${combination.slice("ctrl+".length)}`, TAB_LABELS[tab]]);
+  expect(listed).toEqual(bound);
 });
