@@ -6,7 +6,7 @@ import { screenshot, usePages, waitForStart } from "./harness.mjs";
 
 // The onboarding tour is not what these tests look at.
 const { host, open } = usePages({}, (started) =>
-  started.call("update_settings", { input: { onboardingCompleted: true } }),
+  started.ok("update_settings", { updates: { onboardingCompleted: true } }),
 );
 
 async function createProject(input) {

@@ -185,7 +185,8 @@ export function useBrowser() {
 /**
  * Page tests: a test host and a browser for every test of this file, started together. `open`
  * answers a fresh page logged in to the host, with the console errors and policy violations it
- * collects. `hostOptions` and `setup` as for `useHost`.
+ * collects. `hostOptions` and `setup` as for `useHost`; the host starts with onboarding completed
+ * unless `hostOptions` has `onboarding: true` (a first start, with the dashboard tour).
  */
 export function usePages(hostOptions = {}, setup = async () => {}) {
   const host = new Host();
@@ -194,6 +195,8 @@ export function usePages(hostOptions = {}, setup = async () => {}) {
     await Promise.all([
       resolveOptions(hostOptions).then(async (options) => {
         await host.start(options);
+        // The dashboard tour would stand over every page; only a test of the tour asks for it.
+        if (!options?.onboarding) await host.ok("update_settings", { updates: { onboardingCompleted: true } });
         await setup(host);
       }),
       chrome.launch(),

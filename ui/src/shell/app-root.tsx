@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { BrowserRouter } from "react-router";
 import { AppRoutes } from "./app-routes";
 import { AppErrorBoundary } from "./app-error-boundary";
@@ -6,6 +6,7 @@ import { LoadingScreen } from "./loading-screen";
 import { NotificationArea } from "../components/notifications";
 import { QuickCapture } from "./quick-capture";
 import { StartFailure } from "./start-failure";
+import { TourProvider } from "../components/tour/tour-provider";
 import { errorText } from "../lib/error-text";
 import { startOnce } from "./start-sequence";
 import { useMoveImportResult } from "./use-move-import-result";
@@ -19,6 +20,8 @@ export function AppRoot() {
   const [tourPending, setTourPending] = useState(false);
 
   // In this order: the move result is asked for first, the theme synced, then the start runs.
+  const endOnboarding = useCallback(() => setTourPending(false), []);
+
   useMoveImportResult(phase.kind !== "loading");
   useThemeSync();
   useEffect(() => {
@@ -49,10 +52,11 @@ export function AppRoot() {
   }
   return (
     <BrowserRouter>
-      {/* The onboarding tour's provider wraps this part when the tour is built. */}
-      <AppErrorBoundary>
-        <AppRoutes tourPending={tourPending} />
-      </AppErrorBoundary>
+      <TourProvider onComplete={endOnboarding}>
+        <AppErrorBoundary>
+          <AppRoutes tourPending={tourPending} />
+        </AppErrorBoundary>
+      </TourProvider>
       <QuickCapture />
       <NotificationArea />
     </BrowserRouter>

@@ -1,7 +1,20 @@
+import { useEffect, useRef } from "react";
+import { useTour } from "../components/tour/tour-provider";
+import { dashboardTourSteps } from "../components/tour/tour-steps";
+
+const START_DELAY_MS = 500;
+
 /**
- * Mounted beside the dashboard while the onboarding tour is pending; it starts the dashboard tour.
- * The tour itself is not built yet, so for now it starts nothing.
+ * Mounted beside the dashboard while onboarding is pending: starts the dashboard tour half a second
+ * after the dashboard is shown, unless a tour already runs then or the writer has left by then.
  */
 export function DashboardTourStarter() {
+  const { startTour, isActive } = useTour();
+  const activeWhenShown = useRef(isActive);
+  useEffect(() => {
+    if (activeWhenShown.current) return;
+    const timer = setTimeout(() => startTour(dashboardTourSteps), START_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [startTour]);
   return null;
 }

@@ -9,7 +9,7 @@ import type { Project } from "../../core/records/projects";
 import { useShortcuts } from "../../hooks/use-shortcuts";
 import { ImportDialog } from "../../shell/lazy-pages";
 import { CapturedIdeas } from "./captured-ideas";
-import { CloneProjectDialog } from "./clone-project-dialog";
+import { CloneProjectDialog } from "../../components/clone-project-dialog";
 import { filterProjects, seriesPositions } from "./dashboard-projects";
 import { EmptyState } from "./empty-state";
 import { NewProjectDialog } from "./new-project-dialog";

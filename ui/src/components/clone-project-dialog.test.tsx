@@ -1,16 +1,16 @@
 import { cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
-import { notify } from "../../components/notifications";
+import { notify } from "./notifications";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import type { CloneProjectResult } from "../../core/records/project-batches";
-import { fakeCore, type FakeCore } from "../../test/fake-core";
-import { projectRecord } from "../../test/project-fixtures";
-import { renderRouted } from "../../test/render-routed";
+import type { CloneProjectResult } from "../core/records/project-batches";
+import { fakeCore, type FakeCore } from "../test/fake-core";
+import { projectRecord } from "../test/project-fixtures";
+import { renderRouted } from "../test/render-routed";
 
 let core: FakeCore;
-vi.mock("../../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
+vi.mock("../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
 const { CloneProjectDialog, toggleCloneOption, DEFAULT_CLONE_OPTIONS } = await import("./clone-project-dialog");
-const { NotificationArea } = await import("../../components/notifications");
+const { NotificationArea } = await import("./notifications");
 
 const result = (overrides: Partial<CloneProjectResult> = {}): CloneProjectResult => ({
   project: projectRecord({ id: "new-book", title: "Book Two" }),

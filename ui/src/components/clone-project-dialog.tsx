@@ -3,13 +3,13 @@
 import { CheckCircle2, Copy, Link2, Loader2 } from "lucide-react";
 import { useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
-import { notify } from "../../components/notifications";
-import { callCommand } from "../../core/commands";
-import { joinClassNames } from "../../lib/join-class-names";
-import type { CloneOptions, CloneProjectInput, CloneProjectResult } from "../../core/records/project-batches";
-import { Button } from "../../components/ui/button";
-import { Dialog } from "../../components/ui/dialog";
-import { Input, Label } from "../../components/ui/input";
+import { notify } from "./notifications";
+import { callCommand } from "../core/commands";
+import { joinClassNames } from "../lib/join-class-names";
+import type { CloneOptions, CloneProjectInput, CloneProjectResult } from "../core/records/project-batches";
+import { Button } from "./ui/button";
+import { Dialog } from "./ui/dialog";
+import { Input, Label } from "./ui/input";
 
 export const DEFAULT_CLONE_OPTIONS: CloneOptions = {
   sharedWithSeries: false,

@@ -1,0 +1,60 @@
+// The onboarding tour on a fresh start: the dashboard tour starts by itself, its finish is stored
+// and survives a reload; the workspace's Tour button runs the nine editor steps.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { screenshot, usePages, waitForStart } from "./harness.mjs";
+
+// A fresh data folder: onboarding is not completed.
+const { host, open } = usePages({ onboarding: true });
+
+async function openDashboard() {
+  const app = await open();
+  await app.page.goto(host.url);
+  assert.equal(await waitForStart(app.page), "frame");
+  await app.page.getByTestId("dashboard-page").waitFor();
+  return app;
+}
+
+test("the dashboard tour starts on a fresh start and stays done after a reload", async () => {
+  const { page, problems } = await openDashboard();
+  const popover = page.getByTestId("tour-popover");
+  await popover.getByText("1 of 3").waitFor();
+  await popover.getByText("Create Your First Project").waitFor();
+  // The popover sits next to its anchor, below it.
+  const anchor = await page.locator('[data-tour="dashboard-create"]').boundingBox();
+  const box = await popover.boundingBox();
+  assert.ok(Math.abs(box.y - (anchor.y + anchor.height + 12)) <= 2, `popover at ${box.y}, anchor ends at ${anchor.y + anchor.height}`);
+  assert.equal(await page.locator(".tour-highlight").getAttribute("data-tour"), "dashboard-create");
+  await screenshot(page, "tour-dashboard");
+  await popover.getByRole("button", { name: "Next" }).click();
+  await popover.getByText("2 of 3").waitFor();
+  // No captured ideas: the third step has no anchor, so Next finishes the tour.
+  await popover.getByRole("button", { name: "Next" }).click();
+  await popover.waitFor({ state: "detached" });
+  assert.equal((await host.ok("get_settings")).onboardingCompleted, true);
+  await page.reload();
+  await page.getByTestId("dashboard-page").waitFor();
+  await page.waitForTimeout(1000);
+  assert.equal(await popover.count(), 0);
+  assert.deepEqual(problems, []);
+});
+
+test("the workspace's Tour button runs nine steps, Escape ends them", async () => {
+  const book = await host.ok("create_project", { input: { title: "Toured" } });
+  const { page, problems } = await open();
+  await page.goto(`${host.url}project/${book.id}?tab=draft`);
+  await page.getByTestId("project-title").waitFor();
+  await page.getByRole("button", { name: "Tour" }).click();
+  const popover = page.getByTestId("tour-popover");
+  await popover.getByText("1 of 9").waitFor();
+  for (let step = 2; step <= 9; step += 1) {
+    await popover.getByRole("button", { name: "Next" }).click();
+    await popover.getByText(`${step} of 9`).waitFor();
+  }
+  await popover.getByRole("button", { name: "Done" }).waitFor();
+  assert.equal(await page.locator(".tour-highlight").getAttribute("data-tour"), "tab-sessions");
+  await page.keyboard.press("Escape");
+  await popover.waitFor({ state: "detached" });
+  assert.equal(await page.locator(".tour-highlight").count(), 0);
+  assert.deepEqual(problems, []);
+});

@@ -1,0 +1,113 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { fakeCore, Failure, type FakeCore } from "../../test/fake-core";
+
+let core: FakeCore;
+vi.mock("../../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
+const { TourProvider, useTour } = await import("./tour-provider");
+
+const steps = [
+  { target: "one", title: "First", content: "the first" },
+  { target: "missing", title: "Gone", content: "no anchor" },
+  { target: "two", title: "Second", content: "the second" },
+];
+
+function Screen() {
+  const { startTour, isActive } = useTour();
+  return (
+    <>
+      <button type="button" data-tour="one" onClick={() => startTour(steps)}>
+        start
+      </button>
+      <div data-tour="two">two</div>
+      <output data-testid="active">{String(isActive)}</output>
+    </>
+  );
+}
+
+let completed = 0;
+function renderTour() {
+  completed = 0;
+  return render(
+    <TourProvider onComplete={() => (completed += 1)}>
+      <Screen />
+    </TourProvider>,
+  );
+}
+
+async function flushFrames() {
+  await act(async () => {
+    await new Promise((resolve) => requestAnimationFrame(() => resolve(null)));
+  });
+}
+
+beforeEach(() => {
+  core = fakeCore({ update_settings: {} });
+});
+afterEach(cleanup);
+
+describe("a tour", () => {
+  test("passes over a step without an anchor and stores completion when done", async () => {
+    renderTour();
+    const start = screen.getByText("start");
+    start.focus();
+    fireEvent.click(start);
+    await flushFrames();
+    expect(screen.getByText("1 of 3")).toBeTruthy();
+    expect(start.classList.contains("tour-highlight")).toBe(true);
+    expect(document.activeElement?.textContent).toBe("Next");
+    fireEvent.click(screen.getByText("Next"));
+    await flushFrames();
+    expect(screen.getByText("3 of 3")).toBeTruthy();
+    expect(start.classList.contains("tour-highlight")).toBe(false);
+    await act(async () => fireEvent.click(screen.getByText("Done")));
+    expect(screen.queryByTestId("tour-popover")).toBeNull();
+    expect(core.calls).toEqual([{ command: "update_settings", args: { updates: { onboardingCompleted: true } } }]);
+    expect(completed).toBe(1);
+    expect(screen.getByTestId("active").textContent).toBe("false");
+    // The focus goes back to where it was when the tour began.
+    expect(document.activeElement).toBe(start);
+  });
+
+  test.each([
+    ["Skip", () => fireEvent.click(screen.getByText("Skip"))],
+    ["the close button", () => fireEvent.click(screen.getByLabelText("Close tour"))],
+    ["the backdrop", () => fireEvent.click(screen.getByTestId("tour-backdrop"))],
+    ["Escape", () => fireEvent.keyDown(window, { key: "Escape" })],
+    ["Escape pressed on a popover button", () => fireEvent.keyDown(screen.getByText("Next"), { key: "Escape" })],
+  ])("%s finishes it like Done", async (_name, dismiss) => {
+    renderTour();
+    fireEvent.click(screen.getByText("start"));
+    await flushFrames();
+    await act(async () => dismiss());
+    expect(screen.queryByTestId("tour-popover")).toBeNull();
+    expect(core.calls.map((c) => c.command)).toEqual(["update_settings"]);
+    expect(completed).toBe(1);
+  });
+
+  test("a failed store still ends the tour and calls back", async () => {
+    core = fakeCore({ update_settings: new Failure("disk full") });
+    renderTour();
+    fireEvent.click(screen.getByText("start"));
+    await flushFrames();
+    await act(async () => fireEvent.click(screen.getByText("Skip")));
+    expect(screen.queryByTestId("tour-popover")).toBeNull();
+    expect(completed).toBe(1);
+  });
+
+  test("Tab wraps between the popover's buttons", async () => {
+    renderTour();
+    fireEvent.click(screen.getByText("start"));
+    await flushFrames();
+    const next = screen.getByText("Next");
+    const close = screen.getByLabelText("Close tour");
+    expect(document.activeElement).toBe(next);
+    fireEvent.keyDown(window, { key: "Tab" });
+    expect(document.activeElement).toBe(close);
+    fireEvent.keyDown(window, { key: "Tab", shiftKey: true });
+    expect(document.activeElement).toBe(next);
+    screen.getByText("start").focus();
+    fireEvent.keyDown(window, { key: "Tab" });
+    expect(document.activeElement).toBe(close);
+  });
+});

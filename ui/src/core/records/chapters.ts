@@ -1,0 +1,31 @@
+// The binder of a project: chapters, scenes and folders in one list, and the notes written on them.
+
+/** One binder node as `list_chapters` sends it. */
+export interface Chapter {
+  id: string;
+  projectId: string;
+  title: string;
+  content: string | null;
+  sceneRef: unknown;
+  sortOrder: number;
+  /** "CHAPTER", "SCENE", "FOLDER" and the other node kinds. */
+  nodeType: string;
+  parentId: string | null;
+  collapsed: boolean;
+  outlineActId: string | null;
+  outlineSceneId: string | null;
+  createdAt: string;
+  updatedAt: string;
+}
+
+/** One note on a scene or on the whole project. */
+export interface SceneNote {
+  id: string;
+  projectId: string;
+  chapterId: string | null;
+  content: string;
+  noteType: string;
+  resolved: boolean;
+  createdAt: string;
+  updatedAt: string;
+}
