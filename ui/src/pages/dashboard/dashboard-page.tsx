@@ -22,6 +22,8 @@ interface FocusAfterRemoval {
   /** Which list lost an entry: the elements marked with this attribute are its entries. */
   marker: "data-card-open" | "data-idea-triage";
   index: number;
+  /** Yes once the removal has answered. */
+  settled: boolean;
 }
 
 const entriesOf = (root: HTMLElement, marker: FocusAfterRemoval["marker"]) =>
@@ -57,7 +59,10 @@ export function DashboardPage() {
     if (!pending || !root) return;
     // Only a focus that went down with the removed entry is moved; one the writer put elsewhere stays.
     const active = document.activeElement;
-    if (active && active !== document.body && active.isConnected) return;
+    if (active && active !== document.body && active.isConnected) {
+      if (pending.settled) pendingFocus.current = null;
+      return;
+    }
     pendingFocus.current = null;
     const entries = entriesOf(root, pending.marker);
     const target = entries.length > 0 ? entries[Math.min(pending.index, entries.length - 1)] : headingRef.current;
@@ -65,9 +70,10 @@ export function DashboardPage() {
   }, [visible, ideas]);
 
   const removeThenFocus = (removal: Promise<boolean>, marker: FocusAfterRemoval["marker"], index: number) => {
-    const pending = { marker, index };
+    const pending: FocusAfterRemoval = { marker, index, settled: false };
     pendingFocus.current = pending;
     void removal.then((removed) => {
+      pending.settled = true;
       if (!removed && pendingFocus.current === pending) pendingFocus.current = null;
     });
   };
