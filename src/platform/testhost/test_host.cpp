@@ -16,6 +16,8 @@
 #include "bridge/core.h"
 #include "common/text.h"
 #include "db/database.h"
+#include "platform/http_answer.h"
+#include "platform/start.h"
 #include "platform/threads/thread_runtime.h"
 
 namespace tallowind::platform {
@@ -24,6 +26,7 @@ namespace {
 
 constexpr const char* kTokenHeader = "X-Tallowind-Token";
 constexpr std::string_view kTokenCookie = "tallowind_token";
+constexpr std::size_t kMaxBodyBytes = 64 * 1024 * 1024;
 
 // Events and channel messages for every page connected to "/__events".
 class EventHub : public bridge::Outlet {
@@ -181,7 +184,7 @@ struct TestHost::Impl {
 
   TestHostOptions options;
   app::AppState state;
-  std::unique_ptr<db::DbState> db;
+  CoreStart start;  // the data folder's lock and the database, once started
   ThreadRuntime runtime;
   EventHub hub;
   TestFrame frame;
@@ -193,8 +196,10 @@ struct TestHost::Impl {
 
   std::string self_origin() const { return "http://127.0.0.1:" + std::to_string(port); }
 
-  // Host must be the test host itself; so must Origin where the browser sends one.
+  // Host must be the test host itself, given once; so must Origin where the browser sends one. A
+  // repeated header is refused: its other copy could name anyone.
   bool same_host(const httplib::Request& req) const {
+    if (req.get_header_value_count("Host") != 1 || req.get_header_value_count("Origin") > 1) return false;
     if (req.get_header_value("Host") != "127.0.0.1:" + std::to_string(port)) return false;
     return !req.has_header("Origin") || req.get_header_value("Origin") == self_origin();
   }
@@ -209,6 +214,22 @@ struct TestHost::Impl {
 
   void routes() {
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // Header and body of an answer go out in two writes; without this each keep-alive answer waits
+    // for the client's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
+    // Bodies above the cap are answered 413 unread: far above any call the page makes (a font
+    // travels to the core by path, not as a body).
+    server.set_payload_max_length(kMaxBodyBytes);
+    // The gate runs on the head alone, before any body is read: a caller without the token never
+    // gets the host to read its body.
+    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      const bool guarded = req.path.rfind("/__ipc/", 0) == 0 || req.path.rfind("/__test/", 0) == 0 ||
+                           req.path == "/__events";
+      if (guarded ? authorised(req) : same_host(req)) return httplib::Server::HandlerResponse::Unhandled;
+      res.set_header("Connection", "close");
+      send_text(res, 403, "Forbidden");
+      return httplib::Server::HandlerResponse::Handled;
+    });
 
     server.Get(R"(/__login/([0-9a-f]+))", [this](const httplib::Request& req, httplib::Response& res) {
       if (!same_host(req) || !constant_time_equal(req.matches[1].str(), options.token)) {
@@ -225,22 +246,19 @@ struct TestHost::Impl {
       auto reply_future = answered.get_future();
       auto shared = std::make_shared<std::promise<bridge::Reply>>(std::move(answered));
       const bool raw = req.get_header_value("Content-Type").rfind("application/octet-stream", 0) == 0;
-      core.call(req.matches[1].str(), req.body, raw, [shared](bridge::Reply r) { shared->set_value(std::move(r)); });
-      bridge::Reply reply = reply_future.get();
-      if (reply.channel_messages > 0) {
-        res.set_header("X-Tallowind-Channel-Messages", std::to_string(reply.channel_messages));
+      const std::string name = req.matches[1].str();
+      const bridge::Responder respond =
+          bridge::first_answer_only([shared](bridge::Reply r) { shared->set_value(std::move(r)); });
+      // Nothing thrown while the core takes the call may leave the handler unanswered.
+      try {
+        core.call(name, req.body, raw, respond);
+      } catch (...) {
+        respond(bridge::thrown_reply(name, std::current_exception()));
       }
-      switch (reply.kind) {
-        case bridge::Reply::Kind::json:
-          res.set_content(reply.body, "application/json");
-          break;
-        case bridge::Reply::Kind::bytes:
-          res.set_content(reply.body, "application/octet-stream");
-          break;
-        case bridge::Reply::Kind::error:
-          send_text(res, 400, reply.body);
-          break;
-      }
+      HttpAnswer answer = http_answer(reply_future.get());
+      res.status = answer.status;
+      for (const auto& [header, value] : answer.headers) res.set_header(header, value);
+      res.set_content(std::move(answer.body), answer.content_type);
     });
 
     server.Get("/__events", [this](const httplib::Request& req, httplib::Response& res) {
@@ -315,11 +333,7 @@ TestHost::~TestHost() {
 }
 
 Status TestHost::open_storage() {
-  auto connection = db::open_database(impl_->state.data_dir);
-  if (!connection) return fail(connection.error());
-  impl_->db = std::make_unique<db::DbState>(std::move(connection).value());
-  impl_->state.db = impl_->db.get();
-  return {};
+  return start_core(impl_->state, impl_->start);
 }
 
 int TestHost::bind() {
