@@ -162,9 +162,22 @@ std::string cookie_value(const std::string& header, std::string_view name) {
   return {};
 }
 
+// Sets the answer's body as it goes out on the wire. The library would Brotli-compress every text
+// answer at its highest quality when the client accepts it, which costs far more on loopback than
+// it saves (a second for the main script in the sanitizer build); an answer with a content provider
+// is written as it is.
+void send_body(httplib::Response& res, std::string body, const std::string& content_type) {
+  if (body.empty()) return res.set_content(body, content_type);
+  auto shared = std::make_shared<const std::string>(std::move(body));
+  res.set_content_provider(shared->size(), content_type,
+                           [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             return sink.write(shared->data() + offset, length);
+                           });
+}
+
 void send_text(httplib::Response& res, int status, const std::string& text) {
   res.status = status;
-  res.set_content(text, "text/plain; charset=utf-8");
+  send_body(res, text, "text/plain; charset=utf-8");
 }
 
 }  // namespace
@@ -258,7 +271,7 @@ struct TestHost::Impl {
       HttpAnswer answer = http_answer(reply_future.get());
       res.status = answer.status;
       for (const auto& [header, value] : answer.headers) res.set_header(header, value);
-      res.set_content(std::move(answer.body), answer.content_type);
+      send_body(res, std::move(answer.body), answer.content_type);
     });
 
     server.Get("/__events", [this](const httplib::Request& req, httplib::Response& res) {
@@ -287,7 +300,7 @@ struct TestHost::Impl {
       try {
         const auto body = nlohmann::json::parse(req.body);
         hub.emit(body.at("event").get<std::string>(), body.value("payload", nlohmann::json()));
-        res.set_content("null", "application/json");
+        send_body(res, "null", "application/json");
       } catch (const std::exception& e) {
         send_text(res, 400, e.what());
       }
@@ -300,27 +313,31 @@ struct TestHost::Impl {
         const auto body = nlohmann::json::parse(req.body);
         const auto& answer = body.at("answer");
         frame.queue_answer(answer.is_null() ? std::nullopt : std::optional<std::string>(answer.get<std::string>()));
-        res.set_content("null", "application/json");
+        send_body(res, "null", "application/json");
       } catch (const std::exception& e) {
         send_text(res, 400, e.what());
       }
     });
     server.Get("/__test/opened", [this](const httplib::Request& req, httplib::Response& res) {
       if (!authorised(req)) return send_text(res, 403, "Forbidden");
-      res.set_content(frame.opened().dump(), "application/json");
+      send_body(res, frame.opened().dump(), "application/json");
     });
     server.Get("/__test/process", [this](const httplib::Request& req, httplib::Response& res) {
       if (!authorised(req)) return send_text(res, 403, "Forbidden");
-      res.set_content(frame.process_log().dump(), "application/json");
+      send_body(res, frame.process_log().dump(), "application/json");
     });
 
     server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
       if (!same_host(req)) return send_text(res, 403, "Forbidden");
-      const auto served = assets::serve(assets::AssetTable::embedded(), req.path, state.config.content_security_policy);
+      // A browser accepts Brotli: the stored stream goes out as it is, with its encoding.
+      auto served = assets::serve(assets::AssetTable::embedded(), req.path, state.config.content_security_policy,
+                                  assets::accepts_brotli(req.get_header_value("Accept-Encoding")));
       res.status = served.status;
       if (served.content_security_policy) res.set_header("Content-Security-Policy", *served.content_security_policy);
+      if (served.content_encoding) res.set_header("Content-Encoding", *served.content_encoding);
+      res.set_header("Vary", "Accept-Encoding");
       res.set_header("Cache-Control", "no-cache");
-      res.set_content(served.body, served.content_type);
+      send_body(res, std::move(served.body), served.content_type);
     });
   }
 };

@@ -201,5 +201,50 @@ TEST(Serve, DamagedStreamAnswers500InsteadOfCrashing) {
   EXPECT_EQ(serve(damaged, "/", "default-src 'self'").status, 200);
 }
 
+struct AcceptCase {
+  const char* header;
+  bool accepts;
+};
+
+class AcceptsBrotli : public ::testing::TestWithParam<AcceptCase> {};
+
+TEST_P(AcceptsBrotli, ReadsTheHeader) { EXPECT_EQ(accepts_brotli(GetParam().header), GetParam().accepts); }
+
+INSTANTIATE_TEST_SUITE_P(Headers, AcceptsBrotli,
+                         ::testing::Values(AcceptCase{"gzip, deflate, br, zstd", true}, AcceptCase{"br", true},
+                                           AcceptCase{" BR ;q=0.5", true}, AcceptCase{"br;q=1.0", true},
+                                           AcceptCase{"", false}, AcceptCase{"gzip, deflate", false},
+                                           AcceptCase{"brotli, sbr", false}, AcceptCase{"br;q=0", false},
+                                           AcceptCase{"gzip, br; q=0.000", false}, AcceptCase{"*", false}));
+
+TEST(Serve, AcceptedBrotliSendsTheStoredStreamExceptForPages) {
+  for (const auto& entry : table().entries()) {
+    const auto plain = serve(table(), entry.key, policy());
+    const auto encoded = serve(table(), entry.key, policy(), true);
+    EXPECT_EQ(encoded.status, 200) << entry.key;
+    EXPECT_EQ(encoded.content_type, plain.content_type) << entry.key;
+    EXPECT_EQ(encoded.content_security_policy, plain.content_security_policy) << entry.key;
+    if (entry.key.ends_with(".html")) {
+      EXPECT_FALSE(encoded.content_encoding) << entry.key;
+      EXPECT_EQ(encoded.body, plain.body) << entry.key;
+    } else {
+      EXPECT_EQ(encoded.content_encoding, "br") << entry.key;
+      EXPECT_EQ(encoded.body, entry.compressed) << entry.key;
+    }
+    EXPECT_FALSE(plain.content_encoding) << entry.key;
+  }
+}
+
+TEST(Serve, DamagedStreamAnswers500AlsoWhenBrotliIsAccepted) {
+  const std::string script = brotli("x()");
+  const AssetTable damaged({{"/index.html", brotli("<html></html>"), 13},
+                            {"/a.js", script.substr(0, script.size() / 2), 3}},
+                           {}, {});
+  const auto served = serve(damaged, "/a.js", "default-src 'self'", true);
+  EXPECT_EQ(served.status, 500);
+  EXPECT_FALSE(served.content_encoding);
+  EXPECT_EQ(served.body, "Internal error");
+}
+
 }  // namespace
 }  // namespace tallowind::assets
