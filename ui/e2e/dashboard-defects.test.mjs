@@ -85,6 +85,7 @@ async function openCardMenu(page, title) {
   await page.getByRole("button", { name: `Actions for ${title}` }).focus();
   await page.keyboard.press("Enter");
   await page.getByRole("menu").waitFor();
+  await page.waitForFunction(() => document.activeElement?.getAttribute("role") === "menuitem");
 }
 
 for (const colorScheme of ["light", "dark"]) {
@@ -106,9 +107,9 @@ for (const colorScheme of ["light", "dark"]) {
 
     // The card's menu with its destructive entry, highlighted in the accent colour.
     await openCardMenu(page, series.title);
-    await page.keyboard.press("ArrowUp");
-    const deleteEntry = page.getByRole("menuitem", { name: "Delete" });
-    assert.equal(await deleteEntry.getAttribute("data-highlighted"), "");
+    await page.keyboard.press("End");
+    const deleteEntry = page.locator("[role=menuitem][data-highlighted]").filter({ hasText: "Delete" });
+    await deleteEntry.waitFor();
     const [entryGround, accent] = await deleteEntry.evaluate((el) => {
       const probe = document.createElement("span");
       probe.style.color = "hsl(var(--accent))";
@@ -119,7 +120,7 @@ for (const colorScheme of ["light", "dark"]) {
     });
     assert.equal(entryGround, accent);
     await checkAndShoot(page, `card-menu-${colorScheme}`, found);
-    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Home");
     await checkAndShoot(page, `card-menu-first-${colorScheme}`, found);
     await page.keyboard.press("Escape");
 

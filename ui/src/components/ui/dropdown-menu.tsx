@@ -4,7 +4,13 @@ import { Check } from "lucide-react";
 import type { ComponentProps } from "react";
 import { joinClassNames } from "../../lib/join-class-names";
 
-export const DropdownMenu = MenuPrimitive.Root;
+/**
+ * Not modal: a modal menu hides the rest of the page from assistive technology while its controls
+ * stay focusable, which screen readers trip over. A click outside still closes it.
+ */
+export function DropdownMenu({ modal = false, ...props }: ComponentProps<typeof MenuPrimitive.Root>) {
+  return <MenuPrimitive.Root modal={modal} {...props} />;
+}
 export const DropdownMenuTrigger = MenuPrimitive.Trigger;
 
 export interface DropdownMenuContentProps extends ComponentProps<typeof MenuPrimitive.Content> {
