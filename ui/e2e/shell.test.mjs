@@ -74,7 +74,7 @@ test("choosing a theme applies at once and lasts across a reload", async () => {
   await waitForStart(page);
   assert.match(await rootClass(page), /\bdark\b/);
   await page.getByRole("button", { name: "Theme: system" }).click();
-  await page.getByRole("menuitem", { name: "Light" }).click();
+  await page.getByRole("menuitemradio", { name: "Light" }).click();
   await page.getByRole("button", { name: "Theme: light" }).waitFor();
   assert.doesNotMatch(await rootClass(page), /\bdark\b/);
   await page.reload();

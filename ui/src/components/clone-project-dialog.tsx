@@ -62,9 +62,17 @@ export interface CloneProjectDialogProps {
   onOpenChange: (open: boolean) => void;
   sourceProjectId: string;
   sourceProjectTitle: string;
+  /** Where the focus goes when the dialog closes (see `Dialog`). */
+  returnFocusTo?: () => HTMLElement | null | undefined;
 }
 
-export function CloneProjectDialog({ open, onOpenChange, sourceProjectId, sourceProjectTitle }: CloneProjectDialogProps) {
+export function CloneProjectDialog({
+  open,
+  onOpenChange,
+  sourceProjectId,
+  sourceProjectTitle,
+  returnFocusTo,
+}: CloneProjectDialogProps) {
   const navigate = useNavigate();
   const [title, setTitle] = useState("");
   const [options, setOptions] = useState<CloneOptions>(DEFAULT_CLONE_OPTIONS);
@@ -114,6 +122,7 @@ export function CloneProjectDialog({ open, onOpenChange, sourceProjectId, source
       <Dialog
         open={open}
         onOpenChange={changeOpen}
+        returnFocusTo={returnFocusTo}
         className="max-w-md"
         title={
           <>
@@ -123,7 +132,10 @@ export function CloneProjectDialog({ open, onOpenChange, sourceProjectId, source
         }
         description={
           <>
-            <strong className="font-semibold text-foreground">{newProject.title}</strong> is ready.
+            <strong dir="auto" className="font-semibold text-foreground">
+              {newProject.title}
+            </strong>{" "}
+            is ready.
           </>
         }
       >
@@ -163,6 +175,7 @@ export function CloneProjectDialog({ open, onOpenChange, sourceProjectId, source
     <Dialog
       open={open}
       onOpenChange={changeOpen}
+      returnFocusTo={returnFocusTo}
       className="max-h-[calc(100dvh-2rem)] max-w-lg overflow-y-auto"
       title={
         <>
@@ -172,7 +185,9 @@ export function CloneProjectDialog({ open, onOpenChange, sourceProjectId, source
       }
       description={
         <>
-          Duplicate <strong className="font-semibold text-foreground">{sourceProjectTitle}</strong> to start a sequel or
+          Duplicate <strong dir="auto" className="font-semibold text-foreground">
+            {sourceProjectTitle}
+          </strong> to start a sequel or
           companion novel with the same world.
         </>
       }
@@ -182,6 +197,7 @@ export function CloneProjectDialog({ open, onOpenChange, sourceProjectId, source
         <Input
           id="clone-title"
           autoFocus
+          dir="auto"
           value={title}
           disabled={busy}
           placeholder="e.g. Book Two: Working Title"

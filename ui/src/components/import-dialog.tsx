@@ -9,7 +9,7 @@ export interface ImportDialogProps {
 export function ImportDialog({ open, onOpenChange }: ImportDialogProps) {
   return (
     <Dialog open={open} onOpenChange={onOpenChange} title="Import">
-      <p className="text-sm text-muted-foreground">Importing arrives with the data-exchange screens.</p>
+      <p className="text-sm text-muted-foreground">Importing manuscripts and backups is not available yet.</p>
     </Dialog>
   );
 }

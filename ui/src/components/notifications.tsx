@@ -23,11 +23,25 @@ export const notify = {
   dismissAll: () => void toast.dismiss(),
 };
 
+// A long title or description is cut to a few lines (and breaks inside a long word), so a notice
+// never grows past the window and its button stays in reach.
+const CLAMPED = "line-clamp-3 [overflow-wrap:anywhere]";
+
 /**
  * Where notices show: bottom right, coloured by kind, 4 seconds unless a notice says otherwise, at
  * most three at once, always in their own light scheme whatever the theme. They stand above the
  * Quick Capture button in the same corner.
  */
 export function NotificationArea() {
-  return <Toaster position="bottom-right" richColors theme="light" duration={4000} visibleToasts={3} offset={{ right: 24, bottom: 84 }} />;
+  return (
+    <Toaster
+      position="bottom-right"
+      richColors
+      theme="light"
+      duration={4000}
+      visibleToasts={3}
+      offset={{ right: 24, bottom: 84 }}
+      toastOptions={{ classNames: { title: CLAMPED, description: CLAMPED, content: "min-w-0" } }}
+    />
+  );
 }

@@ -48,6 +48,31 @@ describe("QuickCapture", () => {
     expect(core.calls.map((c) => c.command)).toEqual(["list_projects", "list_projects"]);
   });
 
+  test.each([
+    ["a double click on Capture", () => {
+      fireEvent.click(captureButton());
+      fireEvent.click(captureButton());
+    }],
+    ["Ctrl+Enter pressed twice", (field: HTMLTextAreaElement) => {
+      fireEvent.keyDown(field, { key: "Enter", ctrlKey: true });
+      fireEvent.keyDown(field, { key: "Enter", ctrlKey: true });
+    }],
+  ])("%s while the idea is being stored stores it once", async (_case, twice) => {
+    let answer!: () => void;
+    core.answers.set(
+      "create_quick_idea",
+      () => new Promise((resolve) => (answer = () => resolve(quickIdeaRecord({ id: "i2", content: "once" })))),
+    );
+    shortcut();
+    await screen.findByRole("dialog");
+    fireEvent.change(ideaField(), { target: { value: "once" } });
+    twice(ideaField());
+    expect(captureButton()).toHaveProperty("disabled", true);
+    await act(async () => answer());
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(created()).toEqual([{ content: "once", ideaType: "general" }]);
+  });
+
   test("a blank idea cannot be captured, neither by the button nor by Ctrl+Enter", async () => {
     shortcut();
     await screen.findByRole("dialog");

@@ -1,7 +1,7 @@
 // Quick Capture: a floating button and Ctrl+Shift+Q open a small dialog that stores an idea from any
 // screen; the dashboard's captured-ideas panel shows it later.
 import { Lightbulb } from "lucide-react";
-import { useEffect, useMemo, useState, type KeyboardEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { notify } from "../components/notifications";
 import { focusRingClass } from "../lib/a11y";
 import { callCommand } from "../core/commands";
@@ -34,6 +34,9 @@ export function QuickCapture({ currentProjectId }: QuickCaptureProps) {
   const [ideaType, setIdeaType] = useState<IdeaType>("general");
   const [projectId, setProjectId] = useState(currentProjectId ?? "");
   const [projects, setProjects] = useState<Project[]>([]);
+  const [saving, setSaving] = useState(false);
+  // Set at once, before the next render, so a double click or a repeated Ctrl+Enter stores one idea.
+  const busy = useRef(false);
 
   useEffect(() => setProjectId(currentProjectId ?? ""), [currentProjectId]);
 
@@ -47,10 +50,12 @@ export function QuickCapture({ currentProjectId }: QuickCaptureProps) {
   const shortcuts = useMemo(() => ({ "ctrl+shift+q": openDialog }), []);
   useShortcuts(shortcuts);
 
-  const content = text.trim();
+  const blank = !/\S/.test(text);
   const capture = async () => {
-    if (content === "") return;
-    const input: CreateQuickIdea = { content, ideaType };
+    if (blank || busy.current) return;
+    busy.current = true;
+    setSaving(true);
+    const input: CreateQuickIdea = { content: text.trim(), ideaType };
     if (projectId !== "") input.projectId = projectId;
     try {
       await callCommand("create_quick_idea", { input });
@@ -61,6 +66,9 @@ export function QuickCapture({ currentProjectId }: QuickCaptureProps) {
     } catch (error) {
       console.error("Failed to capture idea:", error);
       notify.error("Failed to save idea");
+    } finally {
+      busy.current = false;
+      setSaving(false);
     }
   };
 
@@ -103,6 +111,7 @@ export function QuickCapture({ currentProjectId }: QuickCaptureProps) {
         <Textarea
           autoFocus
           rows={3}
+          dir="auto"
           aria-label="Idea"
           value={text}
           placeholder="Jot down your idea..."
@@ -140,7 +149,7 @@ export function QuickCapture({ currentProjectId }: QuickCaptureProps) {
           <Button variant="outline" onClick={() => setOpen(false)}>
             Cancel
           </Button>
-          <Button disabled={content === ""} onClick={() => void capture()}>
+          <Button disabled={blank || saving} onClick={() => void capture()}>
             {`Capture (${modifierLabel}+Enter)`}
           </Button>
         </div>

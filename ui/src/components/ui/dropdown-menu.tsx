@@ -1,9 +1,16 @@
 // A menu that opens from a button: arrow keys move between items, Enter chooses, Escape closes.
 import * as MenuPrimitive from "@radix-ui/react-dropdown-menu";
+import { Check } from "lucide-react";
 import type { ComponentProps } from "react";
 import { joinClassNames } from "../../lib/join-class-names";
 
-export const DropdownMenu = MenuPrimitive.Root;
+/**
+ * Not modal: a modal menu hides the rest of the page from assistive technology while its controls
+ * stay focusable, which screen readers trip over. A click outside still closes it.
+ */
+export function DropdownMenu({ modal = false, ...props }: ComponentProps<typeof MenuPrimitive.Root>) {
+  return <MenuPrimitive.Root modal={modal} {...props} />;
+}
 export const DropdownMenuTrigger = MenuPrimitive.Trigger;
 
 export interface DropdownMenuContentProps extends ComponentProps<typeof MenuPrimitive.Content> {
@@ -45,12 +52,44 @@ export function DropdownMenuItem({ className, destructive = false, plain = false
         "relative flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 text-sm outline-none select-none",
         "data-[disabled]:pointer-events-none data-[disabled]:opacity-50 [&_svg]:h-4 [&_svg]:w-4 [&_svg]:shrink-0",
         destructive
-          ? "text-destructive data-[highlighted]:bg-destructive/10"
-          : "data-[highlighted]:bg-muted data-[highlighted]:text-foreground",
+          ? "text-destructive data-[highlighted]:bg-accent data-[highlighted]:text-accent-foreground"
+          : "data-[highlighted]:bg-accent data-[highlighted]:text-accent-foreground",
         className,
       )}
       {...props}
     />
+  );
+}
+
+export const DropdownMenuRadioGroup = MenuPrimitive.RadioGroup;
+
+export interface DropdownMenuRadioItemProps extends ComponentProps<typeof MenuPrimitive.RadioItem> {
+  /** Yes to style the entry with `className` alone, without the house look. */
+  plain?: boolean;
+}
+
+/** One choice of a radio group: checked for assistive technology and marked with a tick. */
+export function DropdownMenuRadioItem({ className, plain = false, children, ...props }: DropdownMenuRadioItemProps) {
+  return (
+    <MenuPrimitive.RadioItem
+      className={
+        plain
+          ? className
+          : joinClassNames(
+              "relative flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 text-sm outline-none select-none",
+              "data-[highlighted]:bg-accent data-[highlighted]:text-accent-foreground [&_svg]:h-4 [&_svg]:w-4 [&_svg]:shrink-0",
+              className,
+            )
+      }
+      {...props}
+    >
+      {children}
+      <span className="ml-auto flex h-4 w-4 items-center justify-center pl-2">
+        <MenuPrimitive.ItemIndicator>
+          <Check aria-hidden="true" />
+        </MenuPrimitive.ItemIndicator>
+      </span>
+    </MenuPrimitive.RadioItem>
   );
 }
 

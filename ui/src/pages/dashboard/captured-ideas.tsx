@@ -4,16 +4,19 @@ import { Check, Lightbulb, X } from "lucide-react";
 import type { QuickIdea } from "../../core/records/quick-ideas";
 import { Button } from "../../components/ui/button";
 import { Tooltip, TooltipProvider } from "../../components/ui/tooltip";
+import { clampedIdea, ideaForName } from "./dashboard-projects";
 
 /** How many waiting ideas the panel lists; its badge counts them all. */
 const IDEAS_SHOWN = 10;
 
 const typeLabel = (type: string) => type.charAt(0).toUpperCase() + type.slice(1);
 
+
 export interface CapturedIdeasProps {
   ideas: QuickIdea[];
-  onTriage: (idea: QuickIdea) => void;
-  onDelete: (idea: QuickIdea) => void;
+  /** Gets the row's place in the panel, so the focus can move to the row taking its place. */
+  onTriage: (idea: QuickIdea, index: number) => void;
+  onDelete: (idea: QuickIdea, index: number) => void;
 }
 
 export function CapturedIdeas({ ideas, onTriage, onDelete }: CapturedIdeasProps) {
@@ -37,7 +40,7 @@ export function CapturedIdeas({ ideas, onTriage, onDelete }: CapturedIdeasProps)
       </header>
       <TooltipProvider delayDuration={300}>
         <ul className="divide-y">
-          {ideas.slice(0, IDEAS_SHOWN).map((idea) => (
+          {ideas.slice(0, IDEAS_SHOWN).map((idea, index) => (
             <li
               key={idea.id}
               data-testid="captured-idea"
@@ -46,15 +49,18 @@ export function CapturedIdeas({ ideas, onTriage, onDelete }: CapturedIdeasProps)
               <span className="mt-0.5 shrink-0 rounded-full border px-2 py-0.5 text-2xs font-medium text-muted-foreground">
                 {typeLabel(idea.ideaType)}
               </span>
-              <p className="min-w-0 flex-1 text-sm leading-relaxed break-words whitespace-pre-wrap">{idea.content}</p>
+              <p dir="auto" className="line-clamp-4 min-w-0 flex-1 text-sm leading-relaxed break-words whitespace-pre-wrap">
+                {clampedIdea(idea.content)}
+              </p>
               <div className="flex shrink-0 gap-1 opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100">
                 <Tooltip content="Mark as triaged" side="top">
                   <Button
                     variant="ghost"
                     size="icon"
                     className="h-7 w-7 hover:bg-success/10 hover:text-success-strong"
-                    aria-label="Mark as triaged"
-                    onClick={() => onTriage(idea)}
+                    data-idea-triage=""
+                    aria-label={`Mark as triaged: ${ideaForName(idea.content)}`}
+                    onClick={() => onTriage(idea, index)}
                   >
                     <Check className="h-4 w-4" aria-hidden="true" />
                   </Button>
@@ -64,8 +70,8 @@ export function CapturedIdeas({ ideas, onTriage, onDelete }: CapturedIdeasProps)
                     variant="ghost"
                     size="icon"
                     className="h-7 w-7 hover:bg-destructive/10 hover:text-destructive"
-                    aria-label="Delete"
-                    onClick={() => onDelete(idea)}
+                    aria-label={`Delete: ${ideaForName(idea.content)}`}
+                    onClick={() => onDelete(idea, index)}
                   >
                     <X className="h-4 w-4" aria-hidden="true" />
                   </Button>

@@ -136,11 +136,75 @@ describe("DashboardPage", () => {
     expect(screen.getAllByTestId("captured-idea")).toHaveLength(10);
     expect(screen.queryByText("done already")).toBeNull();
     expect(within(screen.getAllByTestId("captured-idea")[0]).getByText("Scene")).toBeTruthy();
-    await act(async () => fireEvent.click(within(screen.getAllByTestId("captured-idea")[0]).getByRole("button", { name: "Mark as triaged" })));
+    await act(async () => fireEvent.click(within(screen.getAllByTestId("captured-idea")[0]).getByRole("button", { name: "Mark as triaged: waiting 0" })));
     expect(screen.getByTestId("ideas-count").textContent).toBe("11");
     expect(screen.getAllByTestId("captured-idea")).toHaveLength(10);
     expect(screen.queryByText("waiting 0")).toBeNull();
     expect(core.calls.find((c) => c.command === "update_quick_idea")?.args).toEqual({ id: "w0", input: { triaged: true } });
+  });
+
+  test("an idea row's buttons name their idea; a long idea is cut, and a right-to-left one reads in its direction", async () => {
+    const pasted = "word ".repeat(200_000);
+    core.answers.set("list_quick_ideas", [
+      quickIdeaRecord({ id: "long", content: pasted }),
+      quickIdeaRecord({ id: "rtl", content: "فكرة عن  البحر\nوالريح" }),
+    ]);
+    show();
+    const [longRow, rtlRow] = await screen.findAllByTestId("captured-idea");
+    const longText = longRow.querySelector("p")!;
+    expect(longText.textContent!.length).toBeLessThan(1100);
+    expect(longText.textContent!.endsWith("…")).toBe(true);
+    expect(longText.className).toContain("line-clamp");
+    const names = within(longRow).getAllByRole("button").map((b) => b.getAttribute("aria-label")!);
+    expect(names.map((n) => n.split(":")[0])).toEqual(["Mark as triaged", "Delete"]);
+    expect(names.every((n) => n.length < 90 && n.endsWith("…"))).toBe(true);
+    expect(within(rtlRow).getByRole("button", { name: "Delete: فكرة عن البحر والريح" })).toBeTruthy();
+    expect(rtlRow.querySelector("p")!.getAttribute("dir")).toBe("auto");
+  });
+
+  test.each([
+    ["the next card", "The Third Tide", "Winter Ledger"],
+    ["the card before, for the last one", "The Second Tide", "The First Tide"],
+  ])("deleting a book moves the focus to %s", async (_case, deleted, focused) => {
+    show();
+    await screen.findAllByTestId("project-card");
+    await act(async () => chooseAction(deleted, "Delete"));
+    await waitFor(() => expect(cardTitles()).not.toContain(deleted));
+    await waitFor(() => expect(document.activeElement?.textContent).toBe(focused));
+  });
+
+  test.each([
+    ["the next row's", 0, "Mark as triaged: two"],
+    ["the row before's, for the last one", 1, "Mark as triaged: one"],
+  ])("triaging an idea moves the focus to %s button", async (_case, row, name) => {
+    core.answers.set("list_quick_ideas", [
+      quickIdeaRecord({ id: "one", content: "one" }),
+      quickIdeaRecord({ id: "two", content: "two" }),
+    ]);
+    core.answers.set("update_quick_idea", () => null);
+    show();
+    const rows = await screen.findAllByTestId("captured-idea");
+    const button = within(rows[row]).getAllByRole("button")[0];
+    button.focus();
+    await act(async () => fireEvent.click(button));
+    await waitFor(() => expect(document.activeElement?.getAttribute("aria-label")).toBe(name));
+  });
+
+  test("triaging the last idea moves the focus to the page's heading", async () => {
+    core.answers.set("list_quick_ideas", [quickIdeaRecord({ id: "only", content: "only" })]);
+    core.answers.set("delete_quick_idea", () => null);
+    show();
+    const button = await screen.findByRole("button", { name: "Delete: only" });
+    button.focus();
+    await act(async () => fireEvent.click(button));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("heading", { name: "Your Projects" })));
+  });
+
+  test("the import choices show disabled until importing works", async () => {
+    show();
+    expect(screen.getByRole("button", { name: "Import" }).hasAttribute("disabled")).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: "New Project" }));
+    expect(screen.getByRole("button", { name: /^Import/ }).hasAttribute("disabled")).toBe(true);
   });
 
   test("a failed project list logs and notifies; a failed idea list only logs", async () => {

@@ -1,10 +1,11 @@
 // The home screen: every book with a search, its place in its series and its actions, the dialogs
 // that start a new book, and the panel of captured ideas still waiting to be triaged.
 import { Plus, Search, Upload } from "lucide-react";
-import { Suspense, useMemo, useState } from "react";
+import { Suspense, useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { Button } from "../../components/ui/button";
 import { Input } from "../../components/ui/input";
+import { IMPORT_AVAILABLE } from "../../components/import-availability";
 import type { Project } from "../../core/records/projects";
 import { useShortcuts } from "../../hooks/use-shortcuts";
 import { ImportDialog } from "../../shell/lazy-pages";
@@ -16,6 +17,18 @@ import { NewProjectDialog } from "./new-project-dialog";
 import { ProjectCard } from "./project-card";
 import { useDashboardData } from "./use-dashboard-data";
 
+/** After a book or an idea leaves the screen, the focus goes to the entry now in its place. */
+interface FocusAfterRemoval {
+  /** Which list lost an entry: the elements marked with this attribute are its entries. */
+  marker: "data-card-open" | "data-idea-triage";
+  index: number;
+  /** Yes once the removal has answered. */
+  settled: boolean;
+}
+
+const entriesOf = (root: HTMLElement, marker: FocusAfterRemoval["marker"]) =>
+  root.querySelectorAll<HTMLElement>(`[${marker}]`);
+
 export function DashboardPage() {
   const navigate = useNavigate();
   const { projects, loading, ideas, trashProject, leaveSeries, triageIdea, deleteIdea } = useDashboardData();
@@ -23,6 +36,9 @@ export function DashboardPage() {
   const [newProjectOpen, setNewProjectOpen] = useState(false);
   const [importOpen, setImportOpen] = useState(false);
   const [cloneSource, setCloneSource] = useState<Project | null>(null);
+  const rootRef = useRef<HTMLDivElement>(null);
+  const headingRef = useRef<HTMLHeadingElement>(null);
+  const pendingFocus = useRef<FocusAfterRemoval | null>(null);
 
   const shortcuts = useMemo(
     () => ({ "ctrl+n": () => setNewProjectOpen(true), "ctrl+,": () => navigate("/settings") }),
@@ -36,15 +52,51 @@ export function DashboardPage() {
 
   const openProject = (project: Project) => navigate(`/project/${project.id}`);
 
+  // Runs once the list without the removed entry is on screen.
+  useEffect(() => {
+    const pending = pendingFocus.current;
+    const root = rootRef.current;
+    if (!pending || !root) return;
+    // Only a focus that went down with the removed entry is moved; one the writer put elsewhere stays.
+    const active = document.activeElement;
+    if (active && active !== document.body && active.isConnected) {
+      if (pending.settled) pendingFocus.current = null;
+      return;
+    }
+    pendingFocus.current = null;
+    const entries = entriesOf(root, pending.marker);
+    const target = entries.length > 0 ? entries[Math.min(pending.index, entries.length - 1)] : headingRef.current;
+    target?.focus();
+  }, [visible, ideas]);
+
+  const removeThenFocus = (removal: Promise<boolean>, marker: FocusAfterRemoval["marker"], index: number) => {
+    const pending: FocusAfterRemoval = { marker, index, settled: false };
+    pendingFocus.current = pending;
+    void removal.then((removed) => {
+      pending.settled = true;
+      if (!removed && pendingFocus.current === pending) pendingFocus.current = null;
+    });
+  };
+
+  // The clone dialog opens from a card's menu, which is gone when the dialog closes: the focus goes
+  // back to that card's actions button.
+  const cloneOpener = () => {
+    const id = cloneSource?.id;
+    const buttons = rootRef.current?.querySelectorAll<HTMLElement>("[data-actions-for]") ?? [];
+    return [...buttons].find((button) => button.dataset.actionsFor === id);
+  };
+
   return (
-    <div data-testid="dashboard-page" className="mx-auto flex w-full max-w-6xl flex-col gap-6 px-8 pt-10 pb-28">
+    <div ref={rootRef} data-testid="dashboard-page" className="mx-auto flex w-full max-w-6xl flex-col gap-6 px-8 pt-10 pb-28">
       <header className="mb-2 flex flex-wrap items-end justify-between gap-4">
         <div className="flex flex-col gap-1.5">
-          <h1 className="font-serif text-3xl font-semibold tracking-tight">Your Projects</h1>
+          <h1 ref={headingRef} tabIndex={-1} className="font-serif text-3xl font-semibold tracking-tight outline-none">
+            Your Projects
+          </h1>
           <p className="text-sm text-muted-foreground">Create and manage your fiction writing projects</p>
         </div>
         <div className="flex gap-2">
-          <Button variant="outline" onClick={() => setImportOpen(true)}>
+          <Button variant="outline" disabled={!IMPORT_AVAILABLE} onClick={() => setImportOpen(true)}>
             <Upload className="h-4 w-4" aria-hidden="true" />
             Import
           </Button>
@@ -90,7 +142,7 @@ export function DashboardPage() {
           <p className="py-10 text-center text-sm text-muted-foreground">{`No projects matching “${query}”`}</p>
         ) : (
           <div className="grid gap-5 md:grid-cols-2 lg:grid-cols-3">
-            {visible.map((project) => (
+            {visible.map((project, index) => (
               <ProjectCard
                 key={project.id}
                 project={project}
@@ -98,7 +150,7 @@ export function DashboardPage() {
                 onOpen={() => openProject(project)}
                 onClone={() => setCloneSource(project)}
                 onLeaveSeries={() => void leaveSeries(project)}
-                onDelete={() => void trashProject(project)}
+                onDelete={() => removeThenFocus(trashProject(project), "data-card-open", index)}
               />
             ))}
           </div>
@@ -108,15 +160,15 @@ export function DashboardPage() {
       {ideas.length > 0 ? (
         <CapturedIdeas
           ideas={ideas}
-          onTriage={(idea) => void triageIdea(idea)}
-          onDelete={(idea) => void deleteIdea(idea)}
+          onTriage={(idea, index) => removeThenFocus(triageIdea(idea), "data-idea-triage", index)}
+          onDelete={(idea, index) => removeThenFocus(deleteIdea(idea), "data-idea-triage", index)}
         />
       ) : null}
 
       <NewProjectDialog
         open={newProjectOpen}
         onOpenChange={setNewProjectOpen}
-        onOpenImport={() => setImportOpen(true)}
+        onOpenImport={IMPORT_AVAILABLE ? () => setImportOpen(true) : undefined}
       />
       {importOpen ? (
         <Suspense fallback={null}>
@@ -131,6 +183,7 @@ export function DashboardPage() {
           }}
           sourceProjectId={cloneSource.id}
           sourceProjectTitle={cloneSource.title}
+          returnFocusTo={cloneOpener}
         />
       ) : null}
     </div>

@@ -1,6 +1,7 @@
 // What the dashboard derives from the project list: the search, the books' places in their series
 // and their cover colours.
 import type { Project } from "../../core/records/projects";
+import { cutToUnits } from "../../lib/cut-text";
 
 /**
  * The projects a search leaves visible, in list order. A blank query shows every project; otherwise
@@ -55,4 +56,25 @@ export function coverFor(title: string): string {
   let hash = 0;
   for (const char of title) hash = (hash * 31 + (char.codePointAt(0) ?? 0)) >>> 0;
   return COVERS[hash % COVERS.length];
+}
+
+/**
+ * How much of an idea a card or a row of the ideas panel puts on the page. They show a few lines
+ * at most; laying out the whole of a pasted book only to hide it would stall the screen.
+ */
+export const IDEA_SHOWN_UNITS = 1000;
+
+/** The start of an idea that fills the lines shown, with "…" when something was left out. */
+export function clampedIdea(text: string): string {
+  return text.length > IDEA_SHOWN_UNITS ? `${cutToUnits(text, IDEA_SHOWN_UNITS)}…` : text;
+}
+
+/** How much of an idea a row's buttons put in their names. */
+const NAME_UNITS = 60;
+
+/** The idea as a row's buttons name it: its first words on one line, so each says which idea it acts on. */
+export function ideaForName(content: string): string {
+  // Cut before collapsing the spaces, so a pasted book costs no more than a line.
+  const oneLine = cutToUnits(content, NAME_UNITS * 4).replace(/\s+/g, " ").trim();
+  return oneLine.length > NAME_UNITS ? `${cutToUnits(oneLine, NAME_UNITS).trimEnd()}…` : oneLine;
 }

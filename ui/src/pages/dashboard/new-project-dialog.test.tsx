@@ -10,10 +10,10 @@ vi.mock("../../core/transport", () => ({ invoke: (command: string, args?: Record
 const { NewProjectDialog } = await import("./new-project-dialog");
 const { NotificationArea } = await import("../../components/notifications");
 
-function Harness({ onOpenImport = () => {} }: { onOpenImport?: () => void }) {
+function Harness({ onOpenImport = () => {} }: { onOpenImport?: (() => void) | null }) {
   return (
     <>
-      <NewProjectDialog open onOpenChange={onOpenChange} onOpenImport={onOpenImport} />
+      <NewProjectDialog open onOpenChange={onOpenChange} onOpenImport={onOpenImport ?? undefined} />
       <NotificationArea />
     </>
   );
@@ -82,6 +82,45 @@ describe("NewProjectDialog", () => {
     answer();
     await waitFor(() => expect(location()).toBe("/project/p2?tab=draft"));
     expect(core.calls).toEqual([{ command: "create_project", args: { input: { title: "T" } } }]);
+  });
+
+  test("while creating, Cancel, Back, Escape and a click outside leave the dialog open; the book then opens", async () => {
+    let answer!: () => void;
+    core.answers.set(
+      "create_project",
+      () => new Promise((resolve) => (answer = () => resolve(projectRecord({ id: "p3", title: "T" })))),
+    );
+    renderRouted(<Harness />);
+    fireEvent.click(screen.getByRole("button", { name: /Start from Scratch/ }));
+    fireEvent.change(titleField(), { target: { value: "T" } });
+    fireEvent.click(screen.getByRole("button", { name: "Create Project" }));
+    await screen.findByRole("button", { name: "Creating..." });
+    expect(screen.getByRole("button", { name: "Cancel" })).toHaveProperty("disabled", true);
+    expect(screen.getByRole("button", { name: "Back" })).toHaveProperty("disabled", true);
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
+    fireEvent.click(screen.getByRole("button", { name: "Close" }));
+    expect(onOpenChange).not.toHaveBeenCalled();
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    answer();
+    await waitFor(() => expect(location()).toBe("/project/p3?tab=draft"));
+    expect(onOpenChange).toHaveBeenCalledWith(false);
+  });
+
+  test("without an import to hand over to, the Import choice shows disabled and does nothing", () => {
+    renderRouted(<Harness onOpenImport={null} />);
+    const importCard = screen.getByRole("button", { name: /^Import/ });
+    expect(importCard).toHaveProperty("disabled", true);
+    fireEvent.click(importCard);
+    expect(onOpenChange).not.toHaveBeenCalled();
+    expect(screen.getByText("Create New Project")).toBeTruthy();
+  });
+
+  test("the story idea's counter describes the field", () => {
+    renderRouted(<Harness />);
+    fireEvent.click(screen.getByRole("button", { name: /Start with AI Outline/ }));
+    const idea = screen.getByLabelText("Story Idea");
+    expect(idea.getAttribute("aria-describedby")).toBe(screen.getByTestId("idea-counter").id);
   });
 
   test("the idea carries over between the steps; a failed create keeps the input", async () => {

@@ -54,8 +54,8 @@ const HEADERS: Record<Step, { title: string; description: string }> = {
 export interface NewProjectDialogProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
-  /** Hands over to the import dialog. */
-  onOpenImport: () => void;
+  /** Hands over to the import dialog; without it the Import choice shows disabled. */
+  onOpenImport?: () => void;
 }
 
 export function NewProjectDialog({ open, onOpenChange, onOpenImport }: NewProjectDialogProps) {
@@ -74,12 +74,15 @@ export function NewProjectDialog({ open, onOpenChange, onOpenImport }: NewProjec
     setCreating(false);
   };
   const changeOpen = (next: boolean) => {
+    // While a create runs, Cancel, Escape and a click outside do nothing: the book is on its way.
+    if (!next && busy.current) return;
     if (!next) reset();
     onOpenChange(next);
   };
 
   const chooseMode = (mode: Mode) => {
     if (mode === "import") {
+      if (!onOpenImport) return;
       changeOpen(false);
       onOpenImport();
     } else {
@@ -99,6 +102,7 @@ export function NewProjectDialog({ open, onOpenChange, onOpenImport }: NewProjec
     const fromStep = step;
     try {
       const project = await callCommand("create_project", { input });
+      busy.current = false;
       changeOpen(false);
       navigate(
         fromStep === "outline" ? `/project/${project.id}?tab=outline&generate=true` : `/project/${project.id}?tab=draft`,
@@ -133,10 +137,11 @@ export function NewProjectDialog({ open, onOpenChange, onOpenImport }: NewProjec
             <button
               key={mode}
               type="button"
+              disabled={mode === "import" && !onOpenImport}
               onClick={() => chooseMode(mode)}
               className={joinClassNames(
                 "group flex flex-col items-start gap-3 rounded-xl border bg-background p-4 text-left transition-all",
-                "hover:-translate-y-0.5 hover:border-primary/50 hover:shadow-md",
+                "enabled:hover:-translate-y-0.5 enabled:hover:border-primary/50 enabled:hover:shadow-md disabled:opacity-50",
                 focusRingClass,
               )}
             >
@@ -150,7 +155,13 @@ export function NewProjectDialog({ open, onOpenChange, onOpenImport }: NewProjec
         </div>
       ) : (
         <div className="flex flex-col gap-4">
-          <Button variant="ghost" size="sm" className="-ml-2 self-start" onClick={() => setStep("select")}>
+          <Button
+            variant="ghost"
+            size="sm"
+            className="-ml-2 self-start"
+            disabled={creating}
+            onClick={() => setStep("select")}
+          >
             <ArrowLeft className="h-4 w-4" aria-hidden="true" />
             Back
           </Button>
@@ -159,6 +170,7 @@ export function NewProjectDialog({ open, onOpenChange, onOpenImport }: NewProjec
             <Input
               id="new-project-title"
               autoFocus
+              dir="auto"
               value={title}
               placeholder="e.g., The Dragon's Heir"
               onChange={(event) => setTitle(event.target.value)}
@@ -169,13 +181,19 @@ export function NewProjectDialog({ open, onOpenChange, onOpenImport }: NewProjec
             <div className="flex flex-col gap-2">
               <div className="flex items-center justify-between">
                 <Label htmlFor="new-project-idea">Story Idea</Label>
-                <span className="text-xs text-muted-foreground tabular-nums" data-testid="idea-counter">
+                <span
+                  id="new-project-idea-counter"
+                  className="text-xs text-muted-foreground tabular-nums"
+                  data-testid="idea-counter"
+                >
                   {idea.length}/{IDEA_LIMIT}
                 </span>
               </div>
               <Textarea
                 id="new-project-idea"
                 rows={5}
+                dir="auto"
+                aria-describedby="new-project-idea-counter"
                 value={idea}
                 placeholder="Describe your story idea in detail. Include genre, main characters, setting, and central conflict. The more detail you provide, the better the AI outline will be..."
                 onChange={(event) => setIdea(cutToUnits(event.target.value, IDEA_LIMIT))}
@@ -187,6 +205,7 @@ export function NewProjectDialog({ open, onOpenChange, onOpenImport }: NewProjec
               <Textarea
                 id="new-project-notes"
                 rows={3}
+                dir="auto"
                 value={idea}
                 placeholder="Add any initial notes or ideas..."
                 onChange={(event) => setIdea(event.target.value)}
@@ -194,7 +213,7 @@ export function NewProjectDialog({ open, onOpenChange, onOpenImport }: NewProjec
             </div>
           )}
           <div className="flex justify-end gap-2 pt-1">
-            <Button variant="outline" onClick={() => changeOpen(false)}>
+            <Button variant="outline" disabled={creating} onClick={() => changeOpen(false)}>
               Cancel
             </Button>
             <Button disabled={!canCreate} onClick={() => void create()}>

@@ -33,6 +33,7 @@ export function ProjectActions({
         <button
           type="button"
           aria-label={`Actions for ${project.title}`}
+          data-actions-for={project.id}
           onClick={(event) => event.stopPropagation()}
           className={joinClassNames(
             "-mt-1 -mr-2 flex h-8 w-8 shrink-0 items-center justify-center rounded-md text-muted-foreground transition-opacity hover:bg-muted hover:text-foreground",

@@ -5,7 +5,7 @@ import { SeriesBadge } from "../../components/series-badge";
 import { focusRingClass } from "../../lib/a11y";
 import { formatRelativeTime } from "../../lib/format-relative-time";
 import { joinClassNames } from "../../lib/join-class-names";
-import { coverFor, type SeriesPosition } from "./dashboard-projects";
+import { clampedIdea, coverFor, type SeriesPosition } from "./dashboard-projects";
 import { ProjectActions, type ProjectActionsProps } from "./project-actions";
 
 export interface ProjectCardProps extends ProjectActionsProps {
@@ -38,6 +38,8 @@ export function ProjectCard({ project, series, onOpen, onClone, onLeaveSeries, o
           <div className="flex min-w-0 items-center gap-2">
             <button
               type="button"
+              data-card-open=""
+              dir="auto"
               onClick={(event) => {
                 event.stopPropagation();
                 onOpen();
@@ -71,7 +73,9 @@ export function ProjectCard({ project, series, onOpen, onClone, onLeaveSeries, o
           onDelete={onDelete}
         />
       </div>
-      {project.idea ? <p className="line-clamp-2 text-sm leading-relaxed text-muted-foreground">{project.idea}</p> : null}
+      {project.idea ? <p dir="auto" className="line-clamp-2 text-sm leading-relaxed break-words text-muted-foreground">
+          {clampedIdea(project.idea)}
+        </p> : null}
     </article>
   );
 }

@@ -5,6 +5,11 @@ import { callOrReport } from "../../components/call-or-report";
 import { notify } from "../../components/notifications";
 import type { Project } from "../../core/records/projects";
 import type { QuickIdea } from "../../core/records/quick-ideas";
+import { cutToUnits } from "../../lib/cut-text";
+
+/** How much of a title a notice quotes; the notice itself cuts it to a few lines. */
+const NOTICE_TITLE_UNITS = 200;
+const noticeTitle = (title: string) => (title.length > NOTICE_TITLE_UNITS ? `${cutToUnits(title, NOTICE_TITLE_UNITS)}…` : title);
 
 const leaveQuestion = (title: string) =>
   `Leave the series? "${title}" will get its own private copy of every shared character, worldbuilding item, and consistency rule. The other books in the series will not be affected.`;
@@ -16,12 +21,14 @@ export interface DashboardData {
   loading: boolean;
   /** The ideas not yet triaged, in the core's order. */
   ideas: QuickIdea[];
-  /** Trashes the book at once; the notice offers Undo. */
-  trashProject: (project: Project) => Promise<void>;
+  /** Trashes the book at once; the notice offers Undo. Yes once it is gone from the list. */
+  trashProject: (project: Project) => Promise<boolean>;
   /** Asks first; the book then gets its own copy of what its series shared. */
   leaveSeries: (project: Project) => Promise<void>;
-  triageIdea: (idea: QuickIdea) => Promise<void>;
-  deleteIdea: (idea: QuickIdea) => Promise<void>;
+  /** Yes when the idea left the panel. */
+  triageIdea: (idea: QuickIdea) => Promise<boolean>;
+  /** Yes when the idea left the panel. */
+  deleteIdea: (idea: QuickIdea) => Promise<boolean>;
 }
 
 export function useDashboardData(): DashboardData {
@@ -49,13 +56,14 @@ export function useDashboardData(): DashboardData {
 
   const trashProject = async (project: Project) => {
     const trashed = await callOrReport("delete_project", { id: project.id }, { failure: "Failed to delete project" });
-    if (!trashed.ok) return;
+    if (!trashed.ok) return false;
     notify.message("Moved to trash", {
-      description: project.title,
+      description: noticeTitle(project.title),
       duration: 8000,
       action: { label: "Undo", onClick: () => void restoreProject(project) },
     });
     await loadProjects();
+    return true;
   };
 
   const leaveSeries = async (project: Project) => {
@@ -66,7 +74,7 @@ export function useDashboardData(): DashboardData {
       { failure: "Failed to leave series", withReason: true },
     );
     if (!left.ok) return;
-    notify.success(leftNotice(project.title));
+    notify.success(leftNotice(noticeTitle(project.title)));
     await loadProjects();
   };
 
@@ -79,11 +87,13 @@ export function useDashboardData(): DashboardData {
       { failure: "Failed to triage idea", quiet: true },
     );
     if (triaged.ok) dropIdea(idea);
+    return triaged.ok;
   };
 
   const deleteIdea = async (idea: QuickIdea) => {
     const deleted = await callOrReport("delete_quick_idea", { id: idea.id }, { failure: "Failed to delete idea", quiet: true });
     if (deleted.ok) dropIdea(idea);
+    return deleted.ok;
   };
 
   return { projects, loading, ideas, trashProject, leaveSeries, triageIdea, deleteIdea };

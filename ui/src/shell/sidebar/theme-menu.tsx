@@ -3,7 +3,13 @@
 import { Monitor, Moon, Sun } from "lucide-react";
 import { focusRingClass } from "../../lib/a11y";
 import { joinClassNames } from "../../lib/join-class-names";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../../components/ui/dropdown-menu";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuRadioGroup,
+  DropdownMenuRadioItem,
+  DropdownMenuTrigger,
+} from "../../components/ui/dropdown-menu";
 import { Tooltip } from "../../components/ui/tooltip";
 import type { ThemeChoice } from "../appearance/theme";
 
@@ -42,20 +48,19 @@ export function ThemeMenu({ preference, onChoose, buttonClassName }: ThemeMenuPr
         sideOffset={4}
         className="z-50 min-w-[8rem] rounded-md border bg-popover p-1 text-popover-foreground shadow-md"
       >
-        {CHOICES.map(({ choice, label, icon: ItemIcon }) => (
-          <DropdownMenuItem
-            key={choice}
-            plain
-            onSelect={() => onChoose(choice)}
-            className={joinClassNames(
-              "flex cursor-default items-center gap-2 rounded-sm px-2 py-1.5 text-sm outline-none select-none data-[highlighted]:bg-accent data-[highlighted]:text-accent-foreground",
-              focusRingClass,
-            )}
-          >
-            <ItemIcon className="h-4 w-4" aria-hidden="true" />
-            {label}
-          </DropdownMenuItem>
-        ))}
+        {/* The stored choice is the checked entry, for the eye (a tick) and for assistive technology. */}
+        <DropdownMenuRadioGroup value={preference} onValueChange={(value) => onChoose(value as ThemeChoice)}>
+          {CHOICES.map(({ choice, label, icon: ItemIcon }) => (
+            <DropdownMenuRadioItem
+              key={choice}
+              value={choice}
+              className={joinClassNames("rounded-sm data-[state=checked]:font-medium", focusRingClass)}
+            >
+              <ItemIcon className="h-4 w-4" aria-hidden="true" />
+              {label}
+            </DropdownMenuRadioItem>
+          ))}
+        </DropdownMenuRadioGroup>
       </DropdownMenuContent>
     </DropdownMenu>
   );

@@ -59,6 +59,21 @@ describe("UpdateDialog", () => {
     await text("Tallowind is up to date.");
   });
 
+  test.each([
+    ["an offer", () => Promise.resolve(offer()), /^Download and Install v1\.5\.0$/],
+    ["a failed check", () => Promise.reject(new Error("offline")), "Try Again"],
+  ])("opened while checking, the focus moves to the main action when %s appears", async (_case, outcome, name) => {
+    const check = deferred<void>();
+    checkForUpdate.mockImplementationOnce(() => check.promise.then(outcome));
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    render(<Harness />);
+    await text("Checking for updates...");
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Close" }));
+    await act(async () => check.resolve());
+    const action = await screen.findByRole("button", { name });
+    expect(document.activeElement).toBe(action);
+  });
+
   test("progress of 333, 333 and 334 of 1000 bytes reads 33, 67 and 100 percent; then the restart", async () => {
     checkForUpdate.mockResolvedValue(offer());
     let emit: (e: DownloadEvent) => void = () => {};

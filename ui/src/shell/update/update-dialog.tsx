@@ -167,7 +167,9 @@ function UpdateBody({ state, onDownload, onRestart, onRetry }: UpdateBodyProps) 
               {state.body}
             </div>
           ) : null}
-          <Button className="w-full" onClick={onDownload}>
+          {/* Takes the focus as it appears (the dialog may have opened while still checking), so
+              Enter installs rather than closing the dialog. */}
+          <Button className="w-full" autoFocus onClick={onDownload}>
             <Download className="h-4 w-4" aria-hidden="true" />
             Download and Install v{state.version}
           </Button>
@@ -193,7 +195,7 @@ function UpdateBody({ state, onDownload, onRestart, onRetry }: UpdateBodyProps) 
             <CircleCheck className="h-10 w-10 text-success-strong" aria-hidden="true" />
             <p className="text-sm text-muted-foreground">Update installed successfully.</p>
           </div>
-          <Button className="w-full" onClick={onRestart}>
+          <Button className="w-full" autoFocus onClick={onRestart}>
             <RefreshCw className="h-4 w-4" aria-hidden="true" />
             Restart Tallowind
           </Button>
@@ -206,7 +208,7 @@ function UpdateBody({ state, onDownload, onRestart, onRetry }: UpdateBodyProps) 
             <CircleAlert className="h-10 w-10 text-destructive" aria-hidden="true" />
             <p className="text-sm text-muted-foreground">{state.message}</p>
           </div>
-          <Button variant="outline" className="w-full" onClick={onRetry}>
+          <Button variant="outline" className="w-full" autoFocus onClick={onRetry}>
             <RefreshCw className="h-4 w-4" aria-hidden="true" />
             Try Again
           </Button>

@@ -1,0 +1,66 @@
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { useState } from "react";
+import { afterEach, describe, expect, test } from "vitest";
+import { Dialog } from "./dialog";
+
+afterEach(cleanup);
+
+// A page with an opener button and a dialog; `gone` removes the opener while the dialog is open,
+// `fallback` is where the focus should then go.
+function Page({ withFallback = false }: { withFallback?: boolean }) {
+  const [open, setOpen] = useState(false);
+  const [openerShown, setOpenerShown] = useState(true);
+  return (
+    <>
+      {openerShown ? <button onClick={() => setOpen(true)}>Opener</button> : null}
+      <button>Neighbour</button>
+      <Dialog
+        open={open}
+        onOpenChange={setOpen}
+        title="Something"
+        returnFocusTo={withFallback ? () => screen.getByRole("button", { name: "Neighbour" }) : undefined}
+      >
+        <button onClick={() => setOpenerShown(false)}>Remove opener</button>
+        <button onClick={() => setOpen(false)}>Done</button>
+      </Dialog>
+    </>
+  );
+}
+
+const openDialog = () => {
+  const opener = screen.getByRole("button", { name: "Opener" });
+  opener.focus();
+  fireEvent.click(opener);
+  return opener;
+};
+
+describe("Dialog", () => {
+  test.each([
+    ["Escape", () => fireEvent.keyDown(document.activeElement!, { key: "Escape" })],
+    ["its close button", () => fireEvent.click(screen.getByRole("button", { name: "Close" }))],
+    ["a button of its own that closes it", () => fireEvent.click(screen.getByRole("button", { name: "Done" }))],
+  ])("closed by %s, it gives the focus back to the control that opened it", async (_case, close) => {
+    render(<Page />);
+    const opener = openDialog();
+    expect(document.activeElement).not.toBe(opener);
+    await act(async () => close());
+    expect(screen.queryByRole("dialog")).toBeNull();
+    await waitFor(() => expect(document.activeElement).toBe(opener));
+  });
+
+  test("when told where, the focus goes there instead", async () => {
+    render(<Page withFallback />);
+    openDialog();
+    await act(async () => fireEvent.keyDown(document.activeElement!, { key: "Escape" }));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("button", { name: "Neighbour" })));
+  });
+
+  test("an opener that is gone by then takes nothing: the dialog leaves the focus alone", async () => {
+    render(<Page />);
+    openDialog();
+    fireEvent.click(screen.getByRole("button", { name: "Remove opener" }));
+    await act(async () => fireEvent.keyDown(document.activeElement!, { key: "Escape" }));
+    expect(screen.queryByRole("button", { name: "Opener" })).toBeNull();
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});
