@@ -96,25 +96,25 @@ export function useSettingsPage() {
   }, []);
 
   const load = useCallback(async () => {
-    const answer = await callOrReport("get_settings", {}, { failure: "Failed to load settings" });
-    if (!answer.ok) {
-      setLoading(false);
-      return;
-    }
-    const settings = answer.answer;
-    const loaded = formFromSettings(settings);
-    setForm(loaded);
-    setSnapshot(snapshotOf(loaded));
-    setUiFontSize(settings.uiFontSize);
-    applyUiFontSize(settings.uiFontSize);
+    try {
+      const answer = await callOrReport("get_settings", {}, { failure: "Failed to load settings" });
+      if (!answer.ok) return;
+      const settings = answer.answer;
+      const loaded = formFromSettings(settings);
+      setForm(loaded);
+      setSnapshot(snapshotOf(loaded));
+      setUiFontSize(settings.uiFontSize);
+      applyUiFontSize(settings.uiFontSize);
 
-    const health = await runCheck(loaded.provider, settings.ollamaUrl);
-    if (health) setModels(health.ok ? health.models : []);
-    setProfile(await freshProfile());
-    const list = await loadCustomFonts();
-    setFonts(list);
-    applyEditorFont(settings.editorFont || "serif", list);
-    setLoading(false);
+      const health = await runCheck(loaded.provider, settings.ollamaUrl);
+      if (health) setModels(health.ok ? health.models : []);
+      setProfile(await freshProfile());
+      const list = await loadCustomFonts();
+      setFonts(list);
+      applyEditorFont(settings.editorFont || "serif", list);
+    } finally {
+      setLoading(false);
+    }
   }, [runCheck]);
 
   useEffect(() => {
