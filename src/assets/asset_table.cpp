@@ -3,6 +3,7 @@
 #include <brotli/decode.h>
 #include <sodium.h>
 
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 
@@ -23,6 +24,12 @@ std::string_view extension_of(std::string_view key) {
   const auto dot = key.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
   return key.substr(dot);
+}
+
+std::string_view trim_spaces(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
 }
 
 bool is_font(std::string_view body) {
@@ -79,6 +86,12 @@ std::optional<Result<std::string>> AssetTable::get_asset(std::string_view key) c
     return Result<std::string>(fail("embedded asset " + std::string(key) + " is damaged"));
   }
   return Result<std::string>(std::move(out));
+}
+
+std::optional<std::string_view> AssetTable::stored_stream(std::string_view key) const {
+  const auto it = index_.find(key);
+  if (it == index_.end()) return std::nullopt;
+  return entries_[it->second].compressed;
 }
 
 std::vector<std::string> AssetTable::page_script_hashes(std::string_view key) const {
@@ -147,7 +160,35 @@ std::string script_hash(std::string_view text) {
   return "'sha256-" + std::string(b64) + "'";
 }
 
-ServedAsset serve(const AssetTable& table, std::string_view path, std::string_view policy) {
+bool accepts_brotli(std::string_view accept_encoding) {
+  std::size_t pos = 0;
+  while (pos <= accept_encoding.size()) {
+    std::size_t end = accept_encoding.find(',', pos);
+    if (end == std::string_view::npos) end = accept_encoding.size();
+    std::string_view item = accept_encoding.substr(pos, end - pos);
+    pos = end + 1;
+    std::string_view params;
+    if (const auto semi = item.find(';'); semi != std::string_view::npos) {
+      params = item.substr(semi + 1);
+      item = item.substr(0, semi);
+    }
+    item = trim_spaces(item);
+    if (item.size() != 2 || std::tolower(static_cast<unsigned char>(item[0])) != 'b' ||
+        std::tolower(static_cast<unsigned char>(item[1])) != 'r') {
+      continue;
+    }
+    // "q=0", "q=0.0", "q=0.000": refused; any other weight accepts.
+    params = trim_spaces(params);
+    if (params.size() >= 2 && (params[0] == 'q' || params[0] == 'Q') && params[1] == '=') {
+      const std::string_view weight = trim_spaces(params.substr(2));
+      if (!weight.empty() && weight.find_first_not_of("0.") == std::string_view::npos) return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+ServedAsset serve(const AssetTable& table, std::string_view path, std::string_view policy, bool brotli_accepted) {
   ServedAsset out;
   out.key = resolve_key(table, path);
   auto bytes = table.get_asset(out.key);
@@ -164,6 +205,9 @@ ServedAsset serve(const AssetTable& table, std::string_view path, std::string_vi
   if (ends_with(out.key, ".html")) {
     out.body = to_valid_utf8(out.body);
     out.content_security_policy = policy_with_script_hashes(policy, table.page_script_hashes(out.key));
+  } else if (brotli_accepted) {
+    out.body = std::string(*table.stored_stream(out.key));
+    out.content_encoding = "br";
   }
   return out;
 }

@@ -34,6 +34,8 @@ class AssetTable {
   // The file's bytes, decompressed into a new buffer; none for a key not in the table; an error
   // text when the stored stream does not decompress to its recorded size.
   std::optional<Result<std::string>> get_asset(std::string_view key) const;
+  // The file's stored Brotli stream as it is; none for a key not in the table.
+  std::optional<std::string_view> stored_stream(std::string_view key) const;
   // All script hashes followed by the page's own inline-script hashes.
   std::vector<std::string> page_script_hashes(std::string_view key) const;
 
@@ -54,11 +56,19 @@ struct ServedAsset {
   std::string content_type;
   std::string body;
   std::optional<std::string> content_security_policy;  // HTML answers only
+  // "br" when `body` is the stored Brotli stream itself rather than the file's bytes.
+  std::optional<std::string> content_encoding;
 };
 
 // Serves one path: a path that names no file is answered with the page shell, so client-side
-// routes survive a reload. `policy` is the configured content-security policy.
-ServedAsset serve(const AssetTable& table, std::string_view path, std::string_view policy);
+// routes survive a reload. `policy` is the configured content-security policy. With
+// `brotli_accepted`, a file other than a page goes out as its stored Brotli stream, unchanged
+// (it is still decoded once, so that a damaged stream answers 500 either way).
+ServedAsset serve(const AssetTable& table, std::string_view path, std::string_view policy,
+                  bool brotli_accepted = false);
+
+// Whether an Accept-Encoding header value accepts "br" (named, and not with q=0).
+bool accepts_brotli(std::string_view accept_encoding);
 
 // The key a path resolves to (the page shell when nothing else matches).
 std::string resolve_key(const AssetTable& table, std::string_view path);

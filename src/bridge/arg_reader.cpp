@@ -1,5 +1,7 @@
 #include "bridge/arg_reader.h"
 
+#include "common/text.h"
+
 namespace tallowind::bridge {
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view detail) {
@@ -13,7 +15,7 @@ std::string invalid_args(std::string_view key, std::string_view command, std::st
 }
 
 std::string invalid_channel(std::string_view reference) {
-  return "invalid channel reference `" + std::string(reference) + "`, expected `" + std::string(kChannelPrefix) +
+  return "invalid channel reference `" + text_prefix(reference, kQuotedChars) + "`, expected `" + std::string(kChannelPrefix) +
          "<id>` with an id of letters, digits, '-' and '_'";
 }
 

@@ -1,5 +1,8 @@
 #include "bridge/call.h"
 
+#include "common/json_text.h"
+#include "common/text.h"
+
 namespace tallowind::bridge {
 
 void Channel::send(const nlohmann::json& message) {
@@ -13,10 +16,14 @@ Call::Call(std::string name, std::string body, bool raw, Responder respond, Outl
   state_->respond = std::move(respond);
   state_->outlet = &outlet;
   if (!raw) {
-    try {
-      state_->args = body.empty() ? nlohmann::json::object() : nlohmann::json::parse(body);
-    } catch (const nlohmann::json::parse_error& e) {
-      state_->body_error = e.what();
+    // Every failure of the parser (syntax, a number outside the double range, nesting past the
+    // bound) becomes the body's error text, which each argument read then answers.
+    if (body.empty()) {
+      state_->args = nlohmann::json::object();
+    } else if (auto parsed = parse_json(body)) {
+      state_->args = std::move(parsed).value();
+    } else {
+      state_->body_error = parsed.error();
     }
   }
 }
@@ -30,6 +37,8 @@ Call::State::~State() {
 
 void Call::answer(Reply reply) const {
   if (state_->answered.exchange(true)) return;
+  // Error texts may quote what the page sent; the page always receives valid UTF-8.
+  if (reply.kind == Reply::Kind::error) reply.body = to_valid_utf8(reply.body);
   reply.channel_messages = state_->channel_messages->load();
   state_->respond(std::move(reply));
 }

@@ -11,16 +11,24 @@
 // match it, and makes the entry's body: inject, read each argument in order (the first failure
 // answers the call and nothing else runs), call the body, write its result as the answer.
 //
-// Parameter types: db::DbState& (`db`), app::AppState& (`app`), std::string (text),
+// A body that needs only the database may take the connection instead of the state: its first
+// parameter is `sqlite3*` (`db`), and the binding holds the DbState lock for the whole call, so a
+// model function is bound as it stands. A throw inside poisons the state as any holder's would.
+//
+// Parameter types: db::DbState& or sqlite3* (`db`), app::AppState& (`app`), std::string (text),
 // std::optional<std::string> (text?), std::int32_t (i32), std::optional<std::uint64_t> (u64?), bool,
 // std::vector<std::string> (list of text), std::optional<std::vector<std::string>> (list of text?),
-// nlohmann::json (JSON), Channel (channel), or an input record with a RecordDescriptor.
+// nlohmann::json (JSON), Channel or ChannelSink (channel), or an input record with a RecordDescriptor
+// (declared beside its struct, common/record_descriptor.h).
+// A ChannelSink is a plain callback that sends each text it is given as one message of the channel,
+// so a body outside the bridge can stream without knowing the bridge's types.
 // Result types: Status (null), std::string (text), std::vector<std::string> (list of text), Bytes,
 // a record R with `nlohmann::ordered_json to_json(const R&)` found beside it, std::vector<R>,
 // std::optional<R> (record or null).
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -35,8 +43,8 @@
 #include "bridge/command_decl.h"
 #include "bridge/command_decls.h"
 #include "bridge/command_table.h"
-#include "bridge/input_records.h"
 #include "bridge/record_reader.h"
+#include "db/database.h"
 
 namespace tallowind::bridge {
 
@@ -44,6 +52,9 @@ namespace tallowind::bridge {
 struct Bytes {
   std::string data;
 };
+
+// A channel argument as a plain callback: each text becomes one message of the channel.
+using ChannelSink = std::function<void(std::string)>;
 
 // The text that answers a command which needs a value the host has not registered.
 std::string unregistered_state(std::string_view key, std::string_view command);
@@ -75,7 +86,7 @@ struct ParamShape {
 template <class P>
 constexpr ParamShape param_shape() {
   using T = std::remove_cvref_t<P>;
-  if constexpr (std::is_same_v<T, db::DbState>) {
+  if constexpr (std::is_same_v<T, db::DbState> || std::is_same_v<T, sqlite3*>) {
     return {true, Inject::db};
   } else if constexpr (std::is_same_v<T, app::AppState>) {
     return {true, Inject::app};
@@ -95,7 +106,7 @@ constexpr ParamShape param_shape() {
     return {false, {}, ArgKind::opt_text_list};
   } else if constexpr (std::is_same_v<T, nlohmann::json>) {
     return {false, {}, ArgKind::json};
-  } else if constexpr (std::is_same_v<T, Channel>) {
+  } else if constexpr (std::is_same_v<T, Channel> || std::is_same_v<T, ChannelSink>) {
     return {false, {}, ArgKind::channel};
   } else if constexpr (InputRecord<T>) {
     return {false, {}, ArgKind::record, RecordDescriptor<T>::name};
@@ -180,6 +191,13 @@ struct Slot<P, db::DbState> {
   db::DbState* value = nullptr;
   db::DbState& take() { return *value; }
 };
+// The connection: the state is found while the arguments are read, its lock taken around the call.
+template <class P>
+struct Slot<P, sqlite3*> {
+  db::DbState* state = nullptr;
+  sqlite3* connection = nullptr;
+  sqlite3* take() { return connection; }
+};
 template <class P>
 struct Slot<P, app::AppState> {
   app::AppState* value = nullptr;
@@ -189,12 +207,16 @@ struct Slot<P, app::AppState> {
 template <class P>
 bool fill(const Call& call, app::AppState& state, std::string_view key, Slot<P>& slot, std::string& failure) {
   using T = std::remove_cvref_t<P>;
-  if constexpr (std::is_same_v<T, db::DbState>) {
+  if constexpr (std::is_same_v<T, db::DbState> || std::is_same_v<T, sqlite3*>) {
     if (state.db == nullptr) {
       failure = unregistered_state("db", call.name());
       return false;
     }
-    slot.value = state.db;
+    if constexpr (std::is_same_v<T, sqlite3*>) {
+      slot.state = state.db;
+    } else {
+      slot.value = state.db;
+    }
   } else if constexpr (std::is_same_v<T, app::AppState>) {
     slot.value = &state;
   } else if constexpr (std::is_same_v<T, Channel>) {
@@ -202,6 +224,13 @@ bool fill(const Call& call, app::AppState& state, std::string_view key, Slot<P>&
       failure = std::move(*error);
       return false;
     }
+  } else if constexpr (std::is_same_v<T, ChannelSink>) {
+    std::optional<Channel> channel;
+    if (auto error = read_channel_arg(call, key, channel)) {
+      failure = std::move(*error);
+      return false;
+    }
+    slot.value = [channel = std::move(*channel)](std::string text) mutable { channel.send(std::move(text)); };
   } else {
     slot.value.emplace();
     if (auto error = read_arg(call, key, *slot.value)) {
@@ -246,6 +275,16 @@ Reply to_reply(R&& outcome) {
   }
 }
 
+// Whether a body takes the connection (its first parameter is sqlite3*).
+template <class B>
+constexpr bool takes_connection() {
+  if constexpr (B::arity == 0) {
+    return false;
+  } else {
+    return std::is_same_v<std::remove_cvref_t<std::tuple_element_t<0, typename B::Params>>, sqlite3*>;
+  }
+}
+
 template <CommandName Name, auto Body, const auto& Decls>
 void run(const Call& call, app::AppState& state) {
   static constexpr const CommandDecl& decl = Decls[decl_index(Decls, Name.view())];
@@ -260,7 +299,19 @@ void run(const Call& call, app::AppState& state) {
     const bool ok =
         (fill<std::tuple_element_t<I, typename B::Params>>(call, state, key(I), std::get<I>(slots), failure) && ...);
     if (!ok) return call.answer(Reply::error(std::move(failure)));
-    call.answer(to_reply(Body(std::get<I>(slots).take()...)));
+    if constexpr (takes_connection<B>()) {
+      // One hold of the lock for the whole body; released before the answer is written.
+      auto outcome = [&]() -> typename B::Return {
+        auto& first = std::get<0>(slots);
+        auto held = first.state->lock();
+        if (!held) return fail(held.error());
+        first.connection = held.value().connection();
+        return Body(std::get<I>(slots).take()...);
+      }();
+      call.answer(to_reply(std::move(outcome)));
+    } else {
+      call.answer(to_reply(Body(std::get<I>(slots).take()...)));
+    }
   }
   (std::make_index_sequence<B::arity>{});
 }

@@ -1,9 +1,13 @@
 #include "bridge/core.h"
 
+#include <atomic>
 #include <exception>
+#include <memory>
 
-#include "app/frame_ops.h"
 #include "app/permissions.h"
+#include "bridge/frame_ops.h"
+#include "bridge/value_text.h"
+#include "common/text.h"
 
 namespace tallowind::bridge {
 
@@ -30,16 +34,16 @@ void Core::call(std::string name, std::string body, bool raw, Responder respond)
       call.answer(Reply::error(allowed.error()));
       return;
     }
-    if (const app::FrameOp* entry = app::find_frame_op(op)) {
+    if (const FrameOp* entry = find_frame_op(op)) {
       runtime_.run_on_main([this, call, entry] { run(call, entry->body); });
     } else {
-      call.answer(Reply::error("Command " + op + " not found"));
+      call.answer(Reply::error("Command " + text_prefix(op, kQuotedChars) + " not found"));
     }
     return;
   }
   const CommandEntry* entry = find_command(commands_, call.name());
   if (entry == nullptr) {
-    call.answer(Reply::error("Command " + call.name() + " not found"));
+    call.answer(Reply::error("Command " + text_prefix(call.name(), kQuotedChars) + " not found"));
     return;
   }
   auto work = [this, call, body = entry->body] { run(call, body); };
@@ -48,6 +52,23 @@ void Core::call(std::string name, std::string body, bool raw, Responder respond)
   } else {
     runtime_.run_on_worker(std::move(work));
   }
+}
+
+Responder first_answer_only(Responder respond) {
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  return [answered, respond = std::move(respond)](Reply reply) {
+    if (!answered->exchange(true)) respond(std::move(reply));
+  };
+}
+
+Reply thrown_reply(std::string_view name, std::exception_ptr thrown) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::exception& e) {
+    return Reply::error(to_valid_utf8(e.what()));
+  } catch (...) {
+  }
+  return Reply::error("command " + text_prefix(name, kQuotedChars) + " failed");
 }
 
 }  // namespace tallowind::bridge

@@ -1,16 +1,8 @@
 #pragma once
 // Reading an input record from a JSON value: an object whose keys are the record's field names, or
 // an array that holds the fields in declaration order. One generic reader serves every record; each
-// record only describes its fields, in a specialization of `RecordDescriptor` that may live in any
-// header (the record's struct stays a plain struct):
-//
-//   template <> struct bridge::RecordDescriptor<models::CreateTheme> {
-//     static constexpr std::string_view name = "CreateTheme";
-//     static constexpr auto fields = std::make_tuple(
-//         field("projectId", &models::CreateTheme::project_id),
-//         field("name", &models::CreateTheme::name),
-//         field("description", &models::CreateTheme::description));
-//   };
+// record only describes its fields, in a specialization of `RecordDescriptor` beside its struct
+// (common/record_descriptor.h).
 //
 // A member of type std::optional<T> is an optional field (absent or null: not given); any other
 // member is required, except one made with `field_or_false`, a boolean that reads as false when
@@ -30,40 +22,17 @@
 #include <vector>
 
 #include "bridge/value_text.h"
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 namespace tallowind::bridge {
 
-// One field of record R: its key on the wire and the member it fills.
-template <class R, class T>
-struct Field {
-  using Record = R;
-  using Type = T;
-  std::string_view key;
-  T R::*member;
-  bool false_when_absent = false;
-};
-
-template <class R, class T>
-constexpr Field<R, T> field(std::string_view key, T R::*member) {
-  return {key, member, false};
-}
-
-// A boolean field that reads as false when its key is absent (null is still refused).
-template <class R>
-constexpr Field<R, bool> field_or_false(std::string_view key, bool R::*member) {
-  return {key, member, true};
-}
-
-// Specialized once per input record: `name` and the tuple `fields` in declaration order.
-template <class R>
-struct RecordDescriptor;
-
-template <class R>
-concept InputRecord = requires {
-  { RecordDescriptor<R>::name } -> std::convertible_to<std::string_view>;
-  RecordDescriptor<R>::fields;
-};
+// The descriptor vocabulary lives beside the records (common/record_descriptor.h).
+using tallowind::Field;
+using tallowind::field;
+using tallowind::field_or_false;
+using tallowind::InputRecord;
+using tallowind::RecordDescriptor;
 
 template <InputRecord R>
 inline constexpr std::size_t field_count =
@@ -234,7 +203,10 @@ Result<R> read_object(const nlohmann::json& object) {
   std::array<bool, N> met{};
   // An object yields its entries in ascending byte order of their keys; each value is read when
   // its entry is met, so the smallest wrong key is the one reported, before any missing field.
-  for (const auto& [key, value] : object.items()) {
+  for (const auto& entry : object.items()) {
+    // Named copies, not a structured binding: lambdas may not capture those before clang 16.
+    const std::string& key = entry.key();
+    const nlohmann::json& value = entry.value();
     Error error;
     each_field(fields, [&](auto index, const auto& f) {
       if (f.key != key) return true;

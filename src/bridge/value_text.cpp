@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "common/text.h"
+
 namespace tallowind::bridge {
 
 namespace {
@@ -19,7 +21,8 @@ std::string shortest(double value) {
   return text;
 }
 
-std::string quoted(const std::string& text) {
+std::string quoted(const std::string& value) {
+  const std::string text = text_prefix(value, kQuotedChars);
   std::string out = "\"";
   for (char c : text) {
     switch (c) {
@@ -100,16 +103,6 @@ float to_f32(const nlohmann::json& number) {
   if (value > max) return std::numeric_limits<float>::max();
   if (value < -max) return -std::numeric_limits<float>::max();
   return static_cast<float>(value);
-}
-
-nlohmann::ordered_json f32_json(float value) {
-  if (!std::isfinite(value)) return nullptr;
-  char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (ec != std::errc()) return nullptr;
-  double shortest_double = 0;
-  std::from_chars(buffer, end, shortest_double);
-  return shortest_double;
 }
 
 }  // namespace tallowind::bridge

@@ -6,10 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "common/float32.h"
+
 namespace tallowind::bridge {
 
+// How many characters of a value the bridge's texts quote at most (then "…").
+inline constexpr std::size_t kQuotedChars = 100;
+
 // What a refused value was, as the refusal texts name it: "null", "boolean `true`", "integer `5`",
-// "floating point `2.0`", "string \"a\"", "sequence" or "map".
+// "floating point `2.0`", "string \"a\"", "sequence" or "map". A string is quoted up to
+// kQuotedChars characters, invalid UTF-8 replaced.
 std::string describe_value(const nlohmann::json& value);
 
 // "invalid type: {description of value}, expected {expected}".
@@ -24,7 +30,7 @@ std::string invalid_length(std::size_t length, std::string_view expected);
 // The nearest 32-bit float of a number as JSON holds it; past the float range it is an infinity.
 float to_f32(const nlohmann::json& number);
 
-// A 32-bit float written in its shortest form (0.7, not 0.699999988079071); not finite: null.
-nlohmann::ordered_json f32_json(float value);
+// A 32-bit float written in its shortest form (common/float32.h).
+using tallowind::f32_json;
 
 }  // namespace tallowind::bridge

@@ -18,6 +18,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kAccepted[] = {"ttf", "otf", "woff", "woff2"};
+constexpr std::string_view kNoExtensionText =
+    "Unsupported font format: the file name has no extension. Supported: .ttf, .otf, .woff2, .woff";
+constexpr std::string_view kNotRegularFileText = "Font source is not a regular file";
+// An unknown extension is quoted up to this many characters.
+constexpr std::size_t kQuotedExtensionChars = 20;
 
 bool is_valid_text(std::string_view s) { return to_valid_utf8(s) == s; }
 
@@ -95,12 +100,23 @@ Result<std::string> import_font(const app::AppState& state, const std::string& s
   if (source_path.empty() || source_path.find('\0') != std::string::npos || !fs::exists(source, ec)) {
     return fail("Font file does not exist");
   }
-  const std::string ext = lower_extension(source);
-  if (!accepted_extension(ext)) {
-    return fail("Unsupported font format '." + ext + "'. Supported: .ttf, .otf, .woff2, .woff");
+  std::string raw_ext = source.extension().native();
+  if (!raw_ext.empty()) raw_ext.erase(0, 1);
+  if (raw_ext.empty()) return fail(std::string(kNoExtensionText));
+  if (!accepted_extension(lower_extension(source))) {
+    return fail("Unsupported font format '." + text_prefix(ascii_lower(raw_ext), kQuotedExtensionChars) +
+                "'. Supported: .ttf, .otf, .woff2, .woff");
   }
   const std::string name = source.filename().native();
   if (name.empty() || !is_valid_text(name)) return fail("Invalid filename");
+  // A name the other font commands refuse could be stored but never listed, read or removed.
+  if (!is_valid_font_file_name(name)) return fail("Not a font file name");
+  // A folder, a pipe or a device is no font (and reading a pipe could wait for ever).
+  if (!fs::is_regular_file(source, ec)) return fail(std::string(kNotRegularFileText));
+  // Nothing larger than the read limit is taken in: it could never be served.
+  const std::uintmax_t size = fs::file_size(source, ec);
+  if (ec) return fail("Failed to copy font: " + ec.message());
+  if (size > kMaxFontBytes) return fail("Font file is too large");
 
   auto dir = fonts_dir(state);
   if (!dir) return fail(dir.error());
@@ -114,10 +130,14 @@ Result<std::string> import_font(const app::AppState& state, const std::string& s
   const fs::path temp = dir.value() / temporary_name();
   ec.clear();
   fs::copy_file(source, temp, fs::copy_options::none, ec);
-  if (!ec) fs::rename(temp, target, ec);
-  if (ec) {
+  // The source may have grown since it was measured.
+  bool too_large = false;
+  if (!ec) too_large = fs::file_size(temp, ec) > kMaxFontBytes;
+  if (!ec && !too_large) fs::rename(temp, target, ec);
+  if (ec || too_large) {
     std::error_code ignored;
     fs::remove(temp, ignored);
+    if (too_large) return fail("Font file is too large");
     return fail("Failed to copy font: " + ec.message());
   }
   return font_family_name(name);

@@ -41,7 +41,8 @@ std::optional<std::string> is_valid_font_file_name(std::string_view name);
 std::string font_family_name(std::string_view file_name);
 
 // import_font: copies the file at `source_path` into the fonts folder under its own name,
-// replacing a stored file of that name, and answers its family name.
+// replacing a stored file of that name, and answers its family name. Only a regular file of at
+// most kMaxFontBytes whose name passes is_valid_font_file_name is taken.
 Result<std::string> import_font(const app::AppState& state, const std::string& source_path);
 
 // list_custom_fonts: the fonts in the folder, sorted by family name (byte order, stable).

@@ -69,13 +69,16 @@ std::optional<std::string> exchange_error(const net::HttpOutcome& outcome, long 
 
 }  // namespace
 
+constexpr std::size_t kQuotedUrlChars = 200;
+
 Result<net::WebUrl> ensure_localhost_url(std::string_view url) {
   auto parsed = net::parse_web_url(url);
   if (parsed && parsed->username.empty() && parsed->password.empty() &&
       (parsed->host == "localhost" || parsed->host == "127.0.0.1" || parsed->host == "[::1]")) {
     return *parsed;
   }
-  return fail(std::string(kBlocked) + std::string(url));
+  // The address is the page's own text: quote a short prefix, as valid UTF-8.
+  return fail(std::string(kBlocked) + text_prefix(url, kQuotedUrlChars));
 }
 
 Result<std::string> ai_proxy(const AiProxyRequest& request) {
@@ -196,8 +199,8 @@ Result<std::string> ai_proxy_command(const std::string& url, const std::string& 
 }
 
 Status ai_proxy_stream_command(const std::string& url, const std::string& body, std::optional<std::uint64_t> timeout_ms,
-                               bridge::Channel on_chunk) {
-  return ai_proxy_stream({url, "", body, timeout_ms}, [&](std::string chunk) { on_chunk.send(std::move(chunk)); });
+                               std::function<void(std::string)> on_chunk) {
+  return ai_proxy_stream({url, "", body, timeout_ms}, on_chunk);
 }
 
 }  // namespace tallowind::commands

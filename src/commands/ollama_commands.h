@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/call.h"
 #include "common/result.h"
 #include "net/web_url.h"
 
@@ -43,11 +42,11 @@ Status ai_proxy_stream(const AiProxyRequest& request, const std::function<void(s
 
 // The bodies as the command bridge binds them, arguments in the order the page names them: `url`,
 // `method`, `body`, `timeoutMs` for `ai_proxy` and `ollama_proxy`; `url`, `body`, `timeoutMs`,
-// `onChunk` for `ai_proxy_stream` and `ollama_proxy_stream`. Each chunk goes to the channel as one
-// text message.
+// `onChunk` for `ai_proxy_stream` and `ollama_proxy_stream`. Each chunk goes to `on_chunk` (the
+// page's channel, bound as a plain callback) as one text message.
 Result<std::string> ai_proxy_command(const std::string& url, const std::string& method,
                                      const std::optional<std::string>& body, std::optional<std::uint64_t> timeout_ms);
 Status ai_proxy_stream_command(const std::string& url, const std::string& body, std::optional<std::uint64_t> timeout_ms,
-                               bridge::Channel on_chunk);
+                               std::function<void(std::string)> on_chunk);
 
 }  // namespace tallowind::commands

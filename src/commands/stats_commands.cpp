@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "common/json_text.h"
 #include "db/database.h"
 #include "db/statement.h"
 
@@ -51,8 +52,9 @@ nlohmann::ordered_json to_json(const ProjectStats& s) {
 
 std::int64_t outline_scene_count(const std::optional<std::string>& outline_text) {
   if (!outline_text) return 0;
-  const nlohmann::json outline = nlohmann::json::parse(*outline_text, nullptr, /*allow_exceptions=*/false);
-  if (outline.is_discarded() || !outline.is_object()) return 0;
+  const auto parsed = parse_json(*outline_text);
+  if (!parsed || !parsed.value().is_object()) return 0;
+  const nlohmann::json& outline = parsed.value();
   const auto acts = outline.find("acts");
   if (acts == outline.end() || !acts->is_array()) return 0;
   std::int64_t total = 0;

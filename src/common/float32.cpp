@@ -1,5 +1,6 @@
 #include "common/float32.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,16 @@ float narrow_to_f32(double value) {
   if (value > kMax) return std::numeric_limits<float>::max();
   if (value < -kMax) return -std::numeric_limits<float>::max();
   return static_cast<float>(value);
+}
+
+nlohmann::ordered_json f32_json(float value) {
+  if (!std::isfinite(value)) return nullptr;
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (ec != std::errc()) return nullptr;
+  double shortest_double = 0;
+  std::from_chars(buffer, end, shortest_double);
+  return shortest_double;
 }
 
 }  // namespace tallowind

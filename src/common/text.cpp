@@ -90,6 +90,28 @@ std::string to_valid_utf8(std::string_view bytes) {
   return out;
 }
 
+std::string text_prefix(std::string_view text, std::size_t max_chars) {
+  std::string out;
+  std::size_t i = 0;
+  std::size_t chars = 0;
+  while (i < text.size()) {
+    if (chars == max_chars) {
+      out += "\xE2\x80\xA6";  // …
+      return out;
+    }
+    const std::size_t len = valid_sequence_length(text, i);
+    if (len == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(text.substr(i, len));
+      i += len;
+    }
+    ++chars;
+  }
+  return out;
+}
+
 std::string percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -9,6 +9,11 @@ namespace tallowind {
 // The text with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
 
+// At most `max_chars` characters of the text, cut between two characters and followed by "…" when
+// anything was left out; invalid UTF-8 sequences become U+FFFD (each counts as one character). For
+// quoting a value of unknown size in a message.
+std::string text_prefix(std::string_view text, std::size_t max_chars);
+
 // Decodes %XX escapes; a malformed escape is kept as it stands. The result may be invalid UTF-8.
 std::string percent_decode(std::string_view text);
 

@@ -103,6 +103,12 @@ class DbState {
     return body(held.value().connection());
   }
 
+  // Calls `fn(connection, args...)` under the lock, as the command table calls a model function.
+  template <class Fn, class... Args>
+  auto call(Fn&& fn, Args&&... args) {
+    return with_connection([&](sqlite3* c) { return fn(c, std::forward<Args>(args)...); });
+  }
+
   bool poisoned() const { return poisoned_.load(); }
 
  private:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,25 @@ template <class R, class Map>
 Result<R> read_one_row(Statement& statement, Map&& map) {
   if (auto st = step_one_row(statement); !st) return fail(st.error());
   return map(static_cast<const Statement&>(statement));
+}
+
+// Prepares `sql`, binds `values` from ?1 and maps every row with `map(row)` (which gives a Result).
+template <class R, class Map, class... Values>
+Result<std::vector<R>> query_all(sqlite3* db, std::string_view sql, Map&& map, const Values&... values) {
+  auto statement = Statement::prepare(db, sql);
+  if (!statement) return fail(statement.error());
+  bind_values(statement.value(), values...);
+  return collect_rows<R>(statement.value(), std::forward<Map>(map));
+}
+
+// Prepares `sql`, binds `values` from ?1 and maps its one row; "Query returned no rows" when it
+// gives none.
+template <class R, class Map, class... Values>
+Result<R> query_one(sqlite3* db, std::string_view sql, Map&& map, const Values&... values) {
+  auto statement = Statement::prepare(db, sql);
+  if (!statement) return fail(statement.error());
+  bind_values(statement.value(), values...);
+  return read_one_row<R>(statement.value(), std::forward<Map>(map));
 }
 
 }  // namespace tallowind::db

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "common/result.h"
 
@@ -62,6 +63,40 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
   std::string bind_error_;
 };
+
+// Binds `values` to the parameters ?1, ?2, ... in order: text (std::string, std::string_view, a
+// literal) as text, std::optional<std::string> as text or NULL, integers and bool as integers,
+// floating point as real, std::nullopt as NULL.
+template <class... Values>
+void bind_values(Statement& statement, const Values&... values) {
+  int index = 0;
+  [[maybe_unused]] auto bind_one = [&](const auto& value) {
+    using V = std::remove_cvref_t<decltype(value)>;
+    ++index;
+    if constexpr (std::is_same_v<V, std::optional<std::string>>) {
+      statement.bind_optional_text(index, value);
+    } else if constexpr (std::is_same_v<V, std::nullopt_t>) {
+      statement.bind_null(index);
+    } else if constexpr (std::is_convertible_v<const V&, std::string_view>) {
+      statement.bind_text(index, value);
+    } else if constexpr (std::is_integral_v<V>) {
+      statement.bind_int(index, static_cast<std::int64_t>(value));
+    } else {
+      static_assert(std::is_floating_point_v<V>, "a value the statement cannot bind");
+      statement.bind_double(index, static_cast<double>(value));
+    }
+  };
+  (bind_one(values), ...);
+}
+
+// Prepares `sql`, binds `values` from ?1 and runs it; for statements that return no rows.
+template <class... Values>
+Status run(sqlite3* db, std::string_view sql, const Values&... values) {
+  auto statement = Statement::prepare(db, sql);
+  if (!statement) return fail(statement.error());
+  bind_values(statement.value(), values...);
+  return statement.value().run();
+}
 
 inline constexpr std::string_view kNoRows = "Query returned no rows";
 

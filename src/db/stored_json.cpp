@@ -3,6 +3,8 @@
 #include <iostream>
 #include <string>
 
+#include "common/json_text.h"
+
 namespace tallowind::db {
 
 void warn_corrupt_json(std::string_view what, std::string_view detail) {
@@ -16,12 +18,12 @@ std::string stored_json_text(const nlohmann::json& value) {
 }
 
 std::optional<nlohmann::json> parse_stored_json(std::string_view text, std::string_view what) {
-  try {
-    return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    warn_corrupt_json(what, e.what());
+  auto parsed = parse_json(text);
+  if (!parsed) {
+    warn_corrupt_json(what, parsed.error());
     return std::nullopt;
   }
+  return std::move(parsed).value();
 }
 
 }  // namespace tallowind::db

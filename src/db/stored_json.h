@@ -17,7 +17,9 @@ void warn_corrupt_json(std::string_view what, std::string_view detail);
 std::string stored_json_text(const nlohmann::json& value);
 
 // Parses stored JSON text; on failure warns with `what` (for example "project style") and the
-// parser's error text, and gives nothing.
+// parser's error text, and gives nothing. Text nested deeper than kMaxJsonDepth (a file moved in or
+// restored may hold one) counts as corrupt, so no later copy or write of the value can recurse
+// that deep.
 std::optional<nlohmann::json> parse_stored_json(std::string_view text, std::string_view what);
 
 }  // namespace tallowind::db

@@ -97,10 +97,7 @@ Result<AiGenerationLog> ai_log_create(sqlite3* db, const CreateAiGenerationLog& 
 }
 
 Result<std::vector<AiGenerationLog>> ai_logs_list(sqlite3* db, const std::string& project_id) {
-  auto stmt = db::Statement::prepare(db, kSelectByProject);
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, project_id);
-  return db::collect_rows<AiGenerationLog>(stmt.value(), from_row);
+  return db::query_all<AiGenerationLog>(db, kSelectByProject, from_row, project_id);
 }
 
 }  // namespace tallowind::models

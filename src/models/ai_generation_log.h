@@ -5,8 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -46,3 +49,20 @@ Result<AiGenerationLog> ai_log_create(sqlite3* db, const CreateAiGenerationLog& 
 Result<std::vector<AiGenerationLog>> ai_logs_list(sqlite3* db, const std::string& project_id);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::CreateAiGenerationLog> {
+  static constexpr std::string_view name = "CreateAiGenerationLog";
+  static constexpr auto fields =
+      std::make_tuple(field("projectId", &models::CreateAiGenerationLog::project_id),
+                      field("actionType", &models::CreateAiGenerationLog::action_type),
+                      field("modelUsed", &models::CreateAiGenerationLog::model_used),
+                      field("provider", &models::CreateAiGenerationLog::provider),
+                      field("tokenCount", &models::CreateAiGenerationLog::token_count),
+                      field("promptSummary", &models::CreateAiGenerationLog::prompt_summary));
+};
+
+}  // namespace tallowind

@@ -57,8 +57,9 @@ Status check_new_parent(sqlite3* db, const Chapter& node, const std::string& par
   return {};
 }
 
-// One past the highest sort order among the children of `parent_id` (none: the top level); 0 for
-// the first child, and 0 when the query fails.
+// One past the highest sort order among the children of `parent_id` (none: the top level), negative
+// ones included (siblings at -5 give -4); 0 for the first child, and 0 when the query fails. A value
+// past the 32-bit range stays at the largest one.
 std::int32_t next_sort_order(sqlite3* db, const std::string& project_id, const std::optional<std::string>& parent_id) {
   auto stmt = db::Statement::prepare(
       db, parent_id ? "SELECT COALESCE(MAX(sort_order), -1) + 1 FROM chapters WHERE project_id = ?1 AND parent_id = ?2"
@@ -70,7 +71,8 @@ std::int32_t next_sort_order(sqlite3* db, const std::string& project_id, const s
   auto row = stmt.value().step();
   if (!row || !row.value() || stmt.value().column_type(0) != SQLITE_INTEGER) return 0;
   const std::int64_t next = stmt.value().column_int64(0);
-  if (next < 0 || next > std::numeric_limits<std::int32_t>::max()) return 0;
+  if (next > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (next < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(next);
 }
 
@@ -123,10 +125,7 @@ Result<Chapter> chapter_from_row(const db::Statement& row) {
 }
 
 Result<Chapter> chapter_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, sql(kColumns, "FROM chapters WHERE id = ?1"));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<Chapter>(stmt.value(), chapter_from_row);
+  return db::query_one<Chapter>(db, sql(kColumns, "FROM chapters WHERE id = ?1"), chapter_from_row, id);
 }
 
 Result<std::vector<Chapter>> chapter_list_by_project(sqlite3* db, const std::string& project_id) {
@@ -154,6 +153,14 @@ Result<std::vector<std::string>> chapter_descendant_ids(sqlite3* db, const std::
     if (!more.value()) return out;
     out.push_back(stmt.value().column_text(0));
   }
+}
+
+Status check_chapter_in_project(sqlite3* db, const std::string& chapter_id, const std::string& project_id,
+                                std::string_view refusal) {
+  auto project = project_of(db, chapter_id);
+  if (!project) return fail(project.error());
+  if (project.value() && *project.value() != project_id) return fail(std::string(refusal));
+  return {};
 }
 
 Result<Chapter> chapter_create(sqlite3* db, const CreateChapter& in) {
@@ -245,10 +252,7 @@ Result<Chapter> chapter_move(sqlite3* db, const std::string& id, const std::opti
 }
 
 Status chapter_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM chapters WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM chapters WHERE id = ?1", id);
 }
 
 Status chapter_reorder(sqlite3* db, const std::string& project_id, const std::optional<std::string>& parent_id,
@@ -271,49 +275,39 @@ Status chapter_reorder(sqlite3* db, const std::string& project_id, const std::op
 }
 
 Status chapter_set_collapsed(sqlite3* db, const std::string& id, bool collapsed) {
-  auto stmt = db::Statement::prepare(db, "UPDATE chapters SET collapsed = ?1 WHERE id = ?2");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_int(1, collapsed ? 1 : 0);
-  stmt.value().bind_text(2, id);
-  return stmt.value().run();
+  return db::run(db, "UPDATE chapters SET collapsed = ?1 WHERE id = ?2", collapsed ? 1 : 0, id);
+}
+
+Result<std::vector<ChapterCopy>> chapter_copies_of_project(sqlite3* db, const std::string& project_id) {
+  return db::query_all<ChapterCopy>(
+      db,
+      "SELECT id, title, content, sort_order, node_type, parent_id, collapsed FROM chapters WHERE project_id = ?1 "
+      "ORDER BY sort_order ASC",
+      [](const db::Statement& row) -> Result<ChapterCopy> {
+        db::RowReader r(row);
+        ChapterCopy c{r.text(0), r.text(1), r.optional_text(2), r.i32(3), r.text(4), r.optional_text(5), r.boolean(6)};
+        if (r.error()) return *r.error();
+        return c;
+      },
+      project_id);
+}
+
+Result<std::string> chapter_insert_copy(sqlite3* db, const std::string& project_id, const ChapterCopy& copy) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  if (auto st = db::run(db,
+                        "INSERT INTO chapters (id, project_id, title, content, sort_order, node_type, collapsed) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                        id.value(), project_id, copy.title, copy.content, copy.sort_order, copy.node_type,
+                        copy.collapsed ? 1 : 0);
+      !st) {
+    return fail(st.error());
+  }
+  return id;
+}
+
+Status chapter_link_copy(sqlite3* db, const std::string& id, const std::string& parent_id) {
+  return db::run(db, "UPDATE chapters SET parent_id = ?1 WHERE id = ?2", parent_id, id);
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<models::Chapter> get_chapter(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_get(c, id); });
-}
-
-Result<std::vector<models::Chapter>> list_chapters(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_list_by_project(c, project_id); });
-}
-
-Result<models::Chapter> create_chapter(db::DbState& db, const models::CreateChapter& input) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_create(c, input); });
-}
-
-Result<models::Chapter> update_chapter(db::DbState& db, const std::string& id, const models::UpdateChapter& input) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_update(c, id, input); });
-}
-
-Status delete_chapter(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_delete(c, id); });
-}
-
-Result<models::Chapter> move_chapter(db::DbState& db, const std::string& id,
-                                     const std::optional<std::string>& new_parent_id, std::int32_t sort_order) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_move(c, id, new_parent_id, sort_order); });
-}
-
-Status reorder_chapters(db::DbState& db, const std::string& project_id, const std::optional<std::string>& parent_id,
-                        const std::vector<std::string>& chapter_ids) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_reorder(c, project_id, parent_id, chapter_ids); });
-}
-
-Status toggle_collapsed(db::DbState& db, const std::string& id, bool collapsed) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_set_collapsed(c, id, collapsed); });
-}
-
-}  // namespace tallowind::commands

@@ -8,14 +8,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -25,6 +26,10 @@ namespace tallowind::models {
 inline constexpr std::string_view kMoveInsideItself = "cannot move a binder item inside itself";
 // The refusal of a parent that belongs to another project than the node.
 inline constexpr std::string_view kParentInOtherProject = "the parent binder item belongs to another project";
+// The refusal of a scene note pinned to a binder item of another project.
+inline constexpr std::string_view kChapterInOtherProject = "the chapter belongs to another project";
+// The refusal of a timeline event linked to a binder item of another project.
+inline constexpr std::string_view kLinkedChapterInOtherProject = "the linked chapter belongs to another project";
 
 // A new binder node.
 struct CreateChapter {
@@ -115,20 +120,56 @@ Status chapter_reorder(sqlite3* db, const std::string& project_id, const std::op
 // Stores a node's fold state, leaving updated_at alone; an unknown id is no error.
 Status chapter_set_collapsed(sqlite3* db, const std::string& id, bool collapsed);
 
+// A binder node as a copy into another project carries it: no scene reference or outline links.
+// The id and parent are the source's, for mapping the links after every node is in.
+struct ChapterCopy {
+  std::string id;
+  std::string title;
+  std::optional<std::string> content;
+  std::int32_t sort_order = 0;
+  std::string node_type;
+  std::optional<std::string> parent_id;
+  bool collapsed = false;
+};
+// Every binder node of the project as one flat list, by sort order.
+Result<std::vector<ChapterCopy>> chapter_copies_of_project(sqlite3* db, const std::string& project_id);
+// Inserts a copy into `project_id` at the top level under a new id; answers the new id.
+Result<std::string> chapter_insert_copy(sqlite3* db, const std::string& project_id, const ChapterCopy& copy);
+// Links a copied node to its copied parent, without the checks of a move: the copier links only
+// nodes it inserted, and repairs the table before it commits.
+Status chapter_link_copy(sqlite3* db, const std::string& id, const std::string& parent_id);
+// Refuses with `refusal` a node `chapter_id` of another project than `project_id`, so that a row
+// of one book never names (and is never removed with) another book's node. An id that names no
+// node is left to the foreign key.
+Status check_chapter_in_project(sqlite3* db, const std::string& chapter_id, const std::string& project_id,
+                                std::string_view refusal);
+
 }  // namespace tallowind::models
 
-namespace tallowind::commands {
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
 
-// The binder commands: each holds the database lock for its whole body, read-back included.
-Result<models::Chapter> get_chapter(db::DbState& db, const std::string& id);
-Result<std::vector<models::Chapter>> list_chapters(db::DbState& db, const std::string& project_id);
-Result<models::Chapter> create_chapter(db::DbState& db, const models::CreateChapter& input);
-Result<models::Chapter> update_chapter(db::DbState& db, const std::string& id, const models::UpdateChapter& input);
-Status delete_chapter(db::DbState& db, const std::string& id);
-Result<models::Chapter> move_chapter(db::DbState& db, const std::string& id,
-                                     const std::optional<std::string>& new_parent_id, std::int32_t sort_order);
-Status reorder_chapters(db::DbState& db, const std::string& project_id, const std::optional<std::string>& parent_id,
-                        const std::vector<std::string>& chapter_ids);
-Status toggle_collapsed(db::DbState& db, const std::string& id, bool collapsed);
+template <>
+struct RecordDescriptor<models::CreateChapter> {
+  static constexpr std::string_view name = "CreateChapter";
+  static constexpr auto fields = std::make_tuple(
+      field("projectId", &models::CreateChapter::project_id), field("title", &models::CreateChapter::title),
+      field("content", &models::CreateChapter::content), field("sortOrder", &models::CreateChapter::sort_order),
+      field("nodeType", &models::CreateChapter::node_type), field("parentId", &models::CreateChapter::parent_id),
+      field("outlineActId", &models::CreateChapter::outline_act_id),
+      field("outlineSceneId", &models::CreateChapter::outline_scene_id));
+};
 
-}  // namespace tallowind::commands
+template <>
+struct RecordDescriptor<models::UpdateChapter> {
+  static constexpr std::string_view name = "UpdateChapter";
+  static constexpr auto fields = std::make_tuple(
+      field("title", &models::UpdateChapter::title), field("content", &models::UpdateChapter::content),
+      field("sceneRef", &models::UpdateChapter::scene_ref), field("sortOrder", &models::UpdateChapter::sort_order),
+      field("parentId", &models::UpdateChapter::parent_id), field("collapsed", &models::UpdateChapter::collapsed),
+      field("nodeType", &models::UpdateChapter::node_type),
+      field("outlineActId", &models::UpdateChapter::outline_act_id),
+      field("outlineSceneId", &models::UpdateChapter::outline_scene_id));
+};
+
+}  // namespace tallowind

@@ -129,10 +129,8 @@ Result<ChapterSnapshot> chapter_snapshot_from_row(const db::Statement& row) {
 }
 
 Result<ChapterSnapshot> chapter_snapshot_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, std::string(kColumns) + "FROM chapter_snapshots WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<ChapterSnapshot>(stmt.value(), chapter_snapshot_from_row);
+  return db::query_one<ChapterSnapshot>(db, std::string(kColumns) + "FROM chapter_snapshots WHERE id = ?1",
+                                        chapter_snapshot_from_row, id);
 }
 
 Result<std::vector<ChapterSnapshot>> chapter_snapshot_list_by_chapter(sqlite3* db, const std::string& chapter_id) {
@@ -166,30 +164,7 @@ Result<ChapterSnapshot> chapter_snapshot_create(sqlite3* db, const CreateChapter
 }
 
 Status chapter_snapshot_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM chapter_snapshots WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM chapter_snapshots WHERE id = ?1", id);
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<std::vector<models::ChapterSnapshot>> list_chapter_snapshots(db::DbState& db, const std::string& chapter_id) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_snapshot_list_by_chapter(c, chapter_id); });
-}
-
-Result<models::ChapterSnapshot> get_chapter_snapshot(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_snapshot_get(c, id); });
-}
-
-Result<models::ChapterSnapshot> create_chapter_snapshot(db::DbState& db, const models::CreateChapterSnapshot& input) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_snapshot_create(c, input); });
-}
-
-Status delete_chapter_snapshot(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::chapter_snapshot_delete(c, id); });
-}
-
-}  // namespace tallowind::commands

@@ -8,14 +8,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -65,12 +66,15 @@ Status chapter_snapshot_delete(sqlite3* db, const std::string& id);
 
 }  // namespace tallowind::models
 
-namespace tallowind::commands {
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
 
-// The snapshot commands: each holds the database lock for its whole body, read-back included.
-Result<std::vector<models::ChapterSnapshot>> list_chapter_snapshots(db::DbState& db, const std::string& chapter_id);
-Result<models::ChapterSnapshot> get_chapter_snapshot(db::DbState& db, const std::string& id);
-Result<models::ChapterSnapshot> create_chapter_snapshot(db::DbState& db, const models::CreateChapterSnapshot& input);
-Status delete_chapter_snapshot(db::DbState& db, const std::string& id);
+template <>
+struct RecordDescriptor<models::CreateChapterSnapshot> {
+  static constexpr std::string_view name = "CreateChapterSnapshot";
+  static constexpr auto fields = std::make_tuple(field("chapterId", &models::CreateChapterSnapshot::chapter_id),
+                                                 field("content", &models::CreateChapterSnapshot::content),
+                                                 field("label", &models::CreateChapterSnapshot::label));
+};
 
-}  // namespace tallowind::commands
+}  // namespace tallowind

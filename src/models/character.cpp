@@ -33,11 +33,7 @@ Result<std::vector<Character>> list(sqlite3* db, const std::string& sql, const s
 }
 
 Status run_with_id(sqlite3* db, std::string_view sql, const std::string& value, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, sql);
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, value);
-  stmt.value().bind_text(2, id);
-  return stmt.value().run();
+  return db::run(db, sql, value, id);
 }
 
 }  // namespace
@@ -66,6 +62,20 @@ Result<std::optional<std::string>> project_series_id(sqlite3* db, const std::str
   auto series = r.optional_text(0);
   if (r.error()) return *r.error();
   return series;
+}
+
+Status check_character_in_project(sqlite3* db, const std::string& character_id, const std::string& project_id,
+                                  std::string_view refusal) {
+  auto stmt = db::Statement::prepare(db,
+                                     "SELECT c.project_id = p.id OR (p.series_id IS NOT NULL AND c.series_id = "
+                                     "p.series_id) FROM characters c JOIN projects p ON p.id = ?2 WHERE c.id = ?1");
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, character_id);
+  stmt.value().bind_text(2, project_id);
+  auto row = stmt.value().step();
+  if (!row) return fail(row.error());
+  if (row.value() && stmt.value().column_int64(0) == 0) return fail(std::string(refusal));
+  return {};
 }
 
 Result<Character> character_from_row(const db::Statement& row) {
@@ -98,10 +108,7 @@ Result<std::vector<Character>> character_list_with_series(sqlite3* db, const std
 }
 
 Result<Character> character_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, select_where("WHERE id = ?1"));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<Character>(stmt.value(), character_from_row);
+  return db::query_one<Character>(db, select_where("WHERE id = ?1"), character_from_row, id);
 }
 
 Result<Character> character_create(sqlite3* db, const CreateCharacter& input) {
@@ -159,43 +166,54 @@ Result<Character> character_set_group(sqlite3* db, const std::string& id, const 
 }
 
 Status character_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM characters WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM characters WHERE id = ?1", id);
+}
+
+namespace {
+Result<CharacterCopy> character_copy_from_row(const db::Statement& row) {
+  db::RowReader r(row);
+  CharacterCopy c{r.text(0), r.text(1)};
+  if (r.error()) return *r.error();
+  return c;
+}
+}  // namespace
+
+Result<std::vector<CharacterCopy>> character_copies_of_project(sqlite3* db, const std::string& project_id) {
+  return db::query_all<CharacterCopy>(
+      db, "SELECT id, payload FROM characters WHERE project_id = ?1 ORDER BY created_at ASC", character_copy_from_row,
+      project_id);
+}
+
+Result<std::vector<CharacterCopy>> character_copies_shared_by_others(sqlite3* db, const std::string& series_id,
+                                                                     const std::string& project_id) {
+  return db::query_all<CharacterCopy>(db,
+                                      "SELECT id, payload FROM characters WHERE series_id = ?1 AND project_id != ?2",
+                                      character_copy_from_row, series_id, project_id);
+}
+
+Result<std::string> character_insert_copy(sqlite3* db, const std::string& project_id, const CharacterCopy& copy) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  if (auto st = db::run(db, "INSERT INTO characters (id, project_id, payload) VALUES (?1, ?2, ?3)", id.value(),
+                        project_id, copy.payload);
+      !st) {
+    return fail(st.error());
+  }
+  return id;
+}
+
+Status character_share_own(sqlite3* db, const std::string& project_id, const std::string& series_id) {
+  return db::run(db,
+                 "UPDATE characters SET series_id = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+                 "WHERE project_id = ?2 AND series_id IS NULL",
+                 series_id, project_id);
+}
+
+Status character_unshare_own(sqlite3* db, const std::string& project_id, const std::string& series_id) {
+  return db::run(db,
+                 "UPDATE characters SET series_id = NULL, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+                 "WHERE project_id = ?1 AND series_id = ?2",
+                 project_id, series_id);
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<std::vector<models::Character>> list_characters(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::character_list_with_series(c, project_id); });
-}
-
-Result<models::Character> get_character(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::character_get(c, id); });
-}
-
-Result<models::Character> create_character(db::DbState& db, const models::CreateCharacter& input) {
-  return db.with_connection([&](sqlite3* c) { return models::character_create(c, input); });
-}
-
-Result<models::Character> update_character(db::DbState& db, const std::string& id, const nlohmann::json& payload) {
-  return db.with_connection([&](sqlite3* c) { return models::character_update_payload(c, id, payload); });
-}
-
-Status delete_character(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::character_delete(c, id); });
-}
-
-Status reorder_characters(db::DbState& db, const std::vector<std::string>& ordered_ids) {
-  return db.with_connection([&](sqlite3* c) { return models::character_reorder(c, ordered_ids); });
-}
-
-Result<models::Character> set_character_group(db::DbState& db, const std::string& id,
-                                              const std::optional<std::string>& group_name) {
-  return db.with_connection([&](sqlite3* c) { return models::character_set_group(c, id, group_name); });
-}
-
-}  // namespace tallowind::commands

@@ -8,14 +8,16 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -46,6 +48,19 @@ nlohmann::ordered_json to_json(const Character& character);
 // row; any other database failure is returned.
 Result<std::optional<std::string>> project_series_id(sqlite3* db, const std::string& project_id);
 
+// The refusals of a character that the book neither owns nor shares through its series.
+inline constexpr std::string_view kCharacterInOtherProject = "the character belongs to another project";
+inline constexpr std::string_view kLinkedCharacterInOtherProject = "the linked character belongs to another project";
+inline constexpr std::string_view kSelectedCharacterInOtherProject =
+    "the selected character belongs to another project";
+
+// Refuses with `refusal` a character that the project `project_id` does not list: neither its own
+// row nor one carrying its series. Otherwise deleting the character in its own book would silently
+// remove the row that names it here. An id that names no character, or a project that does not
+// exist, is left to the foreign keys.
+Status check_character_in_project(sqlite3* db, const std::string& character_id, const std::string& project_id,
+                                  std::string_view refusal);
+
 // Maps a row of the character column list; a stored payload that does not parse reads as {} with
 // one warning line.
 Result<Character> character_from_row(const db::Statement& row);
@@ -65,18 +80,34 @@ Status character_reorder(sqlite3* db, const std::vector<std::string>& ordered_id
 Result<Character> character_set_group(sqlite3* db, const std::string& id, const std::optional<std::string>& group);
 Status character_delete(sqlite3* db, const std::string& id);
 
+// A character as a copy into another project carries it: its id in the source (so that links to it
+// can be mapped) and its payload as stored. The copy gets a new id and no group, order or series.
+struct CharacterCopy {
+  std::string id;
+  std::string payload;  // stored JSON text
+};
+// The project's own characters (none shared in from other books), oldest first.
+Result<std::vector<CharacterCopy>> character_copies_of_project(sqlite3* db, const std::string& project_id);
+// The characters that books other than `project_id` share into the series, trashed books included.
+Result<std::vector<CharacterCopy>> character_copies_shared_by_others(sqlite3* db, const std::string& series_id,
+                                                                     const std::string& project_id);
+// Inserts a copy into `project_id` under a new id, in no series; answers the new id.
+Result<std::string> character_insert_copy(sqlite3* db, const std::string& project_id, const CharacterCopy& copy);
+// Shares the project's own characters that are in no series with `series_id`.
+Status character_share_own(sqlite3* db, const std::string& project_id, const std::string& series_id);
+// Takes the project's own characters shared with `series_id` out of it.
+Status character_unshare_own(sqlite3* db, const std::string& project_id, const std::string& series_id);
+
 }  // namespace tallowind::models
 
-namespace tallowind::commands {
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
 
-// The character commands; each holds the database lock for its whole body.
-Result<std::vector<models::Character>> list_characters(db::DbState& db, const std::string& project_id);
-Result<models::Character> get_character(db::DbState& db, const std::string& id);
-Result<models::Character> create_character(db::DbState& db, const models::CreateCharacter& input);
-Result<models::Character> update_character(db::DbState& db, const std::string& id, const nlohmann::json& payload);
-Status delete_character(db::DbState& db, const std::string& id);
-Status reorder_characters(db::DbState& db, const std::vector<std::string>& ordered_ids);
-Result<models::Character> set_character_group(db::DbState& db, const std::string& id,
-                                              const std::optional<std::string>& group_name);
+template <>
+struct RecordDescriptor<models::CreateCharacter> {
+  static constexpr std::string_view name = "CreateCharacter";
+  static constexpr auto fields = std::make_tuple(field("projectId", &models::CreateCharacter::project_id),
+                                                 field("payload", &models::CreateCharacter::payload));
+};
 
-}  // namespace tallowind::commands
+}  // namespace tallowind

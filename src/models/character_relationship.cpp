@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "db/row_reader.h"
 #include "db/statement.h"
+#include "models/character.h"
 #include "models/record_json.h"
 
 namespace tallowind::models {
@@ -21,10 +22,7 @@ std::string select_where(std::string_view tail) {
 }
 
 Result<std::vector<CharacterRelationship>> list_by(sqlite3* db, std::string_view tail, const std::string& key) {
-  auto stmt = db::Statement::prepare(db, select_where(tail));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, key);
-  return db::collect_rows<CharacterRelationship>(stmt.value(), character_relationship_from_row);
+  return db::query_all<CharacterRelationship>(db, select_where(tail), character_relationship_from_row, key);
 }
 
 }  // namespace
@@ -72,13 +70,15 @@ Result<std::vector<CharacterRelationship>> character_relationship_list_by_charac
 }
 
 Result<CharacterRelationship> character_relationship_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, select_where("WHERE id = ?1"));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<CharacterRelationship>(stmt.value(), character_relationship_from_row);
+  return db::query_one<CharacterRelationship>(db, select_where("WHERE id = ?1"), character_relationship_from_row, id);
 }
 
 Result<CharacterRelationship> character_relationship_create(sqlite3* db, const CreateCharacterRelationship& input) {
+  for (const std::string* character : {&input.character_id_1, &input.character_id_2}) {
+    if (auto st = check_character_in_project(db, *character, input.project_id, kCharacterInOtherProject); !st) {
+      return fail(st.error());
+    }
+  }
   auto id = new_uuid_v4();
   if (!id) return fail(id.error());
   // std::string compares as unsigned bytes, as the database's default collation does; equal ids stay
@@ -124,38 +124,41 @@ Result<CharacterRelationship> character_relationship_update(sqlite3* db, const s
 }
 
 Status character_relationship_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM character_relationships WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM character_relationships WHERE id = ?1", id);
+}
+
+Result<std::vector<CharacterRelationshipCopy>> character_relationship_copies_of_project(sqlite3* db,
+                                                                                        const std::string& project_id) {
+  return db::query_all<CharacterRelationshipCopy>(
+      db,
+      "SELECT character_id_1, character_id_2, type, description, dynamics, history FROM character_relationships "
+      "WHERE project_id = ?1",
+      [](const db::Statement& row) -> Result<CharacterRelationshipCopy> {
+        db::RowReader r(row);
+        CharacterRelationshipCopy c{r.text(0),          r.text(1),          r.text(2),
+                                    r.optional_text(3), r.optional_text(4), r.optional_text(5)};
+        if (r.error()) return *r.error();
+        return c;
+      },
+      project_id);
+}
+
+Result<std::string> character_relationship_insert_copy(sqlite3* db, const std::string& project_id,
+                                                       const CharacterRelationshipCopy& copy) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  // std::string compares bytes, a prefix before the longer text, as the database's own text
+  // comparison does.
+  std::string low = copy.character_id_1, high = copy.character_id_2;
+  if (high < low) std::swap(low, high);
+  if (auto st = db::run(db,
+                        "INSERT INTO character_relationships (id, project_id, character_id_1, character_id_2, type, "
+                        "description, dynamics, history) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                        id.value(), project_id, low, high, copy.type, copy.description, copy.dynamics, copy.history);
+      !st) {
+    return fail(st.error());
+  }
+  return id;
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<std::vector<models::CharacterRelationship>> list_relationships(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::character_relationship_list_by_project(c, project_id); });
-}
-
-Result<std::vector<models::CharacterRelationship>> list_character_relationships(db::DbState& db,
-                                                                                const std::string& character_id) {
-  return db.with_connection(
-      [&](sqlite3* c) { return models::character_relationship_list_by_character(c, character_id); });
-}
-
-Result<models::CharacterRelationship> create_relationship(db::DbState& db,
-                                                          const models::CreateCharacterRelationship& input) {
-  return db.with_connection([&](sqlite3* c) { return models::character_relationship_create(c, input); });
-}
-
-Result<models::CharacterRelationship> update_relationship(db::DbState& db, const std::string& id,
-                                                          const models::UpdateCharacterRelationship& input) {
-  return db.with_connection([&](sqlite3* c) { return models::character_relationship_update(c, id, input); });
-}
-
-Status delete_relationship(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::character_relationship_delete(c, id); });
-}
-
-}  // namespace tallowind::commands

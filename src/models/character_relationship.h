@@ -6,14 +6,16 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -70,18 +72,50 @@ Result<CharacterRelationship> character_relationship_update(sqlite3* db, const s
                                                             const UpdateCharacterRelationship& input);
 Status character_relationship_delete(sqlite3* db, const std::string& id);
 
+// A relationship as a copy into another project carries it; the character ids are the source's
+// until the copier maps them to the copies.
+struct CharacterRelationshipCopy {
+  std::string character_id_1;
+  std::string character_id_2;
+  std::string type;
+  std::optional<std::string> description;
+  std::optional<std::string> dynamics;
+  std::optional<std::string> history;
+};
+// The project's relationships.
+Result<std::vector<CharacterRelationshipCopy>> character_relationship_copies_of_project(sqlite3* db,
+                                                                                        const std::string& project_id);
+// Inserts a copy into `project_id` under a new id, the byte-wise smaller character id first as the
+// table wants; answers the new id.
+Result<std::string> character_relationship_insert_copy(sqlite3* db, const std::string& project_id,
+                                                       const CharacterRelationshipCopy& copy);
+
 }  // namespace tallowind::models
 
-namespace tallowind::commands {
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
 
-// The relationship commands; each holds the database lock for its whole body.
-Result<std::vector<models::CharacterRelationship>> list_relationships(db::DbState& db, const std::string& project_id);
-Result<std::vector<models::CharacterRelationship>> list_character_relationships(db::DbState& db,
-                                                                                const std::string& character_id);
-Result<models::CharacterRelationship> create_relationship(db::DbState& db,
-                                                          const models::CreateCharacterRelationship& input);
-Result<models::CharacterRelationship> update_relationship(db::DbState& db, const std::string& id,
-                                                          const models::UpdateCharacterRelationship& input);
-Status delete_relationship(db::DbState& db, const std::string& id);
+template <>
+struct RecordDescriptor<models::CreateCharacterRelationship> {
+  static constexpr std::string_view name = "CreateCharacterRelationship";
+  static constexpr auto fields =
+      std::make_tuple(field("projectId", &models::CreateCharacterRelationship::project_id),
+                      field("characterId1", &models::CreateCharacterRelationship::character_id_1),
+                      field("characterId2", &models::CreateCharacterRelationship::character_id_2),
+                      field("type", &models::CreateCharacterRelationship::type),
+                      field("description", &models::CreateCharacterRelationship::description),
+                      field("dynamics", &models::CreateCharacterRelationship::dynamics),
+                      field("history", &models::CreateCharacterRelationship::history));
+};
 
-}  // namespace tallowind::commands
+template <>
+struct RecordDescriptor<models::UpdateCharacterRelationship> {
+  static constexpr std::string_view name = "UpdateCharacterRelationship";
+  static constexpr auto fields =
+      std::make_tuple(field("type", &models::UpdateCharacterRelationship::type),
+                      field("description", &models::UpdateCharacterRelationship::description),
+                      field("dynamics", &models::UpdateCharacterRelationship::dynamics),
+                      field("history", &models::UpdateCharacterRelationship::history));
+};
+
+}  // namespace tallowind

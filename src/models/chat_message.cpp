@@ -42,12 +42,8 @@ nlohmann::ordered_json to_json(const ChatMessage& m) {
 }
 
 Result<std::vector<ChatMessage>> chat_messages_list(sqlite3* db, const std::string& project_id) {
-  auto stmt = db::Statement::prepare(db, kSelectByProject);
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, project_id);
-  return db::collect_rows<ChatMessage>(stmt.value(), [](const db::Statement& row) -> Result<ChatMessage> {
-    return from_row(row);
-  });
+  return db::query_all<ChatMessage>(
+      db, kSelectByProject, [](const db::Statement& row) -> Result<ChatMessage> { return from_row(row); }, project_id);
 }
 
 Result<ChatMessage> chat_message_create(sqlite3* db, const CreateChatMessage& input) {
@@ -76,11 +72,6 @@ Result<ChatMessage> chat_message_create(sqlite3* db, const CreateChatMessage& in
   return from_row(read.value());
 }
 
-Status chat_messages_clear(sqlite3* db, const std::string& project_id) {
-  auto stmt = db::Statement::prepare(db, kDelete);
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, project_id);
-  return stmt.value().run();
-}
+Status chat_messages_clear(sqlite3* db, const std::string& project_id) { return db::run(db, kDelete, project_id); }
 
 }  // namespace tallowind::models

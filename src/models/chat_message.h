@@ -4,8 +4,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -44,3 +47,17 @@ Result<ChatMessage> chat_message_create(sqlite3* db, const CreateChatMessage& in
 Status chat_messages_clear(sqlite3* db, const std::string& project_id);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::CreateChatMessage> {
+  static constexpr std::string_view name = "CreateChatMessage";
+  static constexpr auto fields = std::make_tuple(field("projectId", &models::CreateChatMessage::project_id),
+                                                 field("role", &models::CreateChatMessage::role),
+                                                 field("content", &models::CreateChatMessage::content),
+                                                 field("modelUsed", &models::CreateChatMessage::model_used));
+};
+
+}  // namespace tallowind

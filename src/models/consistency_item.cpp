@@ -80,10 +80,7 @@ Result<ConsistencyItem> consistency_item_from_row(const db::Statement& row) {
 }
 
 Result<ConsistencyItem> consistency_item_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, select_where("WHERE id = ?1"));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<ConsistencyItem>(stmt.value(), consistency_item_from_row);
+  return db::query_one<ConsistencyItem>(db, select_where("WHERE id = ?1"), consistency_item_from_row, id);
 }
 
 Result<std::vector<ConsistencyItem>> consistency_item_list_by_project(sqlite3* db, const std::string& project_id) {
@@ -145,10 +142,7 @@ Result<ConsistencyItem> consistency_item_update(sqlite3* db, const std::string& 
 }
 
 Status consistency_item_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM consistency_items WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM consistency_items WHERE id = ?1", id);
 }
 
 Result<std::vector<std::string>> consistency_dismissals_get(sqlite3* db, const std::string& project_id) {
@@ -163,17 +157,17 @@ Result<std::vector<std::string>> consistency_dismissals_get(sqlite3* db, const s
 }
 
 Result<std::vector<std::string>> consistency_dismissals_update(sqlite3* db, const std::string& project_id,
-                                                               const std::vector<std::string>& add,
-                                                               const std::vector<std::string>& remove) {
+                                                               const std::optional<std::vector<std::string>>& add,
+                                                               const std::optional<std::vector<std::string>>& remove) {
   auto stored = consistency_dismissals_get(db, project_id);
   if (!stored) return fail(stored.error());
   // std::string orders by unsigned bytes, which is the byte order of the UTF-8 text.
   std::set<std::string> keys(stored.value().begin(), stored.value().end());
-  for (const std::string& key : add) {
+  for (const std::string& key : add.value_or(std::vector<std::string>{})) {
     std::string trimmed = trim_unicode_whitespace(key);
     if (!trimmed.empty()) keys.insert(std::move(trimmed));
   }
-  for (const std::string& key : remove) keys.erase(trim_unicode_whitespace(key));
+  for (const std::string& key : remove.value_or(std::vector<std::string>{})) keys.erase(trim_unicode_whitespace(key));
   std::vector<std::string> out(keys.begin(), keys.end());
 
   auto stmt = db::Statement::prepare(db,
@@ -186,50 +180,58 @@ Result<std::vector<std::string>> consistency_dismissals_update(sqlite3* db, cons
   return out;
 }
 
+namespace {
+Result<ConsistencyItemCopy> consistency_item_copy_from_row(const db::Statement& row) {
+  db::RowReader r(row);
+  ConsistencyItemCopy c{r.text(0), r.text(1), r.text(2), r.optional_text(3)};
+  if (r.error()) return *r.error();
+  return c;
+}
+}  // namespace
+
+Result<std::vector<ConsistencyItemCopy>> consistency_item_copies_of_project(sqlite3* db,
+                                                                            const std::string& project_id) {
+  return db::query_all<ConsistencyItemCopy>(
+      db,
+      "SELECT category, title, content, reference FROM consistency_items WHERE project_id = ?1 "
+      "ORDER BY category, title",
+      consistency_item_copy_from_row, project_id);
+}
+
+Result<std::vector<ConsistencyItemCopy>> consistency_item_copies_shared_by_others(sqlite3* db,
+                                                                                  const std::string& series_id,
+                                                                                  const std::string& project_id) {
+  return db::query_all<ConsistencyItemCopy>(
+      db, "SELECT category, title, content, reference FROM consistency_items WHERE series_id = ?1 AND project_id != ?2",
+      consistency_item_copy_from_row, series_id, project_id);
+}
+
+Result<std::string> consistency_item_insert_copy(sqlite3* db, const std::string& project_id,
+                                                 const ConsistencyItemCopy& copy) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  if (auto st = db::run(db,
+                        "INSERT INTO consistency_items (id, project_id, category, title, content, reference) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                        id.value(), project_id, copy.category, copy.title, copy.content, copy.reference);
+      !st) {
+    return fail(st.error());
+  }
+  return id;
+}
+
+Status consistency_item_share_own(sqlite3* db, const std::string& project_id, const std::string& series_id) {
+  return db::run(db,
+                 "UPDATE consistency_items SET series_id = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+                 "WHERE project_id = ?2 AND series_id IS NULL",
+                 series_id, project_id);
+}
+
+Status consistency_item_unshare_own(sqlite3* db, const std::string& project_id, const std::string& series_id) {
+  return db::run(db,
+                 "UPDATE consistency_items SET series_id = NULL, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+                 "WHERE project_id = ?1 AND series_id = ?2",
+                 project_id, series_id);
+}
+
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<models::ConsistencyItem> get_consistency_item(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::consistency_item_get(c, id); });
-}
-
-Result<std::vector<models::ConsistencyItem>> list_consistency_items(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::consistency_item_list_with_series(c, project_id); });
-}
-
-Result<std::vector<models::ConsistencyItem>> list_consistency_items_by_category(db::DbState& db,
-                                                                                const std::string& project_id,
-                                                                                const std::string& category) {
-  return db.with_connection(
-      [&](sqlite3* c) { return models::consistency_item_list_by_category(c, project_id, category); });
-}
-
-Result<models::ConsistencyItem> create_consistency_item(db::DbState& db, const models::CreateConsistencyItem& input) {
-  return db.with_connection([&](sqlite3* c) { return models::consistency_item_create(c, input); });
-}
-
-Result<models::ConsistencyItem> update_consistency_item(db::DbState& db, const std::string& id,
-                                                        const models::UpdateConsistencyItem& input) {
-  return db.with_connection([&](sqlite3* c) { return models::consistency_item_update(c, id, input); });
-}
-
-Status delete_consistency_item(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::consistency_item_delete(c, id); });
-}
-
-Result<std::vector<std::string>> get_consistency_dismissals(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::consistency_dismissals_get(c, project_id); });
-}
-
-Result<std::vector<std::string>> update_consistency_dismissals(db::DbState& db, const std::string& project_id,
-                                                               const std::optional<std::vector<std::string>>& add,
-                                                               const std::optional<std::vector<std::string>>& remove) {
-  // The read, the merge and the write all happen under this one hold of the lock.
-  return db.with_connection([&](sqlite3* c) {
-    return models::consistency_dismissals_update(c, project_id, add.value_or(std::vector<std::string>{}),
-                                                 remove.value_or(std::vector<std::string>{}));
-  });
-}
-
-}  // namespace tallowind::commands

@@ -6,14 +6,16 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -71,30 +73,56 @@ Status consistency_item_delete(sqlite3* db, const std::string& id);
 // "Query returned no rows".
 Result<std::vector<std::string>> consistency_dismissals_get(sqlite3* db, const std::string& project_id);
 // Read, merge and write of the dismissal keys: the stored keys, plus each trimmed non-empty key of
-// `add`, minus each trimmed key of `remove`, written sorted by bytes without duplicates with a new
-// updated_at on the project. Answers the list written.
+// `add`, minus each trimmed key of `remove` (either absent: none), written sorted by bytes without
+// duplicates with a new updated_at on the project. Answers the list written. Bound as
+// update_consistency_dismissals, whose one hold of the lock covers the read, the merge and the write.
 Result<std::vector<std::string>> consistency_dismissals_update(sqlite3* db, const std::string& project_id,
-                                                               const std::vector<std::string>& add,
-                                                               const std::vector<std::string>& remove);
-
-}  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-// The consistency commands; each holds the database lock for its whole body, so the dismissal
-// merge never interleaves with another command.
-Result<models::ConsistencyItem> get_consistency_item(db::DbState& db, const std::string& id);
-Result<std::vector<models::ConsistencyItem>> list_consistency_items(db::DbState& db, const std::string& project_id);
-Result<std::vector<models::ConsistencyItem>> list_consistency_items_by_category(db::DbState& db,
-                                                                                const std::string& project_id,
-                                                                                const std::string& category);
-Result<models::ConsistencyItem> create_consistency_item(db::DbState& db, const models::CreateConsistencyItem& input);
-Result<models::ConsistencyItem> update_consistency_item(db::DbState& db, const std::string& id,
-                                                        const models::UpdateConsistencyItem& input);
-Status delete_consistency_item(db::DbState& db, const std::string& id);
-Result<std::vector<std::string>> get_consistency_dismissals(db::DbState& db, const std::string& project_id);
-Result<std::vector<std::string>> update_consistency_dismissals(db::DbState& db, const std::string& project_id,
                                                                const std::optional<std::vector<std::string>>& add,
                                                                const std::optional<std::vector<std::string>>& remove);
 
-}  // namespace tallowind::commands
+// A consistency item as a copy into another project carries it.
+struct ConsistencyItemCopy {
+  std::string category;
+  std::string title;
+  std::string content;
+  std::optional<std::string> reference;
+};
+// The project's own items (none shared in from other books), by category, then title.
+Result<std::vector<ConsistencyItemCopy>> consistency_item_copies_of_project(sqlite3* db, const std::string& project_id);
+// The items that books other than `project_id` share into the series, trashed books included.
+Result<std::vector<ConsistencyItemCopy>> consistency_item_copies_shared_by_others(sqlite3* db,
+                                                                                  const std::string& series_id,
+                                                                                  const std::string& project_id);
+// Inserts a copy into `project_id` under a new id, in no series; answers the new id.
+Result<std::string> consistency_item_insert_copy(sqlite3* db, const std::string& project_id,
+                                                 const ConsistencyItemCopy& copy);
+// Shares the project's own items that are in no series with `series_id`.
+Status consistency_item_share_own(sqlite3* db, const std::string& project_id, const std::string& series_id);
+// Takes the project's own items shared with `series_id` out of it.
+Status consistency_item_unshare_own(sqlite3* db, const std::string& project_id, const std::string& series_id);
+
+}  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::CreateConsistencyItem> {
+  static constexpr std::string_view name = "CreateConsistencyItem";
+  static constexpr auto fields = std::make_tuple(field("projectId", &models::CreateConsistencyItem::project_id),
+                                                 field("category", &models::CreateConsistencyItem::category),
+                                                 field("title", &models::CreateConsistencyItem::title),
+                                                 field("content", &models::CreateConsistencyItem::content),
+                                                 field("reference", &models::CreateConsistencyItem::reference));
+};
+
+template <>
+struct RecordDescriptor<models::UpdateConsistencyItem> {
+  static constexpr std::string_view name = "UpdateConsistencyItem";
+  static constexpr auto fields = std::make_tuple(field("category", &models::UpdateConsistencyItem::category),
+                                                 field("title", &models::UpdateConsistencyItem::title),
+                                                 field("content", &models::UpdateConsistencyItem::content),
+                                                 field("reference", &models::UpdateConsistencyItem::reference));
+};
+
+}  // namespace tallowind

@@ -3,10 +3,14 @@
 #include <string_view>
 #include <utility>
 
+#include "common/json_text.h"
 #include "common/uuid.h"
 #include "db/row_reader.h"
 #include "db/statement.h"
 #include "db/stored_json.h"
+#include "models/character.h"
+#include "models/consistency_item.h"
+#include "models/worldbuilding_item.h"
 
 namespace tallowind::models {
 
@@ -48,13 +52,12 @@ std::optional<nlohmann::json> read_json_column(const std::optional<std::string>&
 std::vector<std::string> read_dismissals(const std::optional<std::string>& text) {
   constexpr std::string_view what = "consistency_dismissals";
   if (!text) return {};
-  nlohmann::json value;
-  try {
-    value = nlohmann::json::parse(*text);
-  } catch (const nlohmann::json::exception& e) {
-    db::warn_corrupt_json(what, e.what());
+  auto parsed = parse_json(*text);
+  if (!parsed) {
+    db::warn_corrupt_json(what, parsed.error());
     return {};
   }
+  const nlohmann::json value = std::move(parsed).value();
   if (!value.is_array()) {
     db::warn_corrupt_json(what, std::string("invalid type: ") + value.type_name() + ", expected an array of strings");
     return {};
@@ -83,130 +86,18 @@ nlohmann::ordered_json text_or_null(const std::optional<std::string>& value) {
 
 Result<std::vector<Project>> collect(db::Statement& stmt) { return db::collect_rows<Project>(stmt, project_from_row); }
 
-Status run_one(sqlite3* db, std::string_view sql, const std::string& a, const std::string& b) {
-  auto stmt = db::Statement::prepare(db, sql);
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, a);
-  stmt.value().bind_text(2, b);
-  return stmt.value().run();
-}
-
-// The rows of a read step, each column read as text (optional where the column may be NULL). All
-// rows are read before anything is inserted.
-template <class Row, class ReadRow>
-Result<std::vector<Row>> read_all(sqlite3* db, std::string_view sql, const std::string& series_id,
-                                  const std::string& project_id, ReadRow read_row) {
-  auto stmt = db::Statement::prepare(db, sql);
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, series_id);
-  stmt.value().bind_text(2, project_id);
-  std::vector<Row> out;
-  while (true) {
-    auto more = stmt.value().step();
-    if (!more) return fail(more.error());
-    if (!more.value()) return out;
-    db::RowReader r(stmt.value());
-    Row row = read_row(r);
-    if (r.error()) return *r.error();
-    out.push_back(std::move(row));
-  }
-}
-
-struct WorldRow {
-  std::string type, name, data;
-};
-struct ConsistencyRow {
-  std::string category, title, content;
-  std::optional<std::string> reference;
-};
-
 // One of the three shared tables: make the project's own shared rows private, then copy in the
-// rows the other books share.
-Status leave_characters(sqlite3* db, const std::string& p, const std::string& s) {
-  if (auto st = run_one(db,
-                        "UPDATE characters SET series_id = NULL, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
-                        "WHERE project_id = ?1 AND series_id = ?2",
-                        p, s);
-      !st) {
-    return st;
-  }
-  auto payloads = read_all<std::string>(db, "SELECT payload FROM characters WHERE series_id = ?1 AND project_id != ?2",
-                                        s, p, [](db::RowReader& r) { return r.text(0); });
-  if (!payloads) return fail(payloads.error());
-  for (const std::string& payload : payloads.value()) {
-    auto id = new_uuid_v4();
-    if (!id) return fail(id.error());
-    auto stmt = db::Statement::prepare(
-        db, "INSERT INTO characters (id, project_id, payload, series_id) VALUES (?1, ?2, ?3, NULL)");
-    if (!stmt) return fail(stmt.error());
-    stmt.value().bind_text(1, id.value());
-    stmt.value().bind_text(2, p);
-    stmt.value().bind_text(3, payload);
-    if (auto st = stmt.value().run(); !st) return st;
-  }
-  return {};
-}
-
-Status leave_worldbuilding(sqlite3* db, const std::string& p, const std::string& s) {
-  if (auto st = run_one(db,
-                        "UPDATE worldbuilding_items SET series_id = NULL, updated_at = "
-                        "strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE project_id = ?1 AND series_id = ?2",
-                        p, s);
-      !st) {
-    return st;
-  }
-  auto items = read_all<WorldRow>(
-      db, "SELECT type, name, data FROM worldbuilding_items WHERE series_id = ?1 AND project_id != ?2", s, p,
-      [](db::RowReader& r) {
-        return WorldRow{r.text(0), r.text(1), r.text(2)};
-      });
-  if (!items) return fail(items.error());
-  for (const WorldRow& item : items.value()) {
-    auto id = new_uuid_v4();
-    if (!id) return fail(id.error());
-    auto stmt = db::Statement::prepare(db,
-                                       "INSERT INTO worldbuilding_items (id, project_id, type, name, data, series_id) "
-                                       "VALUES (?1, ?2, ?3, ?4, ?5, NULL)");
-    if (!stmt) return fail(stmt.error());
-    stmt.value().bind_text(1, id.value());
-    stmt.value().bind_text(2, p);
-    stmt.value().bind_text(3, item.type);
-    stmt.value().bind_text(4, item.name);
-    stmt.value().bind_text(5, item.data);
-    if (auto st = stmt.value().run(); !st) return st;
-  }
-  return {};
-}
-
-Status leave_consistency(sqlite3* db, const std::string& p, const std::string& s) {
-  if (auto st = run_one(db,
-                        "UPDATE consistency_items SET series_id = NULL, updated_at = "
-                        "strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE project_id = ?1 AND series_id = ?2",
-                        p, s);
-      !st) {
-    return st;
-  }
-  auto items = read_all<ConsistencyRow>(
-      db, "SELECT category, title, content, reference FROM consistency_items WHERE series_id = ?1 AND project_id != ?2",
-      s, p, [](db::RowReader& r) {
-        return ConsistencyRow{r.text(0), r.text(1), r.text(2), r.optional_text(3)};
-      });
-  if (!items) return fail(items.error());
-  for (const ConsistencyRow& item : items.value()) {
-    auto id = new_uuid_v4();
-    if (!id) return fail(id.error());
-    auto stmt = db::Statement::prepare(
-        db,
-        "INSERT INTO consistency_items (id, project_id, category, title, content, reference, series_id) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL)");
-    if (!stmt) return fail(stmt.error());
-    stmt.value().bind_text(1, id.value());
-    stmt.value().bind_text(2, p);
-    stmt.value().bind_text(3, item.category);
-    stmt.value().bind_text(4, item.title);
-    stmt.value().bind_text(5, item.content);
-    stmt.value().bind_optional_text(6, item.reference);
-    if (auto st = stmt.value().run(); !st) return st;
+// rows the other books share, each table through its own module.
+template <class Copy>
+Status leave_table(sqlite3* db, const std::string& project_id, const std::string& series_id,
+                   Status (*unshare_own)(sqlite3*, const std::string&, const std::string&),
+                   Result<std::vector<Copy>> (*shared_by_others)(sqlite3*, const std::string&, const std::string&),
+                   Result<std::string> (*insert_copy)(sqlite3*, const std::string&, const Copy&)) {
+  if (auto st = unshare_own(db, project_id, series_id); !st) return st;
+  auto rows = shared_by_others(db, series_id, project_id);
+  if (!rows) return fail(rows.error());
+  for (const Copy& row : rows.value()) {
+    if (auto id = insert_copy(db, project_id, row); !id) return fail(id.error());
   }
   return {};
 }
@@ -266,10 +157,7 @@ Result<Project> project_from_row(const db::Statement& row) {
 }
 
 Result<Project> project_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, kGet);
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<Project>(stmt.value(), project_from_row);
+  return db::query_one<Project>(db, kGet, project_from_row, id);
 }
 
 Result<std::vector<Project>> project_list(sqlite3* db) {
@@ -300,11 +188,8 @@ Result<Project> project_update(sqlite3* db, const std::string& id, const UpdateP
   const Project& s = stored.value();
 
   if (input.milestones) {
-    try {
-      const nlohmann::json parsed = nlohmann::json::parse(*input.milestones);
-      static_cast<void>(parsed);
-    } catch (const nlohmann::json::exception& e) {
-      return fail(std::string("milestones is not valid JSON text: ") + e.what());
+    if (auto parsed = parse_json(*input.milestones); !parsed) {
+      return fail("milestones is not valid JSON text: " + parsed.error());
     }
   }
 
@@ -317,6 +202,13 @@ Result<Project> project_update(sqlite3* db, const std::string& id, const UpdateP
   std::optional<std::string> selected = s.selected_character_id;
   if (input.selected_character_id) {
     selected = input.selected_character_id->empty() ? std::nullopt : input.selected_character_id;
+  }
+  // Only a changed choice is checked: after the book leaves its series the stored one may name the
+  // other book's character.
+  if (selected && selected != s.selected_character_id) {
+    if (auto st = check_character_in_project(db, *selected, id, kSelectedCharacterInOtherProject); !st) {
+      return fail(st.error());
+    }
   }
 
   auto stmt = db::Statement::prepare(db, kUpdate);
@@ -339,12 +231,7 @@ Result<Project> project_update(sqlite3* db, const std::string& id, const UpdateP
   return project_get(db, id);
 }
 
-Status project_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, kDelete);
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
-}
+Status project_delete(sqlite3* db, const std::string& id) { return db::run(db, kDelete, id); }
 
 Result<Project> project_restore(sqlite3* db, const std::string& id) {
   auto stmt = db::Statement::prepare(db, kRestore);
@@ -369,9 +256,23 @@ Result<Project> project_leave_series(sqlite3* db, const std::string& id) {
 
   auto tx = db::Transaction::begin(db);
   if (!tx) return fail(tx.error());
-  if (auto st = leave_characters(db, id, series); !st) return fail(st.error());
-  if (auto st = leave_worldbuilding(db, id, series); !st) return fail(st.error());
-  if (auto st = leave_consistency(db, id, series); !st) return fail(st.error());
+  if (auto st = leave_table<CharacterCopy>(db, id, series, &character_unshare_own, &character_copies_shared_by_others,
+                                           &character_insert_copy);
+      !st) {
+    return fail(st.error());
+  }
+  if (auto st = leave_table<WorldbuildingItemCopy>(db, id, series, &worldbuilding_item_unshare_own,
+                                                   &worldbuilding_item_copies_shared_by_others,
+                                                   &worldbuilding_item_insert_copy);
+      !st) {
+    return fail(st.error());
+  }
+  if (auto st =
+          leave_table<ConsistencyItemCopy>(db, id, series, &consistency_item_unshare_own,
+                                           &consistency_item_copies_shared_by_others, &consistency_item_insert_copy);
+      !st) {
+    return fail(st.error());
+  }
   auto stmt = db::Statement::prepare(
       db, "UPDATE projects SET series_id = NULL, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?1");
   if (!stmt) return fail(stmt.error());

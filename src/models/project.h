@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -110,3 +112,30 @@ Result<std::vector<Project>> project_list_in_series(sqlite3* db, const std::stri
 Result<Project> project_leave_series(sqlite3* db, const std::string& id);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::CreateProject> {
+  static constexpr std::string_view name = "CreateProject";
+  static constexpr auto fields = std::make_tuple(
+      field("title", &models::CreateProject::title), field("idea", &models::CreateProject::idea),
+      field("style", &models::CreateProject::style), field("provider", &models::CreateProject::provider),
+      field("ollamaModel", &models::CreateProject::ollama_model));
+};
+
+template <>
+struct RecordDescriptor<models::UpdateProject> {
+  static constexpr std::string_view name = "UpdateProject";
+  static constexpr auto fields = std::make_tuple(
+      field("title", &models::UpdateProject::title), field("idea", &models::UpdateProject::idea),
+      field("style", &models::UpdateProject::style), field("outline", &models::UpdateProject::outline),
+      field("provider", &models::UpdateProject::provider), field("ollamaModel", &models::UpdateProject::ollama_model),
+      field("milestones", &models::UpdateProject::milestones), field("author", &models::UpdateProject::author),
+      field("publisher", &models::UpdateProject::publisher), field("frontMatter", &models::UpdateProject::front_matter),
+      field("acknowledgements", &models::UpdateProject::acknowledgements),
+      field("selectedCharacterId", &models::UpdateProject::selected_character_id));
+};
+
+}  // namespace tallowind

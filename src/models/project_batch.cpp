@@ -7,11 +7,19 @@
 #include <string_view>
 #include <utility>
 
+#include "common/json_text.h"
 #include "common/uuid.h"
 #include "db/repair.h"
 #include "db/row_reader.h"
 #include "db/statement.h"
 #include "db/stored_json.h"
+#include "models/chapter.h"
+#include "models/character.h"
+#include "models/character_relationship.h"
+#include "models/consistency_item.h"
+#include "models/story_compass.h"
+#include "models/timeline_event.h"
+#include "models/worldbuilding_item.h"
 
 namespace tallowind::models {
 
@@ -19,171 +27,31 @@ namespace {
 
 constexpr std::string_view kNow = "strftime('%Y-%m-%dT%H:%M:%fZ', 'now')";
 
-// The rows of the source that a clone copies, read whole before the transaction begins. Only the
-// columns a copy takes are kept; the JSON columns are already parsed (corrupt text read as the
-// record readers deliver it).
-struct CharacterRow {
-  std::string id;
-  nlohmann::json payload;
-};
-struct WorldRow {
-  std::string type, name;
-  nlohmann::json data;
-};
-struct ConsistencyRow {
-  std::string category, title, content;
-  std::optional<std::string> reference;
-};
-struct RelationshipRow {
-  std::string character_id_1, character_id_2, type;
-  std::optional<std::string> description, dynamics, history;
-};
-struct TimelineRow {
-  std::string title;
-  std::optional<std::string> description, event_date;
-  std::string mode;
-  std::int32_t sort_order = 0;
-};
-struct CompassRow {
-  std::optional<std::string> theme, central_conflict;
-  std::optional<nlohmann::json> world_rules, character_goals;
-};
-struct ChapterRow {
-  std::string id, title;
-  std::optional<std::string> content;
-  std::int32_t sort_order = 0;
-  std::string node_type;
-  std::optional<std::string> parent_id;
-  bool collapsed = false;
-};
-
 // Parses stored JSON text; a text that does not parse is reported with "{warning}: {detail}" on
 // standard error and read as nothing.
 std::optional<nlohmann::json> parse_or_warn(const std::string& text, std::string_view warning) {
-  try {
-    return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    std::cerr << warning << ": " << e.what() << '\n';
-    return std::nullopt;
-  }
+  auto parsed = parse_json(text);
+  if (parsed) return std::move(parsed).value();
+  std::cerr << warning << ": " << parsed.error() << '\n';
+  return std::nullopt;
 }
 
-std::optional<nlohmann::json> parse_optional(const std::optional<std::string>& text, std::string_view warning) {
+// A JSON object column as a clone writes it: compact with sorted keys, "{}" when it does not parse.
+std::string object_text(const std::string& text, std::string_view warning) {
+  return db::stored_json_text(parse_or_warn(text, warning).value_or(nlohmann::json::object()));
+}
+
+// An optional JSON column as a clone writes it: compact with sorted keys, NULL when it does not parse.
+std::optional<std::string> optional_text(const std::optional<std::string>& text, std::string_view warning) {
   if (!text) return std::nullopt;
-  return parse_or_warn(*text, warning);
+  auto value = parse_or_warn(*text, warning);
+  if (!value) return std::nullopt;
+  return db::stored_json_text(*value);
 }
 
 std::optional<std::string> json_text(const std::optional<nlohmann::json>& value) {
   if (!value) return std::nullopt;
   return db::stored_json_text(*value);
-}
-
-// Runs a query with the project id as ?1 and maps every row; the first row of the wrong kind fails.
-template <class Row, class ReadRow>
-Result<std::vector<Row>> read_rows(sqlite3* db, std::string_view sql, const std::string& project_id,
-                                   ReadRow read_row) {
-  auto stmt = db::Statement::prepare(db, sql);
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, project_id);
-  std::vector<Row> out;
-  while (true) {
-    auto more = stmt.value().step();
-    if (!more) return fail(more.error());
-    if (!more.value()) return out;
-    db::RowReader r(stmt.value());
-    Row row = read_row(r);
-    if (r.error()) return *r.error();
-    out.push_back(std::move(row));
-  }
-}
-
-// The source's own characters, oldest first (rows shared into it by other books are not its own).
-Result<std::vector<CharacterRow>> read_characters(sqlite3* db, const std::string& project_id) {
-  return read_rows<CharacterRow>(db,
-                                 "SELECT id, payload FROM characters WHERE project_id = ?1 ORDER BY created_at ASC",
-                                 project_id, [](db::RowReader& r) {
-                                   CharacterRow row{r.text(0), {}};
-                                   const std::string payload = r.text(1);
-                                   if (!r.error()) {
-                                     row.payload = parse_or_warn(payload, "[WARN] Corrupt character JSON payload")
-                                                       .value_or(nlohmann::json::object());
-                                   }
-                                   return row;
-                                 });
-}
-
-Result<std::vector<WorldRow>> read_worldbuilding(sqlite3* db, const std::string& project_id) {
-  return read_rows<WorldRow>(
-      db, "SELECT type, name, data FROM worldbuilding_items WHERE project_id = ?1 ORDER BY type, name", project_id,
-      [](db::RowReader& r) {
-        WorldRow row{r.text(0), r.text(1), {}};
-        const std::string data = r.text(2);
-        if (!r.error()) {
-          row.data = parse_or_warn(data, "[WARN] Corrupt worldbuilding JSON data").value_or(nlohmann::json::object());
-        }
-        return row;
-      });
-}
-
-Result<std::vector<ConsistencyRow>> read_consistency(sqlite3* db, const std::string& project_id) {
-  return read_rows<ConsistencyRow>(
-      db,
-      "SELECT category, title, content, reference FROM consistency_items WHERE project_id = ?1 "
-      "ORDER BY category, title",
-      project_id, [](db::RowReader& r) {
-        return ConsistencyRow{r.text(0), r.text(1), r.text(2), r.optional_text(3)};
-      });
-}
-
-Result<std::vector<RelationshipRow>> read_relationships(sqlite3* db, const std::string& project_id) {
-  return read_rows<RelationshipRow>(
-      db,
-      "SELECT character_id_1, character_id_2, type, description, dynamics, history FROM character_relationships "
-      "WHERE project_id = ?1",
-      project_id, [](db::RowReader& r) {
-        return RelationshipRow{r.text(0),          r.text(1),          r.text(2),
-                               r.optional_text(3), r.optional_text(4), r.optional_text(5)};
-      });
-}
-
-Result<std::vector<TimelineRow>> read_timeline(sqlite3* db, const std::string& project_id) {
-  return read_rows<TimelineRow>(
-      db,
-      "SELECT title, description, event_date, mode, sort_order FROM timeline_events WHERE project_id = ?1 "
-      "ORDER BY sort_order ASC",
-      project_id, [](db::RowReader& r) {
-        return TimelineRow{r.text(0), r.optional_text(1), r.optional_text(2), r.text(3), r.i32(4)};
-      });
-}
-
-Result<std::optional<CompassRow>> read_compass(sqlite3* db, const std::string& project_id) {
-  auto rows = read_rows<CompassRow>(
-      db, "SELECT theme, central_conflict, world_rules, character_goals FROM story_compass WHERE project_id = ?1",
-      project_id, [](db::RowReader& r) {
-        CompassRow row{r.optional_text(0), r.optional_text(1), {}, {}};
-        const auto world_rules = r.optional_text(2);
-        const auto character_goals = r.optional_text(3);
-        if (!r.error()) {
-          row.world_rules = parse_optional(world_rules, "[WARN] Corrupt compass world_rules JSON");
-          row.character_goals = parse_optional(character_goals, "[WARN] Corrupt compass character_goals JSON");
-        }
-        return row;
-      });
-  if (!rows) return fail(rows.error());
-  if (rows.value().empty()) return std::optional<CompassRow>();
-  return std::optional<CompassRow>(std::move(rows.value().front()));
-}
-
-// Every binder node of the source as one flat list.
-Result<std::vector<ChapterRow>> read_binder(sqlite3* db, const std::string& project_id) {
-  return read_rows<ChapterRow>(
-      db,
-      "SELECT id, title, content, sort_order, node_type, parent_id, collapsed FROM chapters WHERE project_id = ?1 "
-      "ORDER BY sort_order ASC",
-      project_id, [](db::RowReader& r) {
-        return ChapterRow{r.text(0), r.text(1),          r.optional_text(2), r.i32(3),
-                          r.text(4), r.optional_text(5), r.boolean(6)};
-      });
 }
 
 // Prepares one statement, lets `bind` fill its parameters and runs it.
@@ -225,70 +93,75 @@ Result<std::string> start_or_join_series(sqlite3* db, const Project& source) {
     if (!fresh) return fail(fresh.error());
     series_id = std::move(fresh).value();
   }
-  const std::string statements[] = {
-      with_now("UPDATE projects SET series_id = ?1, updated_at = ", " WHERE id = ?2"),
-      with_now("UPDATE characters SET series_id = ?1, updated_at = ", " WHERE project_id = ?2 AND series_id IS NULL"),
-      with_now("UPDATE worldbuilding_items SET series_id = ?1, updated_at = ",
-               " WHERE project_id = ?2 AND series_id IS NULL"),
-      with_now("UPDATE consistency_items SET series_id = ?1, updated_at = ",
-               " WHERE project_id = ?2 AND series_id IS NULL"),
-  };
-  for (const std::string& sql : statements) {
-    auto st = run(db, sql, [&](db::Statement& s) {
-      s.bind_text(1, series_id);
-      s.bind_text(2, source.id);
-    });
-    if (!st) return fail(st.error());
+  if (auto st = run(db, with_now("UPDATE projects SET series_id = ?1, updated_at = ", " WHERE id = ?2"),
+                    [&](db::Statement& s) {
+                      s.bind_text(1, series_id);
+                      s.bind_text(2, source.id);
+                    });
+      !st) {
+    return fail(st.error());
   }
+  if (auto st = character_share_own(db, source.id, series_id); !st) return fail(st.error());
+  if (auto st = worldbuilding_item_share_own(db, source.id, series_id); !st) return fail(st.error());
+  if (auto st = consistency_item_share_own(db, source.id, series_id); !st) return fail(st.error());
   return series_id;
 }
 
-// What the clone reads of the source before it writes anything.
+// What the clone reads of the source before it writes anything, its JSON columns already in the
+// form the copies are written in.
 struct CloneSource {
-  std::vector<CharacterRow> characters;
-  std::vector<WorldRow> worldbuilding;
-  std::vector<ConsistencyRow> consistency;
-  std::vector<RelationshipRow> relationships;
-  std::vector<TimelineRow> timeline;
-  std::optional<CompassRow> compass;
-  std::vector<ChapterRow> binder;
+  std::vector<CharacterCopy> characters;
+  std::vector<WorldbuildingItemCopy> worldbuilding;
+  std::vector<ConsistencyItemCopy> consistency;
+  std::vector<CharacterRelationshipCopy> relationships;
+  std::vector<TimelineEventCopy> timeline;
+  std::optional<StoryCompassCopy> compass;
+  std::vector<ChapterCopy> binder;
 };
 
 Status read_clone_source(sqlite3* db, const CloneProjectInput& in, CloneSource& out) {
   const std::string& id = in.source_id;
   const bool copy_bible = !in.shared_with_series;
   if (in.include_characters && copy_bible) {
-    auto rows = read_characters(db, id);
+    auto rows = character_copies_of_project(db, id);
     if (!rows) return fail(rows.error());
     out.characters = std::move(rows).value();
+    for (CharacterCopy& c : out.characters) c.payload = object_text(c.payload, "[WARN] Corrupt character JSON payload");
   }
   if (in.include_worldbuilding && copy_bible) {
-    auto rows = read_worldbuilding(db, id);
+    auto rows = worldbuilding_item_copies_of_project(db, id);
     if (!rows) return fail(rows.error());
     out.worldbuilding = std::move(rows).value();
+    for (WorldbuildingItemCopy& w : out.worldbuilding)
+      w.data = object_text(w.data, "[WARN] Corrupt worldbuilding JSON data");
   }
   if (in.include_consistency && copy_bible) {
-    auto rows = read_consistency(db, id);
+    auto rows = consistency_item_copies_of_project(db, id);
     if (!rows) return fail(rows.error());
     out.consistency = std::move(rows).value();
   }
   if (in.include_relationships && in.include_characters && copy_bible) {
-    auto rows = read_relationships(db, id);
+    auto rows = character_relationship_copies_of_project(db, id);
     if (!rows) return fail(rows.error());
     out.relationships = std::move(rows).value();
   }
   if (in.include_timeline) {
-    auto rows = read_timeline(db, id);
+    auto rows = timeline_event_copies_of_project(db, id);
     if (!rows) return fail(rows.error());
     out.timeline = std::move(rows).value();
   }
   if (in.include_compass) {
-    auto row = read_compass(db, id);
+    auto row = story_compass_copy_of_project(db, id);
     if (!row) return fail(row.error());
     out.compass = std::move(row).value();
+    if (out.compass) {
+      out.compass->world_rules = optional_text(out.compass->world_rules, "[WARN] Corrupt compass world_rules JSON");
+      out.compass->character_goals =
+          optional_text(out.compass->character_goals, "[WARN] Corrupt compass character_goals JSON");
+    }
   }
   if (in.include_chapters) {
-    auto rows = read_binder(db, id);
+    auto rows = chapter_copies_of_project(db, id);
     if (!rows) return fail(rows.error());
     out.binder = std::move(rows).value();
   }
@@ -333,151 +206,55 @@ Result<std::string> write_clone(sqlite3* db, const CloneProjectInput& in, const 
   }
 
   std::map<std::string, std::string> character_map;
-  for (const CharacterRow& row : src.characters) {
-    auto id = new_uuid_v4();
+  for (const CharacterCopy& row : src.characters) {
+    auto id = character_insert_copy(db, project_id, row);
     if (!id) return fail(id.error());
-    auto st = run(db, "INSERT INTO characters (id, project_id, payload) VALUES (?1, ?2, ?3)", [&](db::Statement& s) {
-      s.bind_text(1, id.value());
-      s.bind_text(2, project_id);
-      s.bind_text(3, db::stored_json_text(row.payload));
-    });
-    if (!st) return fail(st.error());
     character_map[row.id] = id.value();
     ++result.character_count;
   }
-
-  for (const WorldRow& row : src.worldbuilding) {
-    auto id = new_uuid_v4();
-    if (!id) return fail(id.error());
-    auto st = run(db, "INSERT INTO worldbuilding_items (id, project_id, type, name, data) VALUES (?1, ?2, ?3, ?4, ?5)",
-                  [&](db::Statement& s) {
-                    s.bind_text(1, id.value());
-                    s.bind_text(2, project_id);
-                    s.bind_text(3, row.type);
-                    s.bind_text(4, row.name);
-                    s.bind_text(5, db::stored_json_text(row.data));
-                  });
-    if (!st) return fail(st.error());
+  for (const WorldbuildingItemCopy& row : src.worldbuilding) {
+    if (auto id = worldbuilding_item_insert_copy(db, project_id, row); !id) return fail(id.error());
     ++result.worldbuilding_count;
   }
-
-  for (const ConsistencyRow& row : src.consistency) {
-    auto id = new_uuid_v4();
-    if (!id) return fail(id.error());
-    auto st = run(db,
-                  "INSERT INTO consistency_items (id, project_id, category, title, content, reference) "
-                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                  [&](db::Statement& s) {
-                    s.bind_text(1, id.value());
-                    s.bind_text(2, project_id);
-                    s.bind_text(3, row.category);
-                    s.bind_text(4, row.title);
-                    s.bind_text(5, row.content);
-                    s.bind_optional_text(6, row.reference);
-                  });
-    if (!st) return fail(st.error());
+  for (const ConsistencyItemCopy& row : src.consistency) {
+    if (auto id = consistency_item_insert_copy(db, project_id, row); !id) return fail(id.error());
     ++result.consistency_count;
   }
-
-  for (const RelationshipRow& row : src.relationships) {
+  for (CharacterRelationshipCopy row : src.relationships) {
     // Only between two copied characters: a relationship with a character the source does not own
     // (one shared in from another book of its series) has no copy to name.
     const auto first = character_map.find(row.character_id_1);
     const auto second = character_map.find(row.character_id_2);
     if (first == character_map.end() || second == character_map.end()) continue;
-    auto id = new_uuid_v4();
-    if (!id) return fail(id.error());
-    // The table wants the smaller id first; std::string compares bytes, a prefix before the longer text,
-    // as the database's own text comparison does.
-    std::string low = first->second, high = second->second;
-    if (high < low) std::swap(low, high);
-    auto st = run(db,
-                  "INSERT INTO character_relationships (id, project_id, character_id_1, character_id_2, type, "
-                  "description, dynamics, history) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                  [&](db::Statement& s) {
-                    s.bind_text(1, id.value());
-                    s.bind_text(2, project_id);
-                    s.bind_text(3, low);
-                    s.bind_text(4, high);
-                    s.bind_text(5, row.type);
-                    s.bind_optional_text(6, row.description);
-                    s.bind_optional_text(7, row.dynamics);
-                    s.bind_optional_text(8, row.history);
-                  });
-    if (!st) return fail(st.error());
+    row.character_id_1 = first->second;
+    row.character_id_2 = second->second;
+    if (auto id = character_relationship_insert_copy(db, project_id, row); !id) return fail(id.error());
     ++result.relationship_count;
   }
-
-  for (const TimelineRow& row : src.timeline) {
-    auto id = new_uuid_v4();
-    if (!id) return fail(id.error());
-    auto st = run(db,
-                  "INSERT INTO timeline_events (id, project_id, title, description, event_date, mode, sort_order) "
-                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                  [&](db::Statement& s) {
-                    s.bind_text(1, id.value());
-                    s.bind_text(2, project_id);
-                    s.bind_text(3, row.title);
-                    s.bind_optional_text(4, row.description);
-                    s.bind_optional_text(5, row.event_date);
-                    s.bind_text(6, row.mode);
-                    s.bind_int(7, row.sort_order);
-                  });
-    if (!st) return fail(st.error());
+  for (const TimelineEventCopy& row : src.timeline) {
+    if (auto id = timeline_event_insert_copy(db, project_id, row); !id) return fail(id.error());
     ++result.timeline_count;
   }
-
   if (src.compass) {
-    auto id = new_uuid_v4();
-    if (!id) return fail(id.error());
-    const CompassRow& row = *src.compass;
-    auto st = run(db,
-                  "INSERT INTO story_compass (id, project_id, theme, central_conflict, world_rules, character_goals) "
-                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                  [&](db::Statement& s) {
-                    s.bind_text(1, id.value());
-                    s.bind_text(2, project_id);
-                    s.bind_optional_text(3, row.theme);
-                    s.bind_optional_text(4, row.central_conflict);
-                    s.bind_optional_text(5, json_text(row.world_rules));
-                    s.bind_optional_text(6, json_text(row.character_goals));
-                  });
-    if (!st) return fail(st.error());
+    if (auto id = story_compass_insert_copy(db, project_id, *src.compass); !id) return fail(id.error());
   }
 
   // The binder in two passes: every node first at the top level (a parent may come after its child
   // in sort order, and a parent link must name an existing node), then the links through the map.
   std::map<std::string, std::string> chapter_map;
-  for (const ChapterRow& row : src.binder) {
-    auto id = new_uuid_v4();
+  for (const ChapterCopy& row : src.binder) {
+    auto id = chapter_insert_copy(db, project_id, row);
     if (!id) return fail(id.error());
     chapter_map[row.id] = id.value();
-    auto st = run(db,
-                  "INSERT INTO chapters (id, project_id, title, content, sort_order, node_type, collapsed) "
-                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                  [&](db::Statement& s) {
-                    s.bind_text(1, id.value());
-                    s.bind_text(2, project_id);
-                    s.bind_text(3, row.title);
-                    s.bind_optional_text(4, row.content);
-                    s.bind_int(5, row.sort_order);
-                    s.bind_text(6, row.node_type);
-                    s.bind_int(7, row.collapsed ? 1 : 0);
-                  });
-    if (!st) return fail(st.error());
     ++result.chapter_count;
   }
-  for (const ChapterRow& row : src.binder) {
+  for (const ChapterCopy& row : src.binder) {
     if (!row.parent_id) continue;
     const auto parent = chapter_map.find(*row.parent_id);
     if (parent == chapter_map.end()) continue;  // a parent outside the source's binder: stays top-level
     const auto self = chapter_map.find(row.id);
     if (self == chapter_map.end()) return fail("Missing chapter ID " + row.id + " in clone map");
-    auto st = run(db, "UPDATE chapters SET parent_id = ?1 WHERE id = ?2", [&](db::Statement& s) {
-      s.bind_text(1, parent->second);
-      s.bind_text(2, self->second);
-    });
-    if (!st) return fail(st.error());
+    if (auto st = chapter_link_copy(db, self->second, parent->second); !st) return fail(st.error());
   }
   // The copied links repeat the source's, cycles included; the repair cuts them in the copy (and
   // anywhere else in the table) before anything is committed.
@@ -543,8 +320,6 @@ Result<PopulateOutlineResult> project_populate_outline(sqlite3* db, const Popula
 
   PopulateOutlineResult result;
   for (const OutlineBatchCharacter& c : input.characters) {
-    auto id = new_uuid_v4();
-    if (!id) return fail(id.error());
     // The flat profile: exactly these eight keys, null for a field not given.
     const auto text_or_null = [](const std::optional<std::string>& v) -> nlohmann::json {
       return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
@@ -559,45 +334,24 @@ Result<PopulateOutlineResult> project_populate_outline(sqlite3* db, const Popula
         {"skills", text_or_null(c.skills)},
         {"weaknesses", text_or_null(c.weaknesses)},
     };
-    auto st = run(db, "INSERT INTO characters (id, project_id, payload) VALUES (?1, ?2, ?3)", [&](db::Statement& s) {
-      s.bind_text(1, id.value());
-      s.bind_text(2, project_id);
-      s.bind_text(3, db::stored_json_text(payload));
-    });
-    if (!st) return fail(st.error());
+    if (auto id = character_insert_copy(db, project_id, {"", db::stored_json_text(payload)}); !id) {
+      return fail(id.error());
+    }
     ++result.character_count;
   }
 
   for (const OutlineBatchWorldElement& w : input.world_elements) {
-    auto id = new_uuid_v4();
-    if (!id) return fail(id.error());
     const nlohmann::json data = {{"description", w.description.value_or("")}};
-    auto st = run(db, "INSERT INTO worldbuilding_items (id, project_id, type, name, data) VALUES (?1, ?2, ?3, ?4, ?5)",
-                  [&](db::Statement& s) {
-                    s.bind_text(1, id.value());
-                    s.bind_text(2, project_id);
-                    s.bind_text(3, w.type);
-                    s.bind_text(4, w.name);
-                    s.bind_text(5, db::stored_json_text(data));
-                  });
-    if (!st) return fail(st.error());
+    if (auto id = worldbuilding_item_insert_copy(db, project_id, {w.type, w.name, db::stored_json_text(data)}); !id) {
+      return fail(id.error());
+    }
     ++result.worldbuilding_count;
   }
 
   for (const OutlineBatchConsistencyItem& c : input.consistency_items) {
-    auto id = new_uuid_v4();
-    if (!id) return fail(id.error());
-    auto st = run(db,
-                  "INSERT INTO consistency_items (id, project_id, category, title, content) "
-                  "VALUES (?1, ?2, ?3, ?4, ?5)",
-                  [&](db::Statement& s) {
-                    s.bind_text(1, id.value());
-                    s.bind_text(2, project_id);
-                    s.bind_text(3, c.category);
-                    s.bind_text(4, c.title);
-                    s.bind_text(5, c.content);
-                  });
-    if (!st) return fail(st.error());
+    if (auto id = consistency_item_insert_copy(db, project_id, {c.category, c.title, c.content, std::nullopt}); !id) {
+      return fail(id.error());
+    }
     ++result.consistency_count;
   }
 

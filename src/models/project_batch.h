@@ -6,8 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 #include "models/project.h"
 
@@ -102,3 +105,64 @@ Result<CloneProjectResult> project_clone(sqlite3* db, const CloneProjectInput& i
 Result<PopulateOutlineResult> project_populate_outline(sqlite3* db, const PopulateOutlineInput& input);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::CloneProjectInput> {
+  static constexpr std::string_view name = "CloneProjectInput";
+  static constexpr auto fields = std::make_tuple(
+      field("sourceId", &models::CloneProjectInput::source_id), field("title", &models::CloneProjectInput::title),
+      field("includeOutline", &models::CloneProjectInput::include_outline),
+      field("includeCharacters", &models::CloneProjectInput::include_characters),
+      field("includeWorldbuilding", &models::CloneProjectInput::include_worldbuilding),
+      field("includeConsistency", &models::CloneProjectInput::include_consistency),
+      field("includeRelationships", &models::CloneProjectInput::include_relationships),
+      field("includeTimeline", &models::CloneProjectInput::include_timeline),
+      field("includeCompass", &models::CloneProjectInput::include_compass),
+      field("includeStyle", &models::CloneProjectInput::include_style),
+      field("includeChapters", &models::CloneProjectInput::include_chapters),
+      field_or_false("sharedWithSeries", &models::CloneProjectInput::shared_with_series));
+};
+
+template <>
+struct RecordDescriptor<models::OutlineBatchCharacter> {
+  static constexpr std::string_view name = "OutlineBatchCharacter";
+  static constexpr auto fields = std::make_tuple(
+      field("name", &models::OutlineBatchCharacter::name), field("role", &models::OutlineBatchCharacter::role),
+      field("personality", &models::OutlineBatchCharacter::personality),
+      field("motivations", &models::OutlineBatchCharacter::motivations),
+      field("background", &models::OutlineBatchCharacter::background),
+      field("arc", &models::OutlineBatchCharacter::arc), field("skills", &models::OutlineBatchCharacter::skills),
+      field("weaknesses", &models::OutlineBatchCharacter::weaknesses));
+};
+
+template <>
+struct RecordDescriptor<models::OutlineBatchWorldElement> {
+  static constexpr std::string_view name = "OutlineBatchWorldElement";
+  static constexpr auto fields = std::make_tuple(field("name", &models::OutlineBatchWorldElement::name),
+                                                 field("type", &models::OutlineBatchWorldElement::type),
+                                                 field("description", &models::OutlineBatchWorldElement::description));
+};
+
+template <>
+struct RecordDescriptor<models::OutlineBatchConsistencyItem> {
+  static constexpr std::string_view name = "OutlineBatchConsistencyItem";
+  static constexpr auto fields = std::make_tuple(field("category", &models::OutlineBatchConsistencyItem::category),
+                                                 field("title", &models::OutlineBatchConsistencyItem::title),
+                                                 field("content", &models::OutlineBatchConsistencyItem::content));
+};
+
+template <>
+struct RecordDescriptor<models::PopulateOutlineInput> {
+  static constexpr std::string_view name = "PopulateOutlineInput";
+  static constexpr auto fields =
+      std::make_tuple(field("projectId", &models::PopulateOutlineInput::project_id),
+                      field("outline", &models::PopulateOutlineInput::outline),
+                      field("characters", &models::PopulateOutlineInput::characters),
+                      field("worldElements", &models::PopulateOutlineInput::world_elements),
+                      field("consistencyItems", &models::PopulateOutlineInput::consistency_items));
+};
+
+}  // namespace tallowind

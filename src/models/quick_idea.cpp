@@ -56,10 +56,7 @@ Result<QuickIdea> quick_idea_from_row(const db::Statement& row) {
 }
 
 Result<QuickIdea> quick_idea_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, kGet);
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<QuickIdea>(stmt.value(), quick_idea_from_row);
+  return db::query_one<QuickIdea>(db, kGet, quick_idea_from_row, id);
 }
 
 Result<std::vector<QuickIdea>> quick_idea_list(sqlite3* db) {
@@ -105,11 +102,6 @@ Result<QuickIdea> quick_idea_update(sqlite3* db, const std::string& id, const Up
   return quick_idea_get(db, id);
 }
 
-Status quick_idea_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, kDelete);
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
-}
+Status quick_idea_delete(sqlite3* db, const std::string& id) { return db::run(db, kDelete, id); }
 
 }  // namespace tallowind::models

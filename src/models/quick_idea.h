@@ -5,8 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -68,3 +71,24 @@ Result<QuickIdea> quick_idea_update(sqlite3* db, const std::string& id, const Up
 Status quick_idea_delete(sqlite3* db, const std::string& id);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::CreateQuickIdea> {
+  static constexpr std::string_view name = "CreateQuickIdea";
+  static constexpr auto fields = std::make_tuple(field("projectId", &models::CreateQuickIdea::project_id),
+                                                 field("content", &models::CreateQuickIdea::content),
+                                                 field("ideaType", &models::CreateQuickIdea::idea_type));
+};
+
+template <>
+struct RecordDescriptor<models::UpdateQuickIdea> {
+  static constexpr std::string_view name = "UpdateQuickIdea";
+  static constexpr auto fields = std::make_tuple(
+      field("content", &models::UpdateQuickIdea::content), field("ideaType", &models::UpdateQuickIdea::idea_type),
+      field("triaged", &models::UpdateQuickIdea::triaged), field("projectId", &models::UpdateQuickIdea::project_id));
+};
+
+}  // namespace tallowind

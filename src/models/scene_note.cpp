@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "db/row_reader.h"
 #include "db/statement.h"
+#include "models/chapter.h"
 
 namespace tallowind::models {
 
@@ -53,10 +54,8 @@ Result<SceneNote> scene_note_from_row(const db::Statement& row) {
 }
 
 Result<SceneNote> scene_note_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, std::string(kColumns) + "FROM scene_notes WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<SceneNote>(stmt.value(), scene_note_from_row);
+  return db::query_one<SceneNote>(db, std::string(kColumns) + "FROM scene_notes WHERE id = ?1", scene_note_from_row,
+                                  id);
 }
 
 Result<std::vector<SceneNote>> scene_note_list_by_project(sqlite3* db, const std::string& project_id) {
@@ -69,6 +68,11 @@ Result<std::vector<SceneNote>> scene_note_list_by_project(sqlite3* db, const std
 }
 
 Result<SceneNote> scene_note_create(sqlite3* db, const CreateSceneNote& in) {
+  if (in.chapter_id) {
+    if (auto st = check_chapter_in_project(db, *in.chapter_id, in.project_id, kChapterInOtherProject); !st) {
+      return fail(st.error());
+    }
+  }
   auto id = new_uuid_v4();
   if (!id) return fail(id.error());
   auto stmt = db::Statement::prepare(
@@ -88,6 +92,12 @@ Result<SceneNote> scene_note_update(sqlite3* db, const std::string& id, const Up
   auto stored = scene_note_get(db, id);
   if (!stored) return stored;
   const SceneNote& s = stored.value();
+  // Only a changed pin is checked: a note keeps whatever it already names.
+  if (in.chapter_id && in.chapter_id != s.chapter_id) {
+    if (auto st = check_chapter_in_project(db, *in.chapter_id, s.project_id, kChapterInOtherProject); !st) {
+      return fail(st.error());
+    }
+  }
   auto stmt =
       db::Statement::prepare(db,
                              "UPDATE scene_notes SET content = ?1, note_type = ?2, chapter_id = ?3, resolved = ?4, "
@@ -115,35 +125,7 @@ Result<SceneNote> scene_note_toggle_resolved(sqlite3* db, const std::string& id)
 }
 
 Status scene_note_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM scene_notes WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM scene_notes WHERE id = ?1", id);
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<std::vector<models::SceneNote>> list_scene_notes(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::scene_note_list_by_project(c, project_id); });
-}
-
-Result<models::SceneNote> create_scene_note(db::DbState& db, const models::CreateSceneNote& input) {
-  return db.with_connection([&](sqlite3* c) { return models::scene_note_create(c, input); });
-}
-
-Result<models::SceneNote> update_scene_note(db::DbState& db, const std::string& id,
-                                            const models::UpdateSceneNote& input) {
-  return db.with_connection([&](sqlite3* c) { return models::scene_note_update(c, id, input); });
-}
-
-Result<models::SceneNote> toggle_scene_note_resolved(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::scene_note_toggle_resolved(c, id); });
-}
-
-Status delete_scene_note(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::scene_note_delete(c, id); });
-}
-
-}  // namespace tallowind::commands

@@ -5,14 +5,16 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -73,14 +75,24 @@ Status scene_note_delete(sqlite3* db, const std::string& id);
 
 }  // namespace tallowind::models
 
-namespace tallowind::commands {
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
 
-// The scene note commands: each holds the database lock for its whole body, read-back included.
-Result<std::vector<models::SceneNote>> list_scene_notes(db::DbState& db, const std::string& project_id);
-Result<models::SceneNote> create_scene_note(db::DbState& db, const models::CreateSceneNote& input);
-Result<models::SceneNote> update_scene_note(db::DbState& db, const std::string& id,
-                                            const models::UpdateSceneNote& input);
-Result<models::SceneNote> toggle_scene_note_resolved(db::DbState& db, const std::string& id);
-Status delete_scene_note(db::DbState& db, const std::string& id);
+template <>
+struct RecordDescriptor<models::CreateSceneNote> {
+  static constexpr std::string_view name = "CreateSceneNote";
+  static constexpr auto fields = std::make_tuple(field("projectId", &models::CreateSceneNote::project_id),
+                                                 field("chapterId", &models::CreateSceneNote::chapter_id),
+                                                 field("content", &models::CreateSceneNote::content),
+                                                 field("noteType", &models::CreateSceneNote::note_type));
+};
 
-}  // namespace tallowind::commands
+template <>
+struct RecordDescriptor<models::UpdateSceneNote> {
+  static constexpr std::string_view name = "UpdateSceneNote";
+  static constexpr auto fields = std::make_tuple(
+      field("content", &models::UpdateSceneNote::content), field("noteType", &models::UpdateSceneNote::note_type),
+      field("chapterId", &models::UpdateSceneNote::chapter_id), field("resolved", &models::UpdateSceneNote::resolved));
+};
+
+}  // namespace tallowind

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "bridge/value_text.h"
+#include "common/float32.h"
 #include "db/row_reader.h"
 #include "db/statement.h"
 
@@ -54,8 +54,8 @@ nlohmann::ordered_json to_json(const Settings& s) {
   out["dailyWordGoal"] = s.daily_word_goal;
   out["typewriterMode"] = s.typewriter_mode;
   out["aiTimeoutSeconds"] = s.ai_timeout_seconds;
-  out["aiTemperatureOverride"] = s.ai_temperature_override ? bridge::f32_json(*s.ai_temperature_override) : nullptr;
-  out["aiTopP"] = s.ai_top_p ? bridge::f32_json(*s.ai_top_p) : nullptr;
+  out["aiTemperatureOverride"] = s.ai_temperature_override ? f32_json(*s.ai_temperature_override) : nullptr;
+  out["aiTopP"] = s.ai_top_p ? f32_json(*s.ai_top_p) : nullptr;
   out["onboardingCompleted"] = s.onboarding_completed;
   out["createdAt"] = s.created_at;
   out["updatedAt"] = s.updated_at;

@@ -6,7 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -73,3 +76,28 @@ Result<Settings> settings_get(sqlite3* db);
 Result<Settings> settings_update(sqlite3* db, const UpdateSettings& updates);
 
 }  // namespace tallowind::models
+
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
+
+template <>
+struct RecordDescriptor<models::UpdateSettings> {
+  static constexpr std::string_view name = "UpdateSettings";
+  static constexpr auto fields = std::make_tuple(
+      field("theme", &models::UpdateSettings::theme), field("editorFont", &models::UpdateSettings::editor_font),
+      field("editorFontSize", &models::UpdateSettings::editor_font_size),
+      field("autosaveIntervalSeconds", &models::UpdateSettings::autosave_interval_seconds),
+      field("defaultAiProvider", &models::UpdateSettings::default_ai_provider),
+      field("ollamaUrl", &models::UpdateSettings::ollama_url),
+      field("ollamaModel", &models::UpdateSettings::ollama_model),
+      field("startMaximized", &models::UpdateSettings::start_maximized),
+      field("uiFontSize", &models::UpdateSettings::ui_font_size),
+      field("dailyWordGoal", &models::UpdateSettings::daily_word_goal),
+      field("typewriterMode", &models::UpdateSettings::typewriter_mode),
+      field("aiTimeoutSeconds", &models::UpdateSettings::ai_timeout_seconds),
+      field("aiTemperatureOverride", &models::UpdateSettings::ai_temperature_override),
+      field("aiTopP", &models::UpdateSettings::ai_top_p),
+      field("onboardingCompleted", &models::UpdateSettings::onboarding_completed));
+};
+
+}  // namespace tallowind

@@ -120,26 +120,37 @@ Result<StoryCompass> story_compass_upsert(sqlite3* db, const UpsertStoryCompass&
 }
 
 Status story_compass_delete(sqlite3* db, const std::string& project_id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM story_compass WHERE project_id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, project_id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM story_compass WHERE project_id = ?1", project_id);
+}
+
+Result<std::optional<StoryCompassCopy>> story_compass_copy_of_project(sqlite3* db, const std::string& project_id) {
+  auto rows = db::query_all<StoryCompassCopy>(
+      db, "SELECT theme, central_conflict, world_rules, character_goals FROM story_compass WHERE project_id = ?1",
+      [](const db::Statement& row) -> Result<StoryCompassCopy> {
+        db::RowReader r(row);
+        StoryCompassCopy c{r.optional_text(0), r.optional_text(1), r.optional_text(2), r.optional_text(3)};
+        if (r.error()) return *r.error();
+        return c;
+      },
+      project_id);
+  if (!rows) return fail(rows.error());
+  if (rows.value().empty()) return std::optional<StoryCompassCopy>();
+  return std::optional<StoryCompassCopy>(std::move(rows.value().front()));
+}
+
+Result<std::string> story_compass_insert_copy(sqlite3* db, const std::string& project_id,
+                                              const StoryCompassCopy& copy) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  if (auto st =
+          db::run(db,
+                  "INSERT INTO story_compass (id, project_id, theme, central_conflict, world_rules, character_goals) "
+                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                  id.value(), project_id, copy.theme, copy.central_conflict, copy.world_rules, copy.character_goals);
+      !st) {
+    return fail(st.error());
+  }
+  return id;
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<std::optional<models::StoryCompass>> get_story_compass(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::story_compass_get(c, project_id); });
-}
-
-Result<models::StoryCompass> upsert_story_compass(db::DbState& db, const models::UpsertStoryCompass& input) {
-  return db.with_connection([&](sqlite3* c) { return models::story_compass_upsert(c, input); });
-}
-
-Status delete_story_compass(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::story_compass_delete(c, project_id); });
-}
-
-}  // namespace tallowind::commands

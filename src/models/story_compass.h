@@ -5,13 +5,15 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -48,13 +50,31 @@ Result<std::optional<StoryCompass>> story_compass_get(sqlite3* db, const std::st
 Result<StoryCompass> story_compass_upsert(sqlite3* db, const UpsertStoryCompass& input);
 Status story_compass_delete(sqlite3* db, const std::string& project_id);
 
+// A compass as a copy into another project carries it: the texts and the two JSON fields as stored.
+struct StoryCompassCopy {
+  std::optional<std::string> theme;
+  std::optional<std::string> central_conflict;
+  std::optional<std::string> world_rules;      // stored JSON text
+  std::optional<std::string> character_goals;  // stored JSON text
+};
+// The project's compass, or none.
+Result<std::optional<StoryCompassCopy>> story_compass_copy_of_project(sqlite3* db, const std::string& project_id);
+// Inserts a copy into `project_id` under a new id; answers the new id.
+Result<std::string> story_compass_insert_copy(sqlite3* db, const std::string& project_id, const StoryCompassCopy& copy);
+
 }  // namespace tallowind::models
 
-namespace tallowind::commands {
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
 
-// The compass commands; each holds the database lock for its whole body.
-Result<std::optional<models::StoryCompass>> get_story_compass(db::DbState& db, const std::string& project_id);
-Result<models::StoryCompass> upsert_story_compass(db::DbState& db, const models::UpsertStoryCompass& input);
-Status delete_story_compass(db::DbState& db, const std::string& project_id);
+template <>
+struct RecordDescriptor<models::UpsertStoryCompass> {
+  static constexpr std::string_view name = "UpsertStoryCompass";
+  static constexpr auto fields = std::make_tuple(
+      field("projectId", &models::UpsertStoryCompass::project_id), field("theme", &models::UpsertStoryCompass::theme),
+      field("centralConflict", &models::UpsertStoryCompass::central_conflict),
+      field("worldRules", &models::UpsertStoryCompass::world_rules),
+      field("characterGoals", &models::UpsertStoryCompass::character_goals));
+};
 
-}  // namespace tallowind::commands
+}  // namespace tallowind

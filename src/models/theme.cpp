@@ -62,17 +62,12 @@ Result<Theme> theme_from_row(const db::Statement& row) {
 }
 
 Result<std::vector<Theme>> theme_list(sqlite3* db, const std::string& project_id) {
-  auto stmt = db::Statement::prepare(db, select_where("WHERE project_id = ?1 ORDER BY sort_order ASC, name ASC"));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, project_id);
-  return db::collect_rows<Theme>(stmt.value(), theme_from_row);
+  return db::query_all<Theme>(db, select_where("WHERE project_id = ?1 ORDER BY sort_order ASC, name ASC"),
+                              theme_from_row, project_id);
 }
 
 Result<Theme> theme_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, select_where("WHERE id = ?1"));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<Theme>(stmt.value(), theme_from_row);
+  return db::query_one<Theme>(db, select_where("WHERE id = ?1"), theme_from_row, id);
 }
 
 Result<Theme> theme_create(sqlite3* db, const CreateTheme& input) {
@@ -112,12 +107,7 @@ Result<Theme> theme_update(sqlite3* db, const std::string& id, const UpdateTheme
   return theme_get(db, id);
 }
 
-Status theme_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM themes WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
-}
+Status theme_delete(sqlite3* db, const std::string& id) { return db::run(db, "DELETE FROM themes WHERE id = ?1", id); }
 
 Status theme_reorder(sqlite3* db, const std::string& project_id, const std::vector<std::string>& theme_ids) {
   auto tx = db::Transaction::begin(db);
@@ -137,27 +127,3 @@ Status theme_reorder(sqlite3* db, const std::string& project_id, const std::vect
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<std::vector<models::Theme>> list_themes(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::theme_list(c, project_id); });
-}
-
-Result<models::Theme> create_theme(db::DbState& db, const models::CreateTheme& input) {
-  return db.with_connection([&](sqlite3* c) { return models::theme_create(c, input); });
-}
-
-Result<models::Theme> update_theme(db::DbState& db, const std::string& id, const models::UpdateTheme& input) {
-  return db.with_connection([&](sqlite3* c) { return models::theme_update(c, id, input); });
-}
-
-Status delete_theme(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::theme_delete(c, id); });
-}
-
-Status reorder_themes(db::DbState& db, const std::string& project_id, const std::vector<std::string>& theme_ids) {
-  return db.with_connection([&](sqlite3* c) { return models::theme_reorder(c, project_id, theme_ids); });
-}
-
-}  // namespace tallowind::commands

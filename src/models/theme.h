@@ -6,14 +6,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -67,13 +68,23 @@ Status theme_reorder(sqlite3* db, const std::string& project_id, const std::vect
 
 }  // namespace tallowind::models
 
-namespace tallowind::commands {
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
 
-// The theme commands; each holds the database lock for its whole body.
-Result<std::vector<models::Theme>> list_themes(db::DbState& db, const std::string& project_id);
-Result<models::Theme> create_theme(db::DbState& db, const models::CreateTheme& input);
-Result<models::Theme> update_theme(db::DbState& db, const std::string& id, const models::UpdateTheme& input);
-Status delete_theme(db::DbState& db, const std::string& id);
-Status reorder_themes(db::DbState& db, const std::string& project_id, const std::vector<std::string>& theme_ids);
+template <>
+struct RecordDescriptor<models::CreateTheme> {
+  static constexpr std::string_view name = "CreateTheme";
+  static constexpr auto fields = std::make_tuple(
+      field("projectId", &models::CreateTheme::project_id), field("name", &models::CreateTheme::name),
+      field("description", &models::CreateTheme::description), field("color", &models::CreateTheme::color));
+};
 
-}  // namespace tallowind::commands
+template <>
+struct RecordDescriptor<models::UpdateTheme> {
+  static constexpr std::string_view name = "UpdateTheme";
+  static constexpr auto fields = std::make_tuple(
+      field("name", &models::UpdateTheme::name), field("description", &models::UpdateTheme::description),
+      field("color", &models::UpdateTheme::color), field("sortOrder", &models::UpdateTheme::sort_order));
+};
+
+}  // namespace tallowind

@@ -7,6 +7,8 @@
 #include "db/database.h"
 #include "db/row_reader.h"
 #include "db/statement.h"
+#include "models/chapter.h"
+#include "models/character.h"
 #include "models/record_json.h"
 
 namespace tallowind::models {
@@ -34,6 +36,21 @@ Result<std::vector<TimelineEvent>> list(sqlite3* db, std::string_view tail, cons
 std::optional<std::string> link(const std::optional<std::string>& given) {
   if (given && given->empty()) return std::nullopt;
   return given;
+}
+
+// Refuses links to another book's binder item or character; `linked_*` as stored (an empty text
+// is already no link). Ids that name nothing are left to the foreign keys.
+Status check_links(sqlite3* db, const std::string& project_id, const std::optional<std::string>& linked_chapter_id,
+                   const std::optional<std::string>& linked_character_id) {
+  if (linked_chapter_id) {
+    if (auto st = check_chapter_in_project(db, *linked_chapter_id, project_id, kLinkedChapterInOtherProject); !st) {
+      return st;
+    }
+  }
+  if (linked_character_id) {
+    return check_character_in_project(db, *linked_character_id, project_id, kLinkedCharacterInOtherProject);
+  }
+  return {};
 }
 
 // One past the project's highest sort order, over every mode. A value past the 32-bit range stays at
@@ -87,10 +104,7 @@ Result<TimelineEvent> timeline_event_from_row(const db::Statement& row) {
 }
 
 Result<TimelineEvent> timeline_event_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, select_where("WHERE id = ?1"));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<TimelineEvent>(stmt.value(), timeline_event_from_row);
+  return db::query_one<TimelineEvent>(db, select_where("WHERE id = ?1"), timeline_event_from_row, id);
 }
 
 Result<std::vector<TimelineEvent>> timeline_event_list_by_project(sqlite3* db, const std::string& project_id) {
@@ -103,6 +117,10 @@ Result<std::vector<TimelineEvent>> timeline_event_list_by_mode(sqlite3* db, cons
 }
 
 Result<TimelineEvent> timeline_event_create(sqlite3* db, const CreateTimelineEvent& input) {
+  if (auto st = check_links(db, input.project_id, link(input.linked_chapter_id), link(input.linked_character_id));
+      !st) {
+    return fail(st.error());
+  }
   auto id = new_uuid_v4();
   if (!id) return fail(id.error());
   std::int32_t sort_order = 0;
@@ -136,6 +154,16 @@ Result<TimelineEvent> timeline_event_update(sqlite3* db, const std::string& id, 
   auto stored = timeline_event_get(db, id);
   if (!stored) return fail(stored.error());
   const TimelineEvent& old = stored.value();
+  // Only a changed link is checked: an event keeps whatever it already names (after a book leaves
+  // its series, a stored link may name the other book's character).
+  const auto changed = [](const std::optional<std::string>& given, const std::optional<std::string>& stored_link) {
+    return given && link(given) != stored_link ? link(given) : std::nullopt;
+  };
+  if (auto st = check_links(db, old.project_id, changed(input.linked_chapter_id, old.linked_chapter_id),
+                            changed(input.linked_character_id, old.linked_character_id));
+      !st) {
+    return fail(st.error());
+  }
   auto stmt = db::Statement::prepare(db,
                                      "UPDATE timeline_events SET title = ?1, description = ?2, event_date = ?3, "
                                      "mode = ?4, linked_chapter_id = ?5, linked_character_id = ?6, sort_order = ?7, "
@@ -155,40 +183,36 @@ Result<TimelineEvent> timeline_event_update(sqlite3* db, const std::string& id, 
 }
 
 Status timeline_event_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM timeline_events WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM timeline_events WHERE id = ?1", id);
+}
+
+Result<std::vector<TimelineEventCopy>> timeline_event_copies_of_project(sqlite3* db, const std::string& project_id) {
+  return db::query_all<TimelineEventCopy>(
+      db,
+      "SELECT title, description, event_date, mode, sort_order FROM timeline_events WHERE project_id = ?1 "
+      "ORDER BY sort_order ASC",
+      [](const db::Statement& row) -> Result<TimelineEventCopy> {
+        db::RowReader r(row);
+        TimelineEventCopy c{r.text(0), r.optional_text(1), r.optional_text(2), r.text(3), r.i32(4)};
+        if (r.error()) return *r.error();
+        return c;
+      },
+      project_id);
+}
+
+Result<std::string> timeline_event_insert_copy(sqlite3* db, const std::string& project_id,
+                                               const TimelineEventCopy& copy) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  if (auto st =
+          db::run(db,
+                  "INSERT INTO timeline_events (id, project_id, title, description, event_date, mode, sort_order) "
+                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                  id.value(), project_id, copy.title, copy.description, copy.event_date, copy.mode, copy.sort_order);
+      !st) {
+    return fail(st.error());
+  }
+  return id;
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<models::TimelineEvent> get_timeline_event(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_get(c, id); });
-}
-
-Result<std::vector<models::TimelineEvent>> list_timeline_events(db::DbState& db, const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_list_by_project(c, project_id); });
-}
-
-Result<std::vector<models::TimelineEvent>> list_timeline_events_by_mode(db::DbState& db, const std::string& project_id,
-                                                                        const std::string& mode) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_list_by_mode(c, project_id, mode); });
-}
-
-Result<models::TimelineEvent> create_timeline_event(db::DbState& db, const models::CreateTimelineEvent& input) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_create(c, input); });
-}
-
-Result<models::TimelineEvent> update_timeline_event(db::DbState& db, const std::string& id,
-                                                    const models::UpdateTimelineEvent& input) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_update(c, id, input); });
-}
-
-Status delete_timeline_event(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::timeline_event_delete(c, id); });
-}
-
-}  // namespace tallowind::commands

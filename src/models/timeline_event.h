@@ -6,14 +6,16 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -74,18 +76,47 @@ Result<TimelineEvent> timeline_event_create(sqlite3* db, const CreateTimelineEve
 Result<TimelineEvent> timeline_event_update(sqlite3* db, const std::string& id, const UpdateTimelineEvent& input);
 Status timeline_event_delete(sqlite3* db, const std::string& id);
 
+// A timeline event as a copy into another project carries it: no linked chapter or character.
+struct TimelineEventCopy {
+  std::string title;
+  std::optional<std::string> description;
+  std::optional<std::string> event_date;
+  std::string mode;
+  std::int32_t sort_order = 0;
+};
+// The project's events by sort order.
+Result<std::vector<TimelineEventCopy>> timeline_event_copies_of_project(sqlite3* db, const std::string& project_id);
+// Inserts a copy into `project_id` under a new id; answers the new id.
+Result<std::string> timeline_event_insert_copy(sqlite3* db, const std::string& project_id,
+                                               const TimelineEventCopy& copy);
+
 }  // namespace tallowind::models
 
-namespace tallowind::commands {
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
 
-// The timeline commands; each holds the database lock for its whole body.
-Result<models::TimelineEvent> get_timeline_event(db::DbState& db, const std::string& id);
-Result<std::vector<models::TimelineEvent>> list_timeline_events(db::DbState& db, const std::string& project_id);
-Result<std::vector<models::TimelineEvent>> list_timeline_events_by_mode(db::DbState& db, const std::string& project_id,
-                                                                        const std::string& mode);
-Result<models::TimelineEvent> create_timeline_event(db::DbState& db, const models::CreateTimelineEvent& input);
-Result<models::TimelineEvent> update_timeline_event(db::DbState& db, const std::string& id,
-                                                    const models::UpdateTimelineEvent& input);
-Status delete_timeline_event(db::DbState& db, const std::string& id);
+template <>
+struct RecordDescriptor<models::CreateTimelineEvent> {
+  static constexpr std::string_view name = "CreateTimelineEvent";
+  static constexpr auto fields = std::make_tuple(
+      field("projectId", &models::CreateTimelineEvent::project_id), field("title", &models::CreateTimelineEvent::title),
+      field("description", &models::CreateTimelineEvent::description),
+      field("eventDate", &models::CreateTimelineEvent::event_date), field("mode", &models::CreateTimelineEvent::mode),
+      field("linkedChapterId", &models::CreateTimelineEvent::linked_chapter_id),
+      field("linkedCharacterId", &models::CreateTimelineEvent::linked_character_id),
+      field("sortOrder", &models::CreateTimelineEvent::sort_order));
+};
 
-}  // namespace tallowind::commands
+template <>
+struct RecordDescriptor<models::UpdateTimelineEvent> {
+  static constexpr std::string_view name = "UpdateTimelineEvent";
+  static constexpr auto fields = std::make_tuple(
+      field("title", &models::UpdateTimelineEvent::title),
+      field("description", &models::UpdateTimelineEvent::description),
+      field("eventDate", &models::UpdateTimelineEvent::event_date), field("mode", &models::UpdateTimelineEvent::mode),
+      field("linkedChapterId", &models::UpdateTimelineEvent::linked_chapter_id),
+      field("linkedCharacterId", &models::UpdateTimelineEvent::linked_character_id),
+      field("sortOrder", &models::UpdateTimelineEvent::sort_order));
+};
+
+}  // namespace tallowind

@@ -79,10 +79,7 @@ Result<std::vector<WorldbuildingItem>> worldbuilding_item_list_with_series(sqlit
 }
 
 Result<WorldbuildingItem> worldbuilding_item_get(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, select_where("WHERE id = ?1"));
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return db::read_one_row<WorldbuildingItem>(stmt.value(), worldbuilding_item_from_row);
+  return db::query_one<WorldbuildingItem>(db, select_where("WHERE id = ?1"), worldbuilding_item_from_row, id);
 }
 
 Result<WorldbuildingItem> worldbuilding_item_create(sqlite3* db, const CreateWorldbuildingItem& input) {
@@ -131,44 +128,58 @@ Result<WorldbuildingItem> worldbuilding_item_update(sqlite3* db, const std::stri
 }
 
 Status worldbuilding_item_delete(sqlite3* db, const std::string& id) {
-  auto stmt = db::Statement::prepare(db, "DELETE FROM worldbuilding_items WHERE id = ?1");
-  if (!stmt) return fail(stmt.error());
-  stmt.value().bind_text(1, id);
-  return stmt.value().run();
+  return db::run(db, "DELETE FROM worldbuilding_items WHERE id = ?1", id);
+}
+
+namespace {
+Result<WorldbuildingItemCopy> worldbuilding_item_copy_from_row(const db::Statement& row) {
+  db::RowReader r(row);
+  WorldbuildingItemCopy c{r.text(0), r.text(1), r.text(2)};
+  if (r.error()) return *r.error();
+  return c;
+}
+}  // namespace
+
+Result<std::vector<WorldbuildingItemCopy>> worldbuilding_item_copies_of_project(sqlite3* db,
+                                                                                const std::string& project_id) {
+  return db::query_all<WorldbuildingItemCopy>(
+      db, "SELECT type, name, data FROM worldbuilding_items WHERE project_id = ?1 ORDER BY type, name",
+      worldbuilding_item_copy_from_row, project_id);
+}
+
+Result<std::vector<WorldbuildingItemCopy>> worldbuilding_item_copies_shared_by_others(sqlite3* db,
+                                                                                      const std::string& series_id,
+                                                                                      const std::string& project_id) {
+  return db::query_all<WorldbuildingItemCopy>(
+      db, "SELECT type, name, data FROM worldbuilding_items WHERE series_id = ?1 AND project_id != ?2",
+      worldbuilding_item_copy_from_row, series_id, project_id);
+}
+
+Result<std::string> worldbuilding_item_insert_copy(sqlite3* db, const std::string& project_id,
+                                                   const WorldbuildingItemCopy& copy) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  if (auto st =
+          db::run(db, "INSERT INTO worldbuilding_items (id, project_id, type, name, data) VALUES (?1, ?2, ?3, ?4, ?5)",
+                  id.value(), project_id, copy.type, copy.name, copy.data);
+      !st) {
+    return fail(st.error());
+  }
+  return id;
+}
+
+Status worldbuilding_item_share_own(sqlite3* db, const std::string& project_id, const std::string& series_id) {
+  return db::run(db,
+                 "UPDATE worldbuilding_items SET series_id = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+                 "WHERE project_id = ?2 AND series_id IS NULL",
+                 series_id, project_id);
+}
+
+Status worldbuilding_item_unshare_own(sqlite3* db, const std::string& project_id, const std::string& series_id) {
+  return db::run(db,
+                 "UPDATE worldbuilding_items SET series_id = NULL, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+                 "WHERE project_id = ?1 AND series_id = ?2",
+                 project_id, series_id);
 }
 
 }  // namespace tallowind::models
-
-namespace tallowind::commands {
-
-Result<std::vector<models::WorldbuildingItem>> list_worldbuilding_items(db::DbState& db,
-                                                                        const std::string& project_id) {
-  return db.with_connection([&](sqlite3* c) { return models::worldbuilding_item_list_with_series(c, project_id); });
-}
-
-Result<std::vector<models::WorldbuildingItem>> list_worldbuilding_items_by_type(db::DbState& db,
-                                                                                const std::string& project_id,
-                                                                                const std::string& item_type) {
-  return db.with_connection(
-      [&](sqlite3* c) { return models::worldbuilding_item_list_by_type(c, project_id, item_type); });
-}
-
-Result<models::WorldbuildingItem> get_worldbuilding_item(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::worldbuilding_item_get(c, id); });
-}
-
-Result<models::WorldbuildingItem> create_worldbuilding_item(db::DbState& db,
-                                                            const models::CreateWorldbuildingItem& input) {
-  return db.with_connection([&](sqlite3* c) { return models::worldbuilding_item_create(c, input); });
-}
-
-Result<models::WorldbuildingItem> update_worldbuilding_item(db::DbState& db, const std::string& id,
-                                                            const models::UpdateWorldbuildingItem& input) {
-  return db.with_connection([&](sqlite3* c) { return models::worldbuilding_item_update(c, id, input); });
-}
-
-Status delete_worldbuilding_item(db::DbState& db, const std::string& id) {
-  return db.with_connection([&](sqlite3* c) { return models::worldbuilding_item_delete(c, id); });
-}
-
-}  // namespace tallowind::commands

@@ -5,14 +5,16 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/record_descriptor.h"
 #include "common/result.h"
 
 struct sqlite3;
 
 namespace tallowind::db {
-class DbState;
 class Statement;
 }  // namespace tallowind::db
 
@@ -64,20 +66,47 @@ Result<WorldbuildingItem> worldbuilding_item_update(sqlite3* db, const std::stri
                                                     const UpdateWorldbuildingItem& input);
 Status worldbuilding_item_delete(sqlite3* db, const std::string& id);
 
+// A world-building item as a copy into another project carries it: type, name and data as stored.
+struct WorldbuildingItemCopy {
+  std::string type;
+  std::string name;
+  std::string data;  // stored JSON text
+};
+// The project's own items (none shared in from other books), by type, then name.
+Result<std::vector<WorldbuildingItemCopy>> worldbuilding_item_copies_of_project(sqlite3* db,
+                                                                                const std::string& project_id);
+// The items that books other than `project_id` share into the series, trashed books included.
+Result<std::vector<WorldbuildingItemCopy>> worldbuilding_item_copies_shared_by_others(sqlite3* db,
+                                                                                      const std::string& series_id,
+                                                                                      const std::string& project_id);
+// Inserts a copy into `project_id` under a new id, in no series; answers the new id.
+Result<std::string> worldbuilding_item_insert_copy(sqlite3* db, const std::string& project_id,
+                                                   const WorldbuildingItemCopy& copy);
+// Shares the project's own items that are in no series with `series_id`.
+Status worldbuilding_item_share_own(sqlite3* db, const std::string& project_id, const std::string& series_id);
+// Takes the project's own items shared with `series_id` out of it.
+Status worldbuilding_item_unshare_own(sqlite3* db, const std::string& project_id, const std::string& series_id);
+
 }  // namespace tallowind::models
 
-namespace tallowind::commands {
+// How the bridge reads these input records (common/record_descriptor.h).
+namespace tallowind {
 
-// The world-building commands; each holds the database lock for its whole body.
-Result<std::vector<models::WorldbuildingItem>> list_worldbuilding_items(db::DbState& db, const std::string& project_id);
-Result<std::vector<models::WorldbuildingItem>> list_worldbuilding_items_by_type(db::DbState& db,
-                                                                                const std::string& project_id,
-                                                                                const std::string& item_type);
-Result<models::WorldbuildingItem> get_worldbuilding_item(db::DbState& db, const std::string& id);
-Result<models::WorldbuildingItem> create_worldbuilding_item(db::DbState& db,
-                                                            const models::CreateWorldbuildingItem& input);
-Result<models::WorldbuildingItem> update_worldbuilding_item(db::DbState& db, const std::string& id,
-                                                            const models::UpdateWorldbuildingItem& input);
-Status delete_worldbuilding_item(db::DbState& db, const std::string& id);
+template <>
+struct RecordDescriptor<models::CreateWorldbuildingItem> {
+  static constexpr std::string_view name = "CreateWorldbuildingItem";
+  static constexpr auto fields = std::make_tuple(field("projectId", &models::CreateWorldbuildingItem::project_id),
+                                                 field("type", &models::CreateWorldbuildingItem::type),
+                                                 field("name", &models::CreateWorldbuildingItem::name),
+                                                 field("data", &models::CreateWorldbuildingItem::data));
+};
 
-}  // namespace tallowind::commands
+template <>
+struct RecordDescriptor<models::UpdateWorldbuildingItem> {
+  static constexpr std::string_view name = "UpdateWorldbuildingItem";
+  static constexpr auto fields = std::make_tuple(field("type", &models::UpdateWorldbuildingItem::type),
+                                                 field("name", &models::UpdateWorldbuildingItem::name),
+                                                 field("data", &models::UpdateWorldbuildingItem::data));
+};
+
+}  // namespace tallowind

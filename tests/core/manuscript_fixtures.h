@@ -39,7 +39,7 @@ class ManuscriptDb : public CommandTest {
     in.title = name;
     in.node_type = type;
     if (!parent.empty()) in.parent_id = id.at(parent);
-    auto made = commands::create_chapter(*db, in);
+    auto made = db->call(&models::chapter_create, in);
     ASSERT_TRUE(made.ok()) << made.error();
     id[name] = made.value().id;
   }
@@ -68,14 +68,6 @@ class ManuscriptDb : public CommandTest {
       if (value == stored) return name;
     }
     return stored;
-  }
-
-  // Calls a command by name with JSON arguments, as the page does.
-  bridge::Reply call(const std::string& name, const nlohmann::json& args) {
-    platform::ThreadRuntime runtime;
-    bridge::testing::RecordingOutlet outlet;
-    bridge::Core core(state, runtime, outlet);
-    return bridge::testing::call_once(core, runtime, name, args.dump());
   }
 
   // Lets the millisecond clock of the time stamps move on.

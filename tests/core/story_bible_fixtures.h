@@ -25,22 +25,6 @@ inline ::testing::AssertionResult Contains(const std::string& text, const std::s
 
 class StoryBibleTest : public CommandTest {
  protected:
-  // The answer of one call.
-  bridge::Reply call(const std::string& name, const nlohmann::json& args) { return run(name, args.dump()); }
-  // The JSON answer of a call that must succeed (null and a failed expectation otherwise).
-  nlohmann::json ok(const std::string& name, const nlohmann::json& args) {
-    const bridge::Reply r = call(name, args);
-    EXPECT_EQ(r.kind, bridge::Reply::Kind::json) << name << " " << args.dump() << ": " << r.body;
-    if (r.kind != bridge::Reply::Kind::json) return nullptr;
-    return nlohmann::json::parse(r.body);
-  }
-  // The error text of a call that must fail.
-  std::string refused(const std::string& name, const nlohmann::json& args) {
-    const bridge::Reply r = call(name, args);
-    EXPECT_EQ(r.kind, bridge::Reply::Kind::error) << name << " " << args.dump() << ": " << r.body;
-    return r.body;
-  }
-
   // Runs SQL on the shared connection.
   void sql(const std::string& text) {
     const Status st = db->with_connection([&](sqlite3* c) { return db::exec(c, text); });

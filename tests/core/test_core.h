@@ -35,6 +35,17 @@ class RecordingOutlet : public Outlet {
   std::vector<Message> messages;
 };
 
+// Sends one call and waits for its first answer; the runtime keeps running for further calls.
+inline Reply answer_of(Core& core, const std::string& name, const std::string& body) {
+  std::promise<Reply> done;
+  auto future = done.get_future();
+  auto answered = std::make_shared<std::once_flag>();
+  core.call(name, body, false, [&done, answered](Reply r) {
+    std::call_once(*answered, [&] { done.set_value(std::move(r)); });
+  });
+  return future.get();
+}
+
 // Sends one call and returns its answer, checking that it was answered exactly once.
 inline Reply call_once(Core& core, platform::ThreadRuntime& runtime, const std::string& name, const std::string& body,
                        bool raw = false) {

@@ -3,19 +3,14 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
-import { launchBrowser, openApp, startHost } from "./harness.mjs";
+import { usePages } from "./harness.mjs";
 
-let host;
-let chrome;
+const { open } = usePages();
 let model;
 before(async () => {
-  host = await startHost();
-  chrome = await launchBrowser();
   model = await startFakeModelServer();
 });
 after(async () => {
-  await chrome?.close();
-  await host?.stop();
   await model?.stop();
 });
 
@@ -52,7 +47,7 @@ test("a streamed chat request delivers every chunk in order and answers null", a
   const pieces = ["Once ", "upon ", "a ", "tim\u00e9"];
   await model.reset();
   await model.script({ path: "/api/chat", pieces, chunkDelayMs: 30 });
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   const body = JSON.stringify({ model: "llama3.1:8b", messages: [{ role: "user", content: "Hi" }], stream: true });
   for (const command of ["ai_proxy_stream", "ollama_proxy_stream"]) {
     if (command !== "ai_proxy_stream") await model.script({ path: "/api/chat", pieces, chunkDelayMs: 30 });
@@ -79,7 +74,7 @@ test("a streamed chat request delivers every chunk in order and answers null", a
 });
 
 test("a one-shot request answers the body as text", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   const out = await callFromPage(page, "ai_proxy", { url: model.url("/api/tags"), method: "GET", timeoutMs: 5000 });
   assert.equal(out.status, 200, out.body);
   assert.equal(JSON.parse(JSON.parse(out.body)).models[0].name, "llama3.1:8b");
@@ -90,7 +85,7 @@ test("a one-shot request answers the body as text", async () => {
 // ever aimed at another host.
 test("another address is refused with its text and receives nothing", async () => {
   const decoy = await startFakeModelServer();
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   for (const url of [
     `http://user@127.0.0.1:${decoy.port}/api/tags`,
     `http://localhost@127.0.0.1:${decoy.port}/`,

@@ -5,24 +5,23 @@ import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, beforeEach, test } from "node:test";
+import { after, beforeEach, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
 import { signedPackage, startFakeUpdateServer, updaterFixtures } from "./fake-update-server.mjs";
-import { launchBrowser, openApp, screenshot, startHost, waitForStart } from "./harness.mjs";
+import { screenshot, usePages, waitForStart } from "./harness.mjs";
 
-let host;
-let chrome;
 let models;
 let updates;
 let installDir;
 let target;
 
-before(async () => {
+// The fake servers start first: the host's updater is aimed at the fake update service.
+const { host, open } = usePages(async () => {
   models = await startFakeModelServer();
   updates = await startFakeUpdateServer();
   installDir = mkdtempSync(join(tmpdir(), "tallowind-install-"));
   target = join(installDir, "tallowind");
-  host = await startHost({
+  return {
     args: [
       "--updater-endpoint",
       updates.endpoint,
@@ -31,12 +30,9 @@ before(async () => {
       "--updater-target",
       target,
     ],
-  });
-  chrome = await launchBrowser();
+  };
 });
 after(async () => {
-  await chrome?.close();
-  await host?.stop();
   await updates?.stop();
   await models?.stop();
   rmSync(installDir, { recursive: true, force: true });
@@ -65,7 +61,7 @@ async function menuReady(page) {
 test("the status dot checks at once and reads Connected or Disconnected by the provider", async () => {
   await models.reset();
   await models.script({ path: "/api/tags", headDelayMs: 1500 });
-  const { context, page, problems } = await openApp(chrome.browser, host);
+  const { context, page, problems } = await open();
   assert.equal(await waitForStart(page), "frame");
   await status(page, "Ollama: Checking...").waitFor();
   await status(page, "Ollama: Connected").waitFor();
@@ -86,7 +82,7 @@ test("the status dot checks at once and reads Connected or Disconnected by the p
 });
 
 test("sidebar entries are marked active by the address", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   assert.equal(await waitForStart(page), "frame");
   const sidebar = page.getByRole("complementary", { name: "Tallowind" });
   const current = async () =>
@@ -112,7 +108,7 @@ test("sidebar entries are marked active by the address", async () => {
 });
 
 test("menu actions navigate, open the frame's dialogs and prepare the bug report", async () => {
-  const { context, page, problems } = await openApp(chrome.browser, host);
+  const { context, page, problems } = await open();
   assert.equal(await waitForStart(page), "frame");
   await menuReady(page);
 
@@ -143,7 +139,7 @@ test("menu actions navigate, open the frame's dialogs and prepare the bug report
 
 test("an offered update opens by itself, installs with progress and offers the restart", async () => {
   await updates.offer("1.5.0", { notes: "Faster   export.\n<b>Bold</b> stays text.", chunkDelayMs: 120 });
-  const { context, page, problems } = await openApp(chrome.browser, host);
+  const { context, page, problems } = await open();
   const logs = [];
   page.on("console", (msg) => logs.push(msg.text()));
   assert.equal(await waitForStart(page), "frame");
@@ -175,7 +171,7 @@ test("an offered update opens by itself, installs with progress and offers the r
 });
 
 test("a tampered package is refused and the program file stays as it was", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   assert.equal(await waitForStart(page), "frame");
   await menuReady(page);
   await updates.offer("1.5.1", { tamper: true, chunkDelayMs: 10 });
@@ -193,7 +189,7 @@ test("a tampered package is refused and the program file stays as it was", async
 
 test("the frame in light and dark", async () => {
   for (const scheme of ["light", "dark"]) {
-    const { context, page } = await openApp(chrome.browser, host, { colorScheme: scheme });
+    const { context, page } = await open({ colorScheme: scheme });
     assert.equal(await waitForStart(page), "frame");
     await status(page, "Ollama: Connected").waitFor();
     await page.getByRole("img", { name: "Ollama: Connected" }).focus();

@@ -1,21 +1,13 @@
 // The dashboard as a writer uses it, against the test host: new books, search, the next book of a
 // series, the trash with Undo, and ideas captured from anywhere and triaged.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchBrowser, openApp, screenshot, startHost, waitForStart } from "./harness.mjs";
+import { test } from "node:test";
+import { screenshot, usePages, waitForStart } from "./harness.mjs";
 
-let host;
-let chrome;
-before(async () => {
-  host = await startHost();
-  chrome = await launchBrowser();
-  // The onboarding tour is not what these tests look at.
-  await host.call("update_settings", { input: { onboardingCompleted: true } });
-});
-after(async () => {
-  await chrome?.close();
-  await host?.stop();
-});
+// The onboarding tour is not what these tests look at.
+const { host, open } = usePages({}, (started) =>
+  started.call("update_settings", { input: { onboardingCompleted: true } }),
+);
 
 async function createProject(input) {
   const answer = await host.call("create_project", { input });
@@ -28,7 +20,7 @@ async function listProjects() {
 }
 
 async function openDashboard(options) {
-  const app = await openApp(chrome.browser, host, options);
+  const app = await open(options);
   await app.page.goto(host.url);
   assert.equal(await waitForStart(app.page), "frame");
   await app.page.getByTestId("dashboard-page").waitFor();

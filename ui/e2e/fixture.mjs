@@ -28,9 +28,9 @@ export async function bundle(name) {
   return built.get(name);
 }
 
-/** A fresh page showing the named fixture; `beforeScript` runs before the fixture's code. */
-export async function openFixture(browser, name) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 700 } });
+/** A fresh page of the file's browser (`useBrowser`) showing the named fixture. */
+export async function openFixture(chrome, name) {
+  const context = chrome.track(await chrome.browser.newContext({ viewport: { width: 1024, height: 700 } }));
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (err) => problems.push(String(err)));

@@ -1,22 +1,13 @@
 // The embedded interface under its policy, driven through the test host as a writer's browser would.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchBrowser, openApp, screenshot, startHost, waitForStart } from "./harness.mjs";
+import { test } from "node:test";
+import { screenshot, usePages, waitForStart } from "./harness.mjs";
 
-let host;
-let chrome;
-before(async () => {
-  host = await startHost();
-  chrome = await launchBrowser();
-});
-after(async () => {
-  await chrome?.close();
-  await host?.stop();
-});
+const { host, open } = usePages();
 
 test("the page loads under its policy and starts on the core's answers", async () => {
   for (const scheme of ["light", "dark"]) {
-    const { context, page, problems } = await openApp(chrome.browser, host, { colorScheme: scheme });
+    const { context, page, problems } = await open({ colorScheme: scheme });
     const settings = page.waitForResponse((res) => res.url().endsWith("/__ipc/get_settings"));
     const outcome = await waitForStart(page);
     const answer = await settings;
@@ -34,7 +25,7 @@ test("the page loads under its policy and starts on the core's answers", async (
 });
 
 test("an inline script added to the page does not run", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   await waitForStart(page);
   const outcome = await page.evaluate(
     () =>
@@ -52,7 +43,7 @@ test("an inline script added to the page does not run", async () => {
 });
 
 test("the page cannot reach another origin", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   await waitForStart(page);
   const result = await page.evaluate(() =>
     fetch("http://127.0.0.1:11434/api/tags").then(
@@ -65,7 +56,7 @@ test("the page cannot reach another origin", async () => {
 });
 
 test("page code loads on demand", async () => {
-  const { context, page, problems } = await openApp(chrome.browser, host);
+  const { context, page, problems } = await open();
   assert.equal(await waitForStart(page), "frame");
   const chunk = page.waitForRequest((req) => /\/assets\/settings-[A-Za-z0-9_-]{8}\.js$/.test(req.url()));
   await page.getByRole("link", { name: "Settings" }).click();
@@ -76,7 +67,7 @@ test("page code loads on demand", async () => {
 });
 
 test("a reload on a deep route answers the page shell", async () => {
-  const { context, page, problems } = await openApp(chrome.browser, host);
+  const { context, page, problems } = await open();
   const response = await page.goto(`${host.url}project/abc`);
   assert.equal(response.status(), 200);
   assert.match(response.headers()["content-type"], /^text\/html/);
@@ -86,7 +77,7 @@ test("a reload on a deep route answers the page shell", async () => {
 });
 
 test("events reach the page over its event stream", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   await waitForStart(page);
   await page.evaluate(
     () =>
@@ -105,17 +96,4 @@ test("events reach the page over its event stream", async () => {
     payload: "settings",
   });
   await context.close();
-});
-
-test("calls without the token, or from another origin, are refused", async () => {
-  const anonymous = await fetch(`${host.url}__ipc/frame%2Fapp_version`, { method: "POST", body: "{}" });
-  assert.equal(anonymous.status, 403);
-  const foreign = await fetch(`${host.url}__ipc/frame%2Fapp_version`, {
-    method: "POST",
-    headers: { "X-Tallowind-Token": host.token, Origin: "http://evil.example" },
-    body: "{}",
-  });
-  assert.equal(foreign.status, 403);
-  const unknown = await host.call("no_such_command");
-  assert.deepEqual(unknown, { status: 400, text: "Command no_such_command not found" });
 });

@@ -1,25 +1,10 @@
 // The frame's own operations as the page reaches them through the test host: the grant table, the
 // URL opener and its scope, external links, file dialogs and the exit flush.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchBrowser, openApp, startHost, waitForStart } from "./harness.mjs";
+import { test } from "node:test";
+import { usePages, waitForStart } from "./harness.mjs";
 
-let host;
-let chrome;
-before(async () => {
-  host = await startHost();
-  chrome = await launchBrowser();
-});
-after(async () => {
-  await chrome?.close();
-  await host?.stop();
-});
-
-async function testLog(path) {
-  const res = await fetch(`${host.url}__test/${path}`, { headers: { "X-Tallowind-Token": host.token } });
-  assert.equal(res.status, 200);
-  return res.json();
-}
+const { host, open } = usePages();
 
 /** Calls a name from inside the page, as its host module does; resolves to {status, text}. */
 function callFromPage(page, name, args = {}) {
@@ -37,7 +22,7 @@ function callFromPage(page, name, args = {}) {
 }
 
 test("frame operations meet the grant table; own commands and granted operations pass", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   assert.equal(await waitForStart(page), "frame");
   assert.deepEqual(await callFromPage(page, "frame/window_set_title", { title: "x" }), {
     status: 400,
@@ -56,12 +41,12 @@ test("frame operations meet the grant table; own commands and granted operations
     status: 200,
     text: "null",
   });
-  assert.ok((await testLog("opened")).includes("mailto:a@b.example?subject=x"));
+  assert.ok((await host.log("opened")).includes("mailto:a@b.example?subject=x"));
   await context.close();
 });
 
 test("a new-window link goes to the opener and the page stays where it is", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   assert.equal(await waitForStart(page), "frame");
   const before = page.url();
   await page.evaluate(() => {
@@ -75,17 +60,17 @@ test("a new-window link goes to the opener and the page stays where it is", asyn
   const popups = [];
   context.on("page", (p) => popups.push(p));
   await page.click("#external");
-  for (let i = 0; i < 50 && !(await testLog("opened")).includes("https://example.com/guide"); i++) {
+  for (let i = 0; i < 50 && !(await host.log("opened")).includes("https://example.com/guide"); i++) {
     await new Promise((r) => setTimeout(r, 50));
   }
-  assert.ok((await testLog("opened")).includes("https://example.com/guide"));
+  assert.ok((await host.log("opened")).includes("https://example.com/guide"));
   assert.equal(page.url(), before);
   assert.equal(popups.length, 0);
   await context.close();
 });
 
 test("a file dialog answers what the test chose, and null when cancelled", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   assert.equal(await waitForStart(page), "frame");
   await host.control("dialog", { answer: "/tmp/books.tallowind" });
   const filters = [{ name: "Tallowind move file", extensions: ["tallowind"] }];
@@ -101,12 +86,12 @@ test("a file dialog answers what the test chose, and null when cancelled", async
 });
 
 test("a flush request is answered by the page", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   assert.equal(await waitForStart(page), "frame");
   await host.control("emit", { event: "flush-request", payload: null });
   let log = [];
   for (let i = 0; i < 50; i++) {
-    log = await testLog("process");
+    log = await host.log("process");
     if (log.some((e) => e.kind === "flush_done")) break;
     await new Promise((r) => setTimeout(r, 50));
   }

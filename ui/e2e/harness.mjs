@@ -1,68 +1,139 @@
-// Starts the test host and a headless Chromium for one browser test file.
-import { spawn } from "node:child_process";
+// The browser tests' harness. Every test file owns what it starts: its own test host with its own
+// data folder, and for page tests one headless Chromium shared by the file's tests, so that files run
+// side by side. Tests that only call commands start no browser.
+//
+//   const host = useHost();                 // command tests: a host for the whole file
+//   const { host, open } = usePages();      // page tests: a host and a browser for the whole file
+//   const { page, problems } = await open({ colorScheme: "dark" });
+import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
+import { Agent, request } from "node:http";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
-import { chromium } from "playwright-core";
+import { after, afterEach, before } from "node:test";
 
 const here = new URL(".", import.meta.url).pathname;
 export const testhostPath = resolve(process.env.TALLOWIND_TESTHOST ?? join(here, "../../build/tallowind-testhost"));
 
+/** One running test host; `start` fills in its address, token and data folder. */
+class Host {
+  // The harness's own connections, closed at the stop: the host's server waits for open
+  // keep-alive connections before it ends.
+  agent = new Agent({ keepAlive: true });
+
+  async start({ args = [] } = {}) {
+    this.dataHome = mkdtempSync(join(tmpdir(), "tallowind-e2e-"));
+    this.child = spawn(testhostPath, args, {
+      env: { ...process.env, XDG_DATA_HOME: this.dataHome },
+      stdio: ["pipe", "pipe", "inherit"],
+    });
+    const line = await new Promise((resolveLine, reject) => {
+      createInterface({ input: this.child.stdout }).once("line", resolveLine);
+      this.child.once("exit", (code) => reject(new Error(`test host exited with ${code}`)));
+      this.child.once("error", reject);
+    });
+    const match = /^TALLOWIND_TESTHOST url=(\S+) token=([0-9a-f]{32})$/.exec(line);
+    if (!match) throw new Error(`unexpected start line: ${line}`);
+    [, this.url, this.token] = match;
+    return this;
+  }
+
+  /** The database file in the host's data folder. */
+  get databasePath() {
+    return join(this.dataHome, "app.tallowind.desktop", "tallowind.db");
+  }
+
+  /** Runs SQL straight on the host's database (for records no served command makes yet). */
+  sql(statement) {
+    execFileSync("sqlite3", ["-cmd", ".timeout 5000", this.databasePath, statement]);
+  }
+
+  /** A request with exactly these headers; answers status, headers and the body's bytes. */
+  request(path, { method = "GET", headers = {}, body } = {}) {
+    return new Promise((resolveAnswer, reject) => {
+      const req = request(new URL(path, this.url), { method, headers, agent: this.agent }, (res) => {
+        const chunks = [];
+        res.on("data", (c) => chunks.push(c));
+        res.on("end", () => resolveAnswer({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+        res.on("error", reject);
+      });
+      req.on("error", reject);
+      req.end(body);
+    });
+  }
+
+  /** Calls a command the way the page does, with the token header. */
+  async call(command, args = {}) {
+    const res = await this.request(`/__ipc/${encodeURIComponent(command)}`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Tallowind-Token": this.token },
+      body: JSON.stringify(args),
+    });
+    return { status: res.status, text: res.body.toString() };
+  }
+
+  /** Calls a command that must succeed; its answer, parsed. */
+  async ok(command, args = {}) {
+    const { status, text } = await this.call(command, args);
+    if (status !== 200) throw new Error(`${command} answered ${status}: ${text}`);
+    return JSON.parse(text);
+  }
+
+  async control(path, body) {
+    const res = await this.request(`/__test/${path}`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Tallowind-Token": this.token },
+      body: JSON.stringify(body),
+    });
+    if (res.status !== 200) throw new Error(`control ${path}: ${res.status} ${res.body}`);
+  }
+
+  /** Reads a test-only log of the host ("opened", "process"). */
+  async log(path) {
+    const res = await this.request(`/__test/${path}`, { headers: { "X-Tallowind-Token": this.token } });
+    if (res.status !== 200) throw new Error(`log ${path}: ${res.status}`);
+    return JSON.parse(res.body.toString());
+  }
+
+  async stop() {
+    const child = this.child;
+    if (!child) return;
+    this.child = null;
+    this.agent.destroy();
+    child.stdin.end();
+    await new Promise((r) => (child.exitCode !== null || child.signalCode !== null ? r() : child.once("exit", r)));
+    rmSync(this.dataHome, { recursive: true, force: true });
+  }
+}
+
 /** Starts a test host with its own data folder; resolves once it printed its start line. */
-export async function startHost({ args = [] } = {}) {
-  const dataHome = mkdtempSync(join(tmpdir(), "tallowind-e2e-"));
-  const child = spawn(testhostPath, args, {
-    env: { ...process.env, XDG_DATA_HOME: dataHome },
-    stdio: ["pipe", "pipe", "inherit"],
+export async function startHost(options) {
+  return new Host().start(options);
+}
+
+const resolveOptions = async (options) => (typeof options === "function" ? options() : options);
+
+/**
+ * A test host for every test of this file, started before the first and stopped after the last.
+ * `options` ({ args }) may be an async function, called first, when the host depends on other
+ * set-up; `setup(host)` runs once the host has started. (A file's own top-level `before` hooks
+ * start at once, side by side with these, so set-up that needs the host goes in `setup`.)
+ */
+export function useHost(options = {}, setup = async () => {}) {
+  const host = new Host();
+  before(async () => {
+    await host.start(await resolveOptions(options));
+    await setup(host);
   });
-  const line = await new Promise((resolveLine, reject) => {
-    const lines = createInterface({ input: child.stdout });
-    lines.once("line", resolveLine);
-    child.once("exit", (code) => reject(new Error(`test host exited with ${code}`)));
-    child.once("error", reject);
-  });
-  const match = /^TALLOWIND_TESTHOST url=(\S+) token=([0-9a-f]{32})$/.exec(line);
-  if (!match) throw new Error(`unexpected start line: ${line}`);
-  const [, url, token] = match;
-  return {
-    url,
-    token,
-    dataHome,
-    /** Calls a command the way the page does, with the token header. */
-    async call(command, args = {}) {
-      const res = await fetch(`${url}__ipc/${encodeURIComponent(command)}`, {
-        method: "POST",
-        headers: { "Content-Type": "application/json", "X-Tallowind-Token": token },
-        body: JSON.stringify(args),
-      });
-      return { status: res.status, text: await res.text() };
-    },
-    async control(path, body) {
-      const res = await fetch(`${url}__test/${path}`, {
-        method: "POST",
-        headers: { "Content-Type": "application/json", "X-Tallowind-Token": token },
-        body: JSON.stringify(body),
-      });
-      if (!res.ok) throw new Error(`control ${path}: ${res.status} ${await res.text()}`);
-    },
-    /** Reads a test-only log of the host ("opened", "process"). */
-    async log(path) {
-      const res = await fetch(`${url}__test/${path}`, { headers: { "X-Tallowind-Token": token } });
-      if (!res.ok) throw new Error(`log ${path}: ${res.status}`);
-      return res.json();
-    },
-    async stop() {
-      child.stdin.end();
-      await new Promise((r) => (child.exitCode !== null ? r() : child.once("exit", r)));
-      rmSync(dataHome, { recursive: true, force: true });
-    },
-  };
+  after(() => host.stop());
+  return host;
 }
 
 export async function launchBrowser() {
+  const { chromium } = await import("playwright-core");
   // Playwright gives every launch a fresh, empty profile of its own.
-  const browser = await chromium.launch({
+  return chromium.launch({
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
     headless: true,
     args: [
@@ -75,15 +146,77 @@ export async function launchBrowser() {
       "--disable-sync",
     ],
   });
+}
+
+/** A browser and the contexts a test opened in it; `track` registers one to close after the test. */
+class Chrome {
+  browser = null;
+  contexts = new Set();
+
+  async launch() {
+    this.browser = await launchBrowser();
+  }
+
+  track(context) {
+    this.contexts.add(context);
+    context.once("close", () => this.contexts.delete(context));
+    return context;
+  }
+
+  /** Closes what the test left open (also when it failed before closing it itself). */
+  async closeContexts() {
+    await Promise.all([...this.contexts].map((context) => context.close()));
+  }
+
+  async close() {
+    await this.browser?.close();
+  }
+}
+
+/** A headless Chromium for every test of this file (pages that need no host). */
+export function useBrowser() {
+  const chrome = new Chrome();
+  before(() => chrome.launch());
+  afterEach(() => chrome.closeContexts());
+  after(() => chrome.close());
+  return chrome;
+}
+
+/**
+ * Page tests: a test host and a browser for every test of this file, started together. `open`
+ * answers a fresh page logged in to the host, with the console errors and policy violations it
+ * collects. `hostOptions` and `setup` as for `useHost`.
+ */
+export function usePages(hostOptions = {}, setup = async () => {}) {
+  const host = new Host();
+  const chrome = new Chrome();
+  before(async () => {
+    await Promise.all([
+      resolveOptions(hostOptions).then(async (options) => {
+        await host.start(options);
+        await setup(host);
+      }),
+      chrome.launch(),
+    ]);
+  });
+  afterEach(() => chrome.closeContexts());
+  after(async () => {
+    // The browser first: its open connections would hold the host's stop.
+    await chrome.close();
+    await host.stop();
+  });
   return {
-    browser,
-    close: () => browser.close(),
+    host,
+    chrome,
+    open: (options) => openApp(chrome, host, options),
   };
 }
 
 /** A page logged in to the host, collecting console errors and policy violations. */
-export async function openApp(browser, host, { colorScheme = "light" } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, colorScheme });
+async function openApp(chrome, host, { colorScheme = "light" } = {}) {
+  const context = chrome.track(
+    await chrome.browser.newContext({ viewport: { width: 1280, height: 800 }, colorScheme }),
+  );
   const page = await context.newPage();
   const problems = [];
   page.on("console", (msg) => {
@@ -114,4 +247,3 @@ export async function waitForStart(page) {
   await frame.or(failed).first().waitFor();
   return (await frame.count()) > 0 ? "frame" : "failed";
 }
-

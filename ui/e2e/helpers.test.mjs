@@ -2,23 +2,17 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { openFixture } from "./fixture.mjs";
-import { launchBrowser } from "./harness.mjs";
+import { useBrowser } from "./harness.mjs";
 
-let chrome;
-before(async () => {
-  chrome = await launchBrowser();
-});
-after(async () => {
-  await chrome?.close();
-});
+const chrome = useBrowser();
 
 const focused = (page) =>
   page.evaluate(() => document.activeElement?.getAttribute("aria-label") || document.activeElement?.textContent);
 
 test("the focus trap keeps Tab inside an overlay and gives the focus back", async () => {
-  const { context, page, problems } = await openFixture(chrome.browser, "keyboard");
+  const { context, page, problems } = await openFixture(chrome, "keyboard");
   const opener = page.getByRole("button", { name: "Open overlay" });
   await opener.focus();
   await page.keyboard.press("Enter");
@@ -52,7 +46,7 @@ test("the focus trap keeps Tab inside an overlay and gives the focus back", asyn
 });
 
 test("with nothing focusable inside, Tab leaves the focus where it is", async () => {
-  const { context, page } = await openFixture(chrome.browser, "keyboard");
+  const { context, page } = await openFixture(chrome, "keyboard");
   await page.getByRole("button", { name: "Open empty overlay" }).click();
   await page.getByRole("dialog", { name: "Empty overlay" }).waitFor();
   assert.equal(await focused(page), "Empty overlay");
@@ -63,7 +57,7 @@ test("with nothing focusable inside, Tab leaves the focus where it is", async ()
 });
 
 test("shortcuts do not fire inside text fields, except ctrl+s", async () => {
-  const { context, page } = await openFixture(chrome.browser, "keyboard");
+  const { context, page } = await openFixture(chrome, "keyboard");
   const log = () => page.evaluate(() => window.__log.splice(0));
 
   await page.getByRole("button", { name: "Open overlay" }).focus();
@@ -86,7 +80,7 @@ test("a custom font whose name holds a quote loads and applies as the editor fon
   const require = createRequire(import.meta.url);
   const file = require.resolve("@fontsource/opendyslexic/files/opendyslexic-latin-400-normal.woff2");
   const font = readFileSync(file).toString("base64");
-  const { context, page, problems } = await openFixture(chrome.browser, "keyboard");
+  const { context, page, problems } = await openFixture(chrome, "keyboard");
   const result = await page.evaluate(async (fontBase64) => {
     const data = Uint8Array.from(atob(fontBase64), (c) => c.charCodeAt(0));
     const list = [

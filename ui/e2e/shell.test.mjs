@@ -1,24 +1,15 @@
 // The interface shell in the test host: start, theme, routes, error card, shortcuts dialog.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchBrowser, openApp, screenshot, startHost, waitForStart } from "./harness.mjs";
+import { test } from "node:test";
+import { screenshot, usePages, waitForStart } from "./harness.mjs";
 
-let host;
-let chrome;
-before(async () => {
-  host = await startHost();
-  chrome = await launchBrowser();
-});
-after(async () => {
-  await chrome?.close();
-  await host?.stop();
-});
+const { host, open } = usePages();
 
 const rootClass = (page) => page.evaluate(() => document.documentElement.className);
 const bodyColour = (page) => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
 
 test("a failed settings read shows the core's text and Reload starts again", async () => {
-  const { context, page, problems } = await openApp(chrome.browser, host);
+  const { context, page, problems } = await open();
   await page.route("**/__ipc/get_settings", (route) =>
     route.fulfill({ status: 400, contentType: "text/plain", body: "Query returned no rows" }),
   );
@@ -39,7 +30,7 @@ test("a failed settings read shows the core's text and Reload starts again", asy
 });
 
 test("the stored theme is applied before the first paint, also on the loading screen", async () => {
-  const { context, page } = await openApp(chrome.browser, host, { colorScheme: "light" });
+  const { context, page } = await open({ colorScheme: "light" });
   // Hold the start on its loading screen.
   await page.route("**/__ipc/get_settings", () => {});
   await page.evaluate(() => localStorage.setItem("tallowind-theme", "dark"));
@@ -52,7 +43,7 @@ test("the stored theme is applied before the first paint, also on the loading sc
 });
 
 test("the automatic text size follows the window width", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   await waitForStart(page);
   const sizes = [];
   for (const width of [800, 900, 1280, 1920]) {
@@ -66,7 +57,7 @@ test("the automatic text size follows the window width", async () => {
 test("light and dark appearance of the app frame", async () => {
   const expected = { light: "rgb(244, 246, 251)", dark: "rgb(15, 17, 26)" };
   for (const scheme of ["light", "dark"]) {
-    const { context, page, problems } = await openApp(chrome.browser, host, { colorScheme: scheme });
+    const { context, page, problems } = await open({ colorScheme: scheme });
     assert.equal(await waitForStart(page), "frame");
     await page.getByTestId("dashboard-page").waitFor();
     assert.equal(await bodyColour(page), expected[scheme]);
@@ -79,7 +70,7 @@ test("light and dark appearance of the app frame", async () => {
 });
 
 test("choosing a theme applies at once and lasts across a reload", async () => {
-  const { context, page } = await openApp(chrome.browser, host, { colorScheme: "dark" });
+  const { context, page } = await open({ colorScheme: "dark" });
   await waitForStart(page);
   assert.match(await rootClass(page), /\bdark\b/);
   await page.getByRole("button", { name: "Theme: system" }).click();
@@ -93,7 +84,7 @@ test("choosing a theme applies at once and lasts across a reload", async () => {
 });
 
 test("a reload on a deep route shows the same page", async () => {
-  const { context, page, problems } = await openApp(chrome.browser, host);
+  const { context, page, problems } = await open();
   for (const [path, testId] of [
     ["settings", "settings-page"],
     ["legal/terms", "legal-page"],
@@ -111,7 +102,7 @@ test("a reload on a deep route shows the same page", async () => {
 });
 
 test("an unknown route shows the not-found page inside the frame", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   for (const path of ["nope", "project", "legal"]) {
     await page.goto(`${host.url}${path}`);
     await page.getByRole("heading", { level: 1, name: "Page not found" }).waitFor();
@@ -127,7 +118,7 @@ test("an unknown route shows the not-found page inside the frame", async () => {
 });
 
 test("a page whose code cannot be loaded shows the error card; Reload recovers", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   assert.equal(await waitForStart(page), "frame");
   const settingsChunk = /\/assets\/settings-[A-Za-z0-9_-]{8}\.js$/;
   await page.route(settingsChunk, (route) => route.abort());
@@ -146,7 +137,7 @@ test("a page whose code cannot be loaded shows the error card; Reload recovers",
 });
 
 test("Go to Dashboard replaces the failed page's history entry", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   await page.goto(`${host.url}guide`);
   await page.getByTestId("user-guide-page").waitFor();
   await page.route(/\/assets\/project-editor-[A-Za-z0-9_-]{8}\.js$/, (route) => route.abort());
@@ -160,7 +151,7 @@ test("Go to Dashboard replaces the failed page's history entry", async () => {
 });
 
 test("the shortcuts dialog opens with Ctrl+?, keeps Tab inside, and not from a text field", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   assert.equal(await waitForStart(page), "frame");
   await page.keyboard.press("Control+Shift+Slash");
   const dialog = page.getByRole("dialog", { name: "Keyboard Shortcuts" });
@@ -188,7 +179,7 @@ test("the shortcuts dialog opens with Ctrl+?, keeps Tab inside, and not from a t
 });
 
 test("a right-click shows no menu outside text fields", async () => {
-  const { context, page } = await openApp(chrome.browser, host);
+  const { context, page } = await open();
   await waitForStart(page);
   const prevented = await page.evaluate(() => {
     const outcome = {};

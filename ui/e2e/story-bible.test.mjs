@@ -1,26 +1,14 @@
 // The story bible's forty commands answer through the test host, as the page calls them: a series of
 // two books sharing a character, a world item and a rule, with the per-book records beside them.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { startHost } from "./harness.mjs";
+import { test } from "node:test";
+import { useHost } from "./harness.mjs";
 
-let host;
+// The two books are written straight into the database file.
+const host = useHost({}, async (started) =>
+  started.sql("INSERT INTO projects (id, title, series_id) VALUES ('one', 'Book one', 'S'), ('two', 'Book two', 'S');"),
+);
 const called = new Set();
-
-before(async () => {
-  host = await startHost();
-  // No project command is served yet by this branch's core, so the two books are written directly.
-  const file = join(host.dataHome, "app.tallowind.desktop", "tallowind.db");
-  execFileSync("sqlite3", [
-    file,
-    "INSERT INTO projects (id, title, series_id) VALUES ('one', 'Book one', 'S'), ('two', 'Book two', 'S');",
-  ]);
-});
-after(async () => {
-  await host?.stop();
-});
 
 async function ok(command, args) {
   called.add(command);

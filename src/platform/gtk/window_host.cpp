@@ -24,10 +24,12 @@
 #include "app/updater.h"
 #include "app/menu.h"
 #include "app/permissions.h"
-#include "app/setup.h"
 #include "assets/asset_table.h"
 #include "bridge/core.h"
 #include "platform/gtk/probe.h"
+#include "platform/http_answer.h"
+#include "platform/setup.h"
+#include "platform/start.h"
 #include "platform/threads/thread_runtime.h"
 
 namespace tallowind::platform {
@@ -138,12 +140,12 @@ std::string read_body(WebKitURISchemeRequest* req) {
 
 // The window, its web view and every facility the core reaches through it.
 class WindowHost : public app::Frame,
-                   public app::SetupHost,
+                   public SetupHost,
                    public app::MenuHost,
                    public bridge::Outlet,
                    public bridge::Runtime {
  public:
-  WindowHost(Result<std::filesystem::path> data_dir, app::DatabaseSeam database)
+  WindowHost(Result<std::filesystem::path> data_dir, DatabaseSeam database)
       : state_{app::app_config(), std::move(data_dir)}, database_(database), core_(state_, *this, *this) {
     state_.frame = this;
   }
@@ -182,7 +184,7 @@ class WindowHost : public app::Frame,
   }
   bool is_maximized() override { return gtk_window_is_maximized(GTK_WINDOW(window_)); }
 
-  // --- app::SetupHost
+  // --- SetupHost
   Status build_menu(std::span<const app::Menu> bar) override;
   Status install_menu() override;
   void register_menu_handler() override { menu_handler_ready_ = true; }
@@ -216,7 +218,7 @@ class WindowHost : public app::Frame,
   void open_from_page(const std::string& url);
 
   app::AppState state_;
-  app::DatabaseSeam database_;
+  DatabaseSeam database_;
   WorkQueue workers_{8};  // AI streams hold a worker each; fonts and health checks must still get one
   bridge::Core core_;
   std::optional<app::InstanceLock> lock_;
@@ -371,17 +373,10 @@ void WindowHost::serve_request(WebKitURISchemeRequest* req) {
       raw = type != nullptr && g_str_has_prefix(type, "application/octet-stream");
     }
     g_object_ref(req);
-    core_.call(std::move(name), read_body(req), raw, [req](bridge::Reply reply) {
+    const bridge::Responder respond = bridge::first_answer_only([req](bridge::Reply reply) {
       auto answer = [req, reply = std::move(reply)] {
-        std::map<std::string, std::string> headers;
-        if (reply.channel_messages > 0) {
-          headers["X-Tallowind-Channel-Messages"] = std::to_string(reply.channel_messages);
-        }
-        switch (reply.kind) {
-          case bridge::Reply::Kind::json: finish(req, 200, "application/json", reply.body, headers); break;
-          case bridge::Reply::Kind::bytes: finish(req, 200, "application/octet-stream", reply.body, headers); break;
-          case bridge::Reply::Kind::error: finish(req, 400, "text/plain; charset=utf-8", reply.body, headers); break;
-        }
+        const HttpAnswer a = http_answer(reply);
+        finish(req, a.status, a.content_type, a.body, {a.headers.begin(), a.headers.end()});
         g_object_unref(req);
       };
       // Answers that finish on a worker travel back to the main loop.
@@ -391,6 +386,12 @@ void WindowHost::serve_request(WebKitURISchemeRequest* req) {
         post_to_main(std::move(answer));
       }
     });
+    // Nothing thrown while the core takes the call may leave the handler: it runs on the main loop.
+    try {
+      core_.call(name, read_body(req), raw, respond);
+    } catch (...) {
+      respond(bridge::thrown_reply(name, std::current_exception()));
+    }
     return;
   }
 
@@ -624,11 +625,9 @@ Status WindowHost::restart() {
   execv(exe, argv);
   const std::string why = std::strerror(errno);
   // Still here: keep running on a freshly opened database.
-  if (state_.data_dir.ok()) {
-    if (auto relock = app::InstanceLock::acquire(state_.data_dir.value())) {
-      lock_.emplace(std::move(relock).value());
-      state_.instance_lock = &*lock_;
-    }
+  if (auto relock = lock_data_folder(state_)) {
+    lock_.emplace(std::move(relock).value());
+    state_.instance_lock = &*lock_;
   }
   if (auto reopened = database_.open(state_); reopened.ok()) register_db(std::move(reopened).value());
   return fail("restart failed: " + why);
@@ -640,15 +639,16 @@ int WindowHost::run() {
   // before the window exists.
   updater_ = std::make_unique<app::Updater>(app::updater_options(state_.config));
   state_.updater = updater_.get();
-  if (!state_.data_dir.ok()) fatal(nullptr, "running the application failed: " + state_.data_dir.error(), true);
-  auto lock = app::InstanceLock::acquire(state_.data_dir.value());
+  // The shared start's first steps (data folder and its lock) come before the window; its database
+  // steps run inside the set-up hook.
+  auto lock = lock_data_folder(state_);
   if (!lock.ok()) fatal(nullptr, "running the application failed: " + lock.error(), true);
   lock_.emplace(std::move(lock).value());
   state_.instance_lock = &*lock_;
 
   create_window();
   // The hook runs before the main loop, so no call of the page is answered before it returns.
-  if (Status s = app::setup_app(*this); !s) {
+  if (Status s = setup_app(*this); !s) {
     fatal(window_, "error while running the setup hook: " + s.error(), true);
   }
   gtk_main();
@@ -694,7 +694,7 @@ int start_application() {
   }
   probe::start();
   reap_previous_helpers();
-  WindowHost host(app::resolve_data_dir(app::app_config().identifier), app::app_database());
+  WindowHost host(app::resolve_data_dir(app::app_config().identifier), app_database());
   return host.run();
 }
 

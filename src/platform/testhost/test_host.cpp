@@ -16,6 +16,8 @@
 #include "bridge/core.h"
 #include "common/text.h"
 #include "db/database.h"
+#include "platform/http_answer.h"
+#include "platform/start.h"
 #include "platform/threads/thread_runtime.h"
 
 namespace tallowind::platform {
@@ -24,6 +26,7 @@ namespace {
 
 constexpr const char* kTokenHeader = "X-Tallowind-Token";
 constexpr std::string_view kTokenCookie = "tallowind_token";
+constexpr std::size_t kMaxBodyBytes = 64 * 1024 * 1024;
 
 // Events and channel messages for every page connected to "/__events".
 class EventHub : public bridge::Outlet {
@@ -159,9 +162,22 @@ std::string cookie_value(const std::string& header, std::string_view name) {
   return {};
 }
 
+// Sets the answer's body as it goes out on the wire. The library would Brotli-compress every text
+// answer at its highest quality when the client accepts it, which costs far more on loopback than
+// it saves (a second for the main script in the sanitizer build); an answer with a content provider
+// is written as it is.
+void send_body(httplib::Response& res, std::string body, const std::string& content_type) {
+  if (body.empty()) return res.set_content(body, content_type);
+  auto shared = std::make_shared<const std::string>(std::move(body));
+  res.set_content_provider(shared->size(), content_type,
+                           [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             return sink.write(shared->data() + offset, length);
+                           });
+}
+
 void send_text(httplib::Response& res, int status, const std::string& text) {
   res.status = status;
-  res.set_content(text, "text/plain; charset=utf-8");
+  send_body(res, text, "text/plain; charset=utf-8");
 }
 
 }  // namespace
@@ -181,7 +197,7 @@ struct TestHost::Impl {
 
   TestHostOptions options;
   app::AppState state;
-  std::unique_ptr<db::DbState> db;
+  CoreStart start;  // the data folder's lock and the database, once started
   ThreadRuntime runtime;
   EventHub hub;
   TestFrame frame;
@@ -193,8 +209,10 @@ struct TestHost::Impl {
 
   std::string self_origin() const { return "http://127.0.0.1:" + std::to_string(port); }
 
-  // Host must be the test host itself; so must Origin where the browser sends one.
+  // Host must be the test host itself, given once; so must Origin where the browser sends one. A
+  // repeated header is refused: its other copy could name anyone.
   bool same_host(const httplib::Request& req) const {
+    if (req.get_header_value_count("Host") != 1 || req.get_header_value_count("Origin") > 1) return false;
     if (req.get_header_value("Host") != "127.0.0.1:" + std::to_string(port)) return false;
     return !req.has_header("Origin") || req.get_header_value("Origin") == self_origin();
   }
@@ -209,6 +227,22 @@ struct TestHost::Impl {
 
   void routes() {
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // Header and body of an answer go out in two writes; without this each keep-alive answer waits
+    // for the client's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
+    // Bodies above the cap are answered 413 unread: far above any call the page makes (a font
+    // travels to the core by path, not as a body).
+    server.set_payload_max_length(kMaxBodyBytes);
+    // The gate runs on the head alone, before any body is read: a caller without the token never
+    // gets the host to read its body.
+    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      const bool guarded = req.path.rfind("/__ipc/", 0) == 0 || req.path.rfind("/__test/", 0) == 0 ||
+                           req.path == "/__events";
+      if (guarded ? authorised(req) : same_host(req)) return httplib::Server::HandlerResponse::Unhandled;
+      res.set_header("Connection", "close");
+      send_text(res, 403, "Forbidden");
+      return httplib::Server::HandlerResponse::Handled;
+    });
 
     server.Get(R"(/__login/([0-9a-f]+))", [this](const httplib::Request& req, httplib::Response& res) {
       if (!same_host(req) || !constant_time_equal(req.matches[1].str(), options.token)) {
@@ -225,22 +259,19 @@ struct TestHost::Impl {
       auto reply_future = answered.get_future();
       auto shared = std::make_shared<std::promise<bridge::Reply>>(std::move(answered));
       const bool raw = req.get_header_value("Content-Type").rfind("application/octet-stream", 0) == 0;
-      core.call(req.matches[1].str(), req.body, raw, [shared](bridge::Reply r) { shared->set_value(std::move(r)); });
-      bridge::Reply reply = reply_future.get();
-      if (reply.channel_messages > 0) {
-        res.set_header("X-Tallowind-Channel-Messages", std::to_string(reply.channel_messages));
+      const std::string name = req.matches[1].str();
+      const bridge::Responder respond =
+          bridge::first_answer_only([shared](bridge::Reply r) { shared->set_value(std::move(r)); });
+      // Nothing thrown while the core takes the call may leave the handler unanswered.
+      try {
+        core.call(name, req.body, raw, respond);
+      } catch (...) {
+        respond(bridge::thrown_reply(name, std::current_exception()));
       }
-      switch (reply.kind) {
-        case bridge::Reply::Kind::json:
-          res.set_content(reply.body, "application/json");
-          break;
-        case bridge::Reply::Kind::bytes:
-          res.set_content(reply.body, "application/octet-stream");
-          break;
-        case bridge::Reply::Kind::error:
-          send_text(res, 400, reply.body);
-          break;
-      }
+      HttpAnswer answer = http_answer(reply_future.get());
+      res.status = answer.status;
+      for (const auto& [header, value] : answer.headers) res.set_header(header, value);
+      send_body(res, std::move(answer.body), answer.content_type);
     });
 
     server.Get("/__events", [this](const httplib::Request& req, httplib::Response& res) {
@@ -269,7 +300,7 @@ struct TestHost::Impl {
       try {
         const auto body = nlohmann::json::parse(req.body);
         hub.emit(body.at("event").get<std::string>(), body.value("payload", nlohmann::json()));
-        res.set_content("null", "application/json");
+        send_body(res, "null", "application/json");
       } catch (const std::exception& e) {
         send_text(res, 400, e.what());
       }
@@ -282,27 +313,31 @@ struct TestHost::Impl {
         const auto body = nlohmann::json::parse(req.body);
         const auto& answer = body.at("answer");
         frame.queue_answer(answer.is_null() ? std::nullopt : std::optional<std::string>(answer.get<std::string>()));
-        res.set_content("null", "application/json");
+        send_body(res, "null", "application/json");
       } catch (const std::exception& e) {
         send_text(res, 400, e.what());
       }
     });
     server.Get("/__test/opened", [this](const httplib::Request& req, httplib::Response& res) {
       if (!authorised(req)) return send_text(res, 403, "Forbidden");
-      res.set_content(frame.opened().dump(), "application/json");
+      send_body(res, frame.opened().dump(), "application/json");
     });
     server.Get("/__test/process", [this](const httplib::Request& req, httplib::Response& res) {
       if (!authorised(req)) return send_text(res, 403, "Forbidden");
-      res.set_content(frame.process_log().dump(), "application/json");
+      send_body(res, frame.process_log().dump(), "application/json");
     });
 
     server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
       if (!same_host(req)) return send_text(res, 403, "Forbidden");
-      const auto served = assets::serve(assets::AssetTable::embedded(), req.path, state.config.content_security_policy);
+      // A browser accepts Brotli: the stored stream goes out as it is, with its encoding.
+      auto served = assets::serve(assets::AssetTable::embedded(), req.path, state.config.content_security_policy,
+                                  assets::accepts_brotli(req.get_header_value("Accept-Encoding")));
       res.status = served.status;
       if (served.content_security_policy) res.set_header("Content-Security-Policy", *served.content_security_policy);
+      if (served.content_encoding) res.set_header("Content-Encoding", *served.content_encoding);
+      res.set_header("Vary", "Accept-Encoding");
       res.set_header("Cache-Control", "no-cache");
-      res.set_content(served.body, served.content_type);
+      send_body(res, std::move(served.body), served.content_type);
     });
   }
 };
@@ -315,11 +350,7 @@ TestHost::~TestHost() {
 }
 
 Status TestHost::open_storage() {
-  auto connection = db::open_database(impl_->state.data_dir);
-  if (!connection) return fail(connection.error());
-  impl_->db = std::make_unique<db::DbState>(std::move(connection).value());
-  impl_->state.db = impl_->db.get();
-  return {};
+  return start_core(impl_->state, impl_->start);
 }
 
 int TestHost::bind() {

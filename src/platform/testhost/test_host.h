@@ -24,8 +24,8 @@ class TestHost {
   explicit TestHost(TestHostOptions options);
   ~TestHost();
 
-  // Opens the database in the data folder, as the application does at start; the error text
-  // when it cannot be opened.
+  // Runs the start the application runs (platform/start.h): the data folder's lock, the staged
+  // move, the database and this computer's settings; the error text when a step fails.
   Status open_storage();
   // The port, once bound; 0 when binding failed.
   int bind();
