@@ -115,6 +115,8 @@ describe("DashboardPage", () => {
     );
     expect(core.calls.some((c) => c.command === "leave_series")).toBe(false);
     confirm.mockReturnValue(true);
+    // The declined choice closes the menu first; it is then opened afresh.
+    await waitFor(() => expect(screen.queryByRole("menuitem")).toBeNull());
     await chooseAction("The Second Tide", "Leave series");
     expect(await screen.findByText("Failed to leave series: Project is not part of a series")).toBeTruthy();
     expect(core.calls.filter((c) => c.command === "leave_series")).toEqual([
