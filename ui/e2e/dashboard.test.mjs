@@ -151,7 +151,7 @@ test("Ctrl+Shift+Q captures an idea from any screen and the dashboard triages it
   assert.equal(await panel.getByTestId("ideas-count").textContent(), "1");
   const other = panel.getByTestId("captured-idea").filter({ hasText: "Delete me" });
   await other.hover();
-  await other.getByRole("button", { name: "Delete" }).click();
+  await other.getByRole("button", { name: "Delete: Delete me" }).click();
   await panel.waitFor({ state: "detached" });
 
   const ideas = JSON.parse((await host.call("list_quick_ideas")).text);

@@ -84,11 +84,12 @@ test("choosing a theme applies at once and lasts across a reload", async () => {
 });
 
 test("a reload on a deep route shows the same page", async () => {
+  const book = await host.ok("create_project", { input: { title: "Deep Route" } });
   const { context, page, problems } = await open();
   for (const [path, testId] of [
     ["settings", "settings-page"],
     ["legal/terms", "legal-page"],
-    ["project/p1", "project-editor-page"],
+    [`project/${book.id}`, "project-editor-page"],
     ["guide", "user-guide-page"],
   ]) {
     await page.goto(`${host.url}${path}`);
