@@ -35,9 +35,9 @@ const tabIsolation = {
     const tab = tabOf(file);
     if (!tab) return {};
     const check = (node) => {
-      const spec = node?.source?.value;
-      if (typeof spec !== "string" || !spec.startsWith(".")) return;
-      const other = tabOf(resolve(dirname(file), spec));
+      const importPath = node?.source?.value;
+      if (typeof importPath !== "string" || !importPath.startsWith(".")) return;
+      const other = tabOf(resolve(dirname(file), importPath));
       if (other && other !== tab) context.report({ node: node.source, messageId: "otherTab", data: { tab, other } });
     };
     return {
