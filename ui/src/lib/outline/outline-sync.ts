@@ -108,9 +108,15 @@ export async function syncOutlineFromBinder(io: OutlineSyncIo, listener: Outline
     const [nodes, project] = await Promise.all([io.listNodes(), io.getProject()]);
     const plan = planOutlineSync(nodes, project.outline);
     if (!plan) return;
-    if (plan.outlineChanged) listener.onProject?.(await io.saveOutline({ acts: plan.acts }));
+    if (plan.outlineChanged) {
+      const project = await io.saveOutline({ acts: plan.acts });
+      listener.onProject?.(project);
+    }
     for (const link of plan.links) await io.linkNode(link.nodeId, link.sceneId);
-    if (plan.links.length > 0) listener.onNodes?.(await io.listNodes());
+    if (plan.links.length > 0) {
+      const fresh = await io.listNodes();
+      listener.onNodes?.(fresh);
+    }
   } catch (error) {
     console.error("Failed to sync outline from binder:", error);
   }
