@@ -6,7 +6,7 @@ export interface ArcPoint {
   /** The scene's number in the whole outline, from 1. */
   number: number;
   title: string;
-  /** The title as the axis shows it: at most 20 characters, then "...". */
+  /** The title as the axis shows it: at most 20 characters, then "..."; the number when untitled. */
   axisLabel: string;
   intensity: number;
   emotion: EmotionKey;
@@ -23,7 +23,12 @@ export function arcPoints(outline: Outline): ArcPoint[] {
       return {
         number: index + 1,
         title,
-        axisLabel: chars.length > AXIS_TITLE_LENGTH ? `${chars.slice(0, AXIS_TITLE_LENGTH).join("")}...` : title,
+        axisLabel:
+          title.trim() === ""
+            ? String(index + 1)
+            : chars.length > AXIS_TITLE_LENGTH
+              ? `${chars.slice(0, AXIS_TITLE_LENGTH).join("")}...`
+              : title,
         intensity: sceneIntensity(scene),
         emotion: sceneEmotion(scene),
       };

@@ -54,59 +54,62 @@ function SceneForm({ scene, onCancel, onSave }: { scene: OutlineScene; onCancel:
 
   return (
     <form
-      className="flex max-h-[70vh] flex-col gap-4 overflow-y-auto pr-1"
+      className="flex min-h-0 flex-col gap-4"
       onSubmit={(event) => {
         event.preventDefault();
         onSave(form);
       }}
     >
-      {text("title", "Title")}
-      {text("summary", "Summary", 2)}
-      <div className="grid gap-4 sm:grid-cols-2">
-        {text("purpose", "Purpose")}
-        {text("setting", "Setting")}
-      </div>
-      {text("conflict", "Conflict", 2)}
-      {text("outcome", "Outcome", 2)}
-      <div className="grid gap-4 sm:grid-cols-2">
-        {text("pov", "POV Character")}
-        <Field label="Emotional Target">
+      {/* The fields scroll on a short window; the buttons below stay in view. */}
+      <div className="-mx-1 flex max-h-[60vh] flex-col gap-4 overflow-y-auto px-1 pb-1">
+        {text("title", "Title")}
+        {text("summary", "Summary", 2)}
+        <div className="grid gap-4 sm:grid-cols-2">
+          {text("purpose", "Purpose")}
+          {text("setting", "Setting")}
+        </div>
+        {text("conflict", "Conflict", 2)}
+        {text("outcome", "Outcome", 2)}
+        <div className="grid gap-4 sm:grid-cols-2">
+          {text("pov", "POV Character")}
+          <Field label="Emotional Target">
+            {(id) => (
+              <Select id={id} value={sceneEmotion(form)} onChange={(event) => set("emotionalTarget", event.target.value)}>
+                {EMOTIONS.map((emotion) => (
+                  <option key={emotion.key} value={emotion.key}>
+                    {emotion.label}
+                  </option>
+                ))}
+              </Select>
+            )}
+          </Field>
+        </div>
+        <Field label="Intensity">
           {(id) => (
-            <Select id={id} value={sceneEmotion(form)} onChange={(event) => set("emotionalTarget", event.target.value)}>
-              {EMOTIONS.map((emotion) => (
-                <option key={emotion.key} value={emotion.key}>
-                  {emotion.label}
-                </option>
-              ))}
-            </Select>
+            <div className="flex flex-col gap-1">
+              <div className="flex items-center gap-3">
+                <input
+                  id={id}
+                  type="range"
+                  min={1}
+                  max={10}
+                  step={1}
+                  value={intensity}
+                  aria-valuetext={`${intensity}/10`}
+                  className="h-2 flex-1 cursor-pointer accent-primary"
+                  onChange={(event) => set("emotionalIntensity", Number(event.target.value))}
+                />
+                <span className="w-12 text-right text-sm font-medium tabular-nums">{intensity}/10</span>
+              </div>
+              <div className="flex justify-between pr-14 text-xs text-muted-foreground" aria-hidden="true">
+                <span>Subtle</span>
+                <span>Intense</span>
+              </div>
+            </div>
           )}
         </Field>
       </div>
-      <Field label="Intensity">
-        {(id) => (
-          <div className="flex flex-col gap-1">
-            <div className="flex items-center gap-3">
-              <input
-                id={id}
-                type="range"
-                min={1}
-                max={10}
-                step={1}
-                value={intensity}
-                aria-valuetext={`${intensity}/10`}
-                className="h-2 flex-1 cursor-pointer accent-primary"
-                onChange={(event) => set("emotionalIntensity", Number(event.target.value))}
-              />
-              <span className="w-12 text-right text-sm font-medium tabular-nums">{intensity}/10</span>
-            </div>
-            <div className="flex justify-between pr-14 text-xs text-muted-foreground" aria-hidden="true">
-              <span>Subtle</span>
-              <span>Intense</span>
-            </div>
-          </div>
-        )}
-      </Field>
-      <div className="flex justify-end gap-2 pt-2">
+      <div className="flex justify-end gap-2">
         <Button variant="outline" onClick={onCancel}>
           Cancel
         </Button>
