@@ -61,15 +61,17 @@ function SceneForm({ scene, onCancel, onSave }: { scene: OutlineScene; onCancel:
       }}
     >
       {/* The fields scroll on a short window; the buttons below stay in view. */}
-      <div className="-mx-1 flex max-h-[60vh] flex-col gap-4 overflow-y-auto px-1 pb-1">
+      <div className="-mx-1 flex max-h-[65vh] flex-col gap-4 overflow-y-auto px-1 pb-1">
         {text("title", "Title")}
         {text("summary", "Summary", 2)}
         <div className="grid gap-4 sm:grid-cols-2">
           {text("purpose", "Purpose")}
           {text("setting", "Setting")}
         </div>
-        {text("conflict", "Conflict", 2)}
-        {text("outcome", "Outcome", 2)}
+        <div className="grid gap-4 sm:grid-cols-2">
+          {text("conflict", "Conflict", 2)}
+          {text("outcome", "Outcome", 2)}
+        </div>
         <div className="grid gap-4 sm:grid-cols-2">
           {text("pov", "POV Character")}
           <Field label="Emotional Target">
