@@ -3,7 +3,8 @@ import { Activity } from "lucide-react";
 import { CartesianGrid, Line, LineChart, ReferenceLine, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { Card } from "../../../components/ui/card";
 import { arcPoints, hasArcData, type ArcPoint } from "./emotional-arc";
-import { EMOTIONS, emotionColor, emotionLabel, type Outline } from "./outline-model";
+import { EMOTIONS, emotionColor, emotionLabel } from "../../../lib/outline/emotions";
+import type { Outline } from "./outline-model";
 
 const axisColor = "hsl(var(--muted-foreground))";
 

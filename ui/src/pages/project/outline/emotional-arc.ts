@@ -1,6 +1,7 @@
 // The points of the emotional arc chart: one per scene in outline order.
 import { textOf } from "../../../lib/outline/outline";
-import { sceneEmotion, sceneIntensity, type EmotionKey, type Outline } from "./outline-model";
+import { sceneEmotion, sceneIntensity, type EmotionKey } from "../../../lib/outline/emotions";
+import type { Outline } from "./outline-model";
 
 export interface ArcPoint {
   /** The scene's number in the whole outline, from 1. */

@@ -3,7 +3,8 @@
 import { Plus } from "lucide-react";
 import { Tooltip } from "../../../components/ui/tooltip";
 import { textOf } from "../../../lib/outline/outline";
-import { emotionColor, emotionLabel, sceneEmotion, sceneIntensity, type OutlineAct } from "./outline-model";
+import { emotionColor, emotionLabel, sceneEmotion, sceneIntensity } from "../../../lib/outline/emotions";
+import type { OutlineAct } from "./outline-model";
 import { sceneKey } from "./scene-keys";
 
 export interface OutlineCorkboardProps {

@@ -8,7 +8,7 @@ import { useState } from "react";
 import { Button } from "../../../components/ui/button";
 import { Input } from "../../../components/ui/input";
 import { textOf, type OutlineScene } from "../../../lib/outline/outline";
-import { EmotionBadge } from "./emotion-badge";
+import { EmotionBadge } from "../../../components/emotion-badge";
 import type { OutlineAct } from "./outline-model";
 import { sceneKey } from "./scene-keys";
 

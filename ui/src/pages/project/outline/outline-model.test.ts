@@ -1,17 +1,7 @@
 import { describe, expect, test } from "vitest";
 import { arcPoints, hasArcData } from "./emotional-arc";
-import {
-  addAct,
-  addScene,
-  moveScene,
-  outlineForSave,
-  outlineFromTemplate,
-  readOutline,
-  sameJson,
-  sceneIntensity,
-  TEMPLATES,
-  type Outline,
-} from "./outline-model";
+import { sceneIntensity } from "../../../lib/outline/emotions";
+import { addAct, addScene, moveScene, outlineForSave, outlineFromTemplate, readOutline, sameJson, TEMPLATES, type Outline } from "./outline-model";
 
 describe("readOutline", () => {
   test.each([

@@ -5,7 +5,7 @@ import { Button } from "../../../components/ui/button";
 import { Dialog } from "../../../components/ui/dialog";
 import { Input, Label, Select, Textarea } from "../../../components/ui/input";
 import { textOf, type OutlineScene } from "../../../lib/outline/outline";
-import { EMOTIONS, sceneEmotion, sceneIntensity } from "./outline-model";
+import { EMOTIONS, sceneEmotion, sceneIntensity } from "../../../lib/outline/emotions";
 
 export interface SceneEditorDialogProps {
   /** The scene being edited; the dialog is closed when none. */

@@ -1,6 +1,6 @@
 // A scene's emotion in its own colour: "<Label> <intensity>/10".
-import type { OutlineScene } from "../../../lib/outline/outline";
-import { emotionColor, emotionLabel, sceneEmotion, sceneIntensity } from "./outline-model";
+import type { OutlineScene } from "../lib/outline/outline";
+import { emotionColor, emotionLabel, sceneEmotion, sceneIntensity } from "../lib/outline/emotions";
 
 export function EmotionBadge({ scene, withIntensity = true }: { scene: OutlineScene; withIntensity?: boolean }) {
   const emotion = sceneEmotion(scene);
