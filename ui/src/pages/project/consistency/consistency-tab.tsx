@@ -120,7 +120,7 @@ export function ConsistencyTab({ projectId }: Pick<WorkspaceTabProps, "projectId
   for (const rule of rules) counts.set(rule.category, (counts.get(rule.category) ?? 0) + 1);
 
   return (
-    <div className="mx-auto flex w-full max-w-5xl flex-col gap-6 p-6" data-testid="consistency-tab">
+    <div className="mx-auto flex w-full max-w-6xl flex-col gap-6 p-6" data-testid="consistency-tab">
       <div>
         <h2 className="text-xl font-semibold">Consistency Tracking</h2>
         <p className="mt-1 text-sm text-muted-foreground">
@@ -136,12 +136,12 @@ export function ConsistencyTab({ projectId }: Pick<WorkspaceTabProps, "projectId
         className="flex flex-col gap-4"
       >
         <div className="flex flex-wrap items-center gap-3">
-          <TabsList aria-label="Rule categories" className="min-w-0 flex-1 flex-wrap border-b">
+          <TabsList aria-label="Rule categories" className="max-w-full shrink-0 overflow-x-auto border-b">
             {CATEGORIES.map((category) => {
               const Icon = category.icon;
               const count = counts.get(category.value) ?? 0;
               return (
-                <TabsTrigger key={category.value} value={category.value}>
+                <TabsTrigger key={category.value} value={category.value} className="gap-1.5 px-2.5">
                   <Icon className={`h-4 w-4 ${category.colour}`} aria-hidden="true" />
                   {category.label}
                   {count > 0 ? (
@@ -153,7 +153,7 @@ export function ConsistencyTab({ projectId }: Pick<WorkspaceTabProps, "projectId
               );
             })}
           </TabsList>
-          <div className="flex flex-wrap items-center gap-2">
+          <div className="ml-auto flex flex-wrap items-center gap-2">
             <SyncButton syncing={syncing} onSync={() => void sync()} />
             <ScanControl scanning={scan.scanning} nodes={scannable} onScan={(nodeId) => void scan.runScan(nodeId)} />
             <Button size="sm" onClick={() => openDialog(null)}>

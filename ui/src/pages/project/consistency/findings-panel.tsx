@@ -143,9 +143,11 @@ export function FindingsPanel({ phase, findings, fixingId, onFix, onDismiss, onC
           Clear panel
         </Button>
       </div>
-      <p className="text-xs text-muted-foreground" data-testid="scan-status">
-        {status}
-      </p>
+      {tally.total !== count || tally.failedCalls > 0 || tally.unreadable > 0 ? (
+        <p className="text-xs text-muted-foreground" data-testid="scan-status">
+          {status}
+        </p>
+      ) : null}
       <TooltipProvider delayDuration={300}>
         <ul className="flex flex-col gap-2">
           {findings.map((finding) => (
