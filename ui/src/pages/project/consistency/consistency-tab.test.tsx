@@ -159,3 +159,31 @@ test("a dismissal that cannot be stored puts the card back and says so", async (
   await waitFor(() => expect(notify.error).toHaveBeenCalledWith("Couldn't save dismissal — it'll come back on the next scan"));
   expect(screen.getByText("Elara's age differs from canonical")).toBeTruthy();
 });
+
+test("the rule dialog: spaces are no title, a new rule takes the selected category, an edit never sends one", async () => {
+  core = bookCore([item("r1", "Elara", { reference: "Chapter 1" })]);
+  render(<ConsistencyTab projectId="p1" />);
+  await screen.findByText("Elara");
+
+  fireEvent.mouseDown(screen.getByRole("tab", { name: /Locations/ }));
+  fireEvent.click(screen.getAllByRole("button", { name: "Add Rule" })[0]);
+  fireEvent.change(screen.getByLabelText("Title"), { target: { value: "   " } });
+  fireEvent.change(screen.getByLabelText("Rule / Content"), { target: { value: "Always foggy" } });
+  const create = screen.getByRole("button", { name: "Create Rule" }) as HTMLButtonElement;
+  expect(create.disabled).toBe(true);
+  fireEvent.change(screen.getByLabelText("Title"), { target: { value: " Ravenhold " } });
+  fireEvent.click(create);
+  await waitFor(() => expect(core.calls.some((c) => c.command === "create_consistency_item")).toBe(true));
+  expect(core.calls.find((c) => c.command === "create_consistency_item")?.args).toEqual({
+    input: { projectId: "p1", category: "LOCATION", title: "Ravenhold", content: "Always foggy" },
+  });
+
+  await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+  fireEvent.mouseDown(screen.getByRole("tab", { name: /Characters/ }));
+  fireEvent.click(await screen.findByRole("button", { name: "Edit Elara" }));
+  expect((screen.getByLabelText("Reference (optional)") as HTMLInputElement).value).toBe("Chapter 1");
+  fireEvent.change(screen.getByLabelText("Reference (optional)"), { target: { value: "" } });
+  fireEvent.click(screen.getByRole("button", { name: "Save Changes" }));
+  await waitFor(() => expect(core.calls.some((c) => c.command === "update_consistency_item")).toBe(true));
+  expect(core.calls.find((c) => c.command === "update_consistency_item")?.args).toEqual({ id: "r1", input: { title: "Elara", content: "text" } });
+});
