@@ -2,7 +2,7 @@
 // rule per character and world-building item, the AI scan of the manuscript against the story
 // bible with its findings, and the AI fix of a contradicting passage.
 import { Loader2, Pencil, Plus, RefreshCw, Trash2, TriangleAlert } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { SeriesBadge } from "../../../components/series-badge";
 import { Button } from "../../../components/ui/button";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "../../../components/ui/tabs";
@@ -114,6 +114,11 @@ export function ConsistencyTab({ projectId }: Pick<WorkspaceTabProps, "projectId
   const fix = useConsistencyFix(projectId, current, scan.resolve);
   const [selected, setSelected] = useState<ConsistencyCategory>("CHARACTER");
   const [dialog, setDialog] = useState<DialogState>({ open: false, editing: null, key: 0 });
+
+  // A dialog opened in one book never saves into the next one.
+  useEffect(() => {
+    setDialog((old) => ({ ...old, open: false }));
+  }, [projectId]);
 
   const openDialog = (editing: ConsistencyItem | null) => setDialog((old) => ({ open: true, editing, key: old.key + 1 }));
   const counts = new Map<string, number>();
