@@ -4,6 +4,7 @@
 // here refines the fields the core reads (each interface extends its generated `<Name>Fields`).
 import type { AnswerRecordName, InputRecordFields } from "../commands.generated";
 import type { Chapter, SceneNote } from "./chapters";
+import type { ConsistencyItem, CreateConsistencyItem, UpdateConsistencyItem } from "./consistency-items";
 import type { CustomFont } from "./custom-fonts";
 import type { MoveResult } from "./move-files";
 import type { CloneProjectInput, CloneProjectResult } from "./project-batches";
@@ -16,6 +17,7 @@ import type { Settings } from "./settings";
 export interface AnswerRecords {
   Chapter: Chapter;
   CloneProjectResult: CloneProjectResult;
+  ConsistencyItem: ConsistencyItem;
   CustomFont: CustomFont;
   MoveResult: MoveResult;
   Project: Project;
@@ -28,8 +30,10 @@ export interface AnswerRecords {
 /** The input records refined so far, by their declared name. */
 export interface InputRecords {
   CloneProjectInput: CloneProjectInput;
+  CreateConsistencyItem: CreateConsistencyItem;
   CreateProject: CreateProject;
   CreateQuickIdea: CreateQuickIdea;
+  UpdateConsistencyItem: UpdateConsistencyItem;
   UpdateProject: UpdateProject;
   UpdateQuickIdea: UpdateQuickIdea;
 }
