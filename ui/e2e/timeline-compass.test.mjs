@@ -46,7 +46,7 @@ test("events in both timelines, linked to a chapter and a character; a cleared d
 
   await page.getByRole("button", { name: "Add Event" }).click();
   const dialog = page.getByRole("dialog");
-  await dialog.getByText("New Event").waitFor();
+  await dialog.getByRole("heading", { name: "New Event" }).waitFor();
   assert.equal(await dialog.getByLabel("Mode").inputValue(), "STORY");
   // Only chapters and scenes can be linked.
   assert.deepEqual(await dialog.getByLabel("Linked Chapter").locator("option").allTextContents(), ["None", "Arrival"]);
@@ -85,7 +85,7 @@ test("events in both timelines, linked to a chapter and a character; a cleared d
   // Emptied fields and "None" links are saved as cleared and stay cleared after a reload.
   await page.getByRole("button", { name: "Story" }).click();
   await page.getByRole("button", { name: "Edit The battle at Redwater Ford" }).click();
-  await dialog.getByText("Edit Event").waitFor();
+  await dialog.getByRole("heading", { name: "Edit Event" }).waitFor();
   await dialog.getByLabel("Description").fill("");
   await dialog.getByLabel("Event Date").fill("  ");
   await dialog.getByLabel("Linked Chapter").selectOption({ label: "None" });
@@ -130,11 +130,12 @@ test("events are reordered by dragging their handle, with the keyboard too", asy
   const titles = () => page.getByTestId("timeline-event").locator("h3").allTextContents();
   assert.deepEqual(await titles(), ["First", "Second", "Third"]);
 
+  // Space lifts the event, each arrow moves it one place, Space puts it down.
   await page.getByRole("button", { name: "Move Third" }).focus();
-  await page.keyboard.press("Space");
-  await page.keyboard.press("ArrowUp");
-  await page.keyboard.press("ArrowUp");
-  await page.keyboard.press("Space");
+  for (const key of ["Space", "ArrowUp", "ArrowUp", "Space"]) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(150);
+  }
   await page.waitForFunction(() => [...document.querySelectorAll("[data-testid=timeline-event] h3")].map((h) => h.textContent).join() === "Third,First,Second");
   await until(async () => (await events(book.id)).map((e) => e.title).join() === "Third,First,Backdrop,Second");
 
@@ -147,6 +148,8 @@ test("events are reordered by dragging their handle, with the keyboard too", asy
   await page.mouse.move(to.x + to.width / 2, to.y + 2, { steps: 10 });
   await page.mouse.up();
   await page.waitForFunction(() => [...document.querySelectorAll("[data-testid=timeline-event] h3")].map((h) => h.textContent).join() === "Third,Second,First");
+  // The new order shows at once; the saves follow one event at a time.
+  await until(async () => (await events(book.id)).map((e) => e.title).join() === "Third,Second,First,Backdrop");
 
   await page.reload();
   await timelineReady(page);
@@ -318,8 +321,9 @@ test("screenshots of the Timeline and Compass tabs", async () => {
     await page.keyboard.press("Escape");
     await page.getByRole("tab", { name: "Compass" }).click();
     await page.getByTestId("compass-tab").getByRole("button", { name: "Save Compass" }).waitFor();
-    await page.getByTestId("compass-tab").getByRole("button", { name: "Add Theme" }).click();
     await settledScreenshot(page, `compass-${colorScheme}`);
+    await page.getByTestId("compass-tab").getByRole("button", { name: "Add Theme" }).click();
+    await settledScreenshot(page, `compass-add-theme-${colorScheme}`);
     assert.deepEqual(problems, []);
   }
 });

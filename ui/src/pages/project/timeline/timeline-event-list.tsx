@@ -61,12 +61,14 @@ export function TimelineEventList({ label, events, nodes, characters, tone, icon
   return (
     <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
       <SortableContext items={events.map((e) => e.id)} strategy={verticalListSortingStrategy}>
-        <ol className="relative flex flex-col gap-4 pl-8" aria-label={label}>
+        <div className="relative pl-8">
           <span className={joinClassNames("absolute top-2 bottom-2 left-3 w-0.5 rounded-full", tone.line)} aria-hidden="true" />
-          {events.map((event) => (
-            <EventCard key={event.id} event={event} nodes={nodes} characters={characters} tone={tone} onEdit={onEdit} onDelete={onDelete} />
-          ))}
-        </ol>
+          <ol className="flex flex-col gap-4" aria-label={label}>
+            {events.map((event) => (
+              <EventCard key={event.id} event={event} nodes={nodes} characters={characters} tone={tone} onEdit={onEdit} onDelete={onDelete} />
+            ))}
+          </ol>
+        </div>
       </SortableContext>
     </DndContext>
   );
@@ -95,7 +97,7 @@ function EventCard({ event, nodes, characters, tone, onEdit, onDelete }: CardPro
       className={joinClassNames("relative", isDragging ? "z-10 opacity-80" : "")}
       data-testid="timeline-event"
     >
-      <span className={joinClassNames("absolute top-5 -left-[1.4rem] h-3 w-3 rounded-full border-2", tone.dot)} aria-hidden="true" />
+      <span className={joinClassNames("absolute top-5 -left-[1.6rem] h-3 w-3 rounded-full border-2", tone.dot)} aria-hidden="true" />
       <div className="flex gap-2 rounded-lg border bg-card p-4 text-card-foreground shadow-sm">
         <button
           type="button"
