@@ -29,6 +29,14 @@ export function CompassTab({ projectId }: Pick<WorkspaceTabProps, "projectId">) 
   const [newRule, setNewRule] = useState("");
   const [goalName, setGoalName] = useState("");
   const [goalText, setGoalText] = useState("");
+  // Half-typed entries belong to the book they were typed for.
+  const [shownFor, setShownFor] = useState(projectId);
+  if (shownFor !== projectId) {
+    setShownFor(projectId);
+    setNewRule("");
+    setGoalName("");
+    setGoalText("");
+  }
 
   const addRule = () => {
     const rules = addWorldRule(form.worldRules, newRule);
@@ -167,7 +175,7 @@ export function CompassTab({ projectId }: Pick<WorkspaceTabProps, "projectId">) 
         </div>
       </Card>
 
-      <ThemesCard projectId={projectId} />
+      <ThemesCard key={projectId} projectId={projectId} />
 
       <Button className="self-start" disabled={saving} onClick={() => void save()}>
         {saving ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden="true" /> : <Save className="h-4 w-4" aria-hidden="true" />}
