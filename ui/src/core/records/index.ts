@@ -4,6 +4,7 @@
 // here refines the fields the core reads (each interface extends its generated `<Name>Fields`).
 import type { AnswerRecordName, InputRecordFields } from "../commands.generated";
 import type { Chapter, SceneNote } from "./chapters";
+import type { ConsistencyItem, CreateConsistencyItem, UpdateConsistencyItem } from "./consistency-items";
 import type { CustomFont } from "./custom-fonts";
 import type { MoveResult } from "./move-files";
 import type { CloneProjectInput, CloneProjectResult } from "./project-batches";
@@ -19,6 +20,7 @@ import type { CreateTimelineEvent, TimelineEvent, UpdateTimelineEvent } from "./
 export interface AnswerRecords {
   Chapter: Chapter;
   CloneProjectResult: CloneProjectResult;
+  ConsistencyItem: ConsistencyItem;
   CustomFont: CustomFont;
   MoveResult: MoveResult;
   Project: Project;
@@ -34,8 +36,10 @@ export interface AnswerRecords {
 /** The input records refined so far, by their declared name. */
 export interface InputRecords {
   CloneProjectInput: CloneProjectInput;
+  CreateConsistencyItem: CreateConsistencyItem;
   CreateProject: CreateProject;
   CreateQuickIdea: CreateQuickIdea;
+  UpdateConsistencyItem: UpdateConsistencyItem;
   UpdateProject: UpdateProject;
   UpdateQuickIdea: UpdateQuickIdea;
   CreateTimelineEvent: CreateTimelineEvent;

@@ -8,7 +8,7 @@ const notices: string[] = [];
 vi.mock("../../../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
 vi.mock("../../../components/notifications", () => ({
   notify: {
-    message: (text: string) => notices.push(`info: ${text}`),
+    info: (text: string) => notices.push(`info: ${text}`),
     success: (text: string) => notices.push(`success: ${text}`),
     error: (text: string) => notices.push(`error: ${text}`),
   },

@@ -123,7 +123,7 @@ export function useTimelineData(projectId: string) {
         createEvent: (input) => callCommand("create_timeline_event", { input }),
       });
       const notice = syncNotice(counts);
-      if (notice.kind === "info") notify.message(notice.text);
+      if (notice.kind === "info") notify.info(notice.text);
       else notify.success(notice.text);
       await load(forProject);
     } catch (error) {
