@@ -12,6 +12,9 @@ import type { ProjectStats } from "./project-stats";
 import type { CreateProject, Project, UpdateProject } from "./projects";
 import type { CreateQuickIdea, QuickIdea, UpdateQuickIdea } from "./quick-ideas";
 import type { Settings } from "./settings";
+import type { StoryCompass, UpsertStoryCompass } from "./story-compass";
+import type { Theme } from "./themes";
+import type { CreateTimelineEvent, TimelineEvent, UpdateTimelineEvent } from "./timeline-events";
 
 /** The answer records written so far, by their declared name. */
 export interface AnswerRecords {
@@ -25,6 +28,9 @@ export interface AnswerRecords {
   QuickIdea: QuickIdea;
   SceneNote: SceneNote;
   Settings: Settings;
+  StoryCompass: StoryCompass;
+  Theme: Theme;
+  TimelineEvent: TimelineEvent;
 }
 
 /** The input records refined so far, by their declared name. */
@@ -36,6 +42,9 @@ export interface InputRecords {
   UpdateConsistencyItem: UpdateConsistencyItem;
   UpdateProject: UpdateProject;
   UpdateQuickIdea: UpdateQuickIdea;
+  CreateTimelineEvent: CreateTimelineEvent;
+  UpdateTimelineEvent: UpdateTimelineEvent;
+  UpsertStoryCompass: UpsertStoryCompass;
 }
 
 /** A record whose interface is not written yet: its fields are there, their types unknown. */
