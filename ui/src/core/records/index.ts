@@ -4,6 +4,9 @@
 // here refines the fields the core reads (each interface extends its generated `<Name>Fields`).
 import type { AnswerRecordName, InputRecordFields } from "../commands.generated";
 import type { Chapter, SceneNote } from "./chapters";
+import type { Character, CharacterRelationship } from "./characters";
+import type { ChatMessage } from "./chat-messages";
+import type { ConsistencyItem } from "./consistency-items";
 import type { CustomFont } from "./custom-fonts";
 import type { MoveResult } from "./move-files";
 import type { CloneProjectInput, CloneProjectResult } from "./project-batches";
@@ -11,10 +14,16 @@ import type { ProjectStats } from "./project-stats";
 import type { CreateProject, Project, UpdateProject } from "./projects";
 import type { CreateQuickIdea, QuickIdea, UpdateQuickIdea } from "./quick-ideas";
 import type { Settings } from "./settings";
+import type { StoryCompass } from "./story-compass";
+import type { WorldbuildingItem } from "./worldbuilding-items";
 
 /** The answer records written so far, by their declared name. */
 export interface AnswerRecords {
   Chapter: Chapter;
+  Character: Character;
+  CharacterRelationship: CharacterRelationship;
+  ChatMessage: ChatMessage;
+  ConsistencyItem: ConsistencyItem;
   CloneProjectResult: CloneProjectResult;
   CustomFont: CustomFont;
   MoveResult: MoveResult;
@@ -23,6 +32,8 @@ export interface AnswerRecords {
   QuickIdea: QuickIdea;
   SceneNote: SceneNote;
   Settings: Settings;
+  StoryCompass: StoryCompass;
+  WorldbuildingItem: WorldbuildingItem;
 }
 
 /** The input records refined so far, by their declared name. */
