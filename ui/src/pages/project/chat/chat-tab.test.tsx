@@ -31,7 +31,6 @@ vi.mock("../../../ai", async (importOriginal) => ({
 }));
 const { notify } = await import("../../../components/notifications");
 const { ChatTab } = await import("./chat-tab");
-const { TooltipProvider } = await import("../../../components/ui/tooltip");
 
 const message = (n: number, role: string, content: string): ChatMessage => ({
   id: `m${n}`,
@@ -80,11 +79,7 @@ beforeEach(() => {
 afterEach(cleanup);
 
 async function openTab() {
-  render(
-    <TooltipProvider>
-      <ChatTab projectId="p1" />
-    </TooltipProvider>,
-  );
+  render(<ChatTab projectId="p1" />);
   await waitFor(() => expect(core.calls.some((c) => c.command === "get_project")).toBe(true));
   await act(() => Promise.resolve());
   return screen.getByLabelText("Message") as HTMLTextAreaElement;
