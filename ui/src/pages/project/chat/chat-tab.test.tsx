@@ -124,8 +124,11 @@ describe("sending", () => {
 
   test("a question that cannot be stored stays in the input and reaches no model", async () => {
     core.answers.set("create_chat_message", new Failure("database is locked"));
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     const input = await openTab();
     await ask("Keep me");
+    expect(errors).toHaveBeenCalledWith("Failed to save user message:", "database is locked");
+    errors.mockRestore();
     expect(input.value).toBe("Keep me");
     expect(model.requests).toHaveLength(0);
     expect(notify.error).toHaveBeenCalledWith("Failed to send message");
@@ -135,8 +138,11 @@ describe("sending", () => {
     model.reply = async () => {
       throw new Error("AI provider is not running — start Ollama or LM Studio and try again");
     };
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     const input = await openTab();
     await ask("Hello?");
+    expect(errors).toHaveBeenCalledWith("Chat error:", expect.any(Error));
+    errors.mockRestore();
     expect(stored.map((m) => m.role)).toEqual(["user"]);
     expect(input.value).toBe("");
     expect(notify.error).toHaveBeenCalledWith(
@@ -152,8 +158,10 @@ describe("sending", () => {
     model.reply = async () => {
       throw new Error("");
     };
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     await openTab();
     await ask("Hello?");
+    errors.mockRestore();
     expect(notify.error).toHaveBeenCalledWith("Failed to get a response. Make sure your AI provider is running.");
     model.reply = async (_m, onUpdate) => {
       onUpdate("Hello there");
