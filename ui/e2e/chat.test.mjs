@@ -68,6 +68,7 @@ test("the Writing Assistant's reply streams in and the history is there after a 
   const pending = page.getByTestId("chat-pending");
   await pending.getByText("The keeper is", { exact: false }).waitFor();
   assert.ok(!(await pending.textContent()).includes("below."), "shown while it grows");
+  await screenshot(page, "chat-streaming-light");
   await pending.waitFor({ state: "detached" });
   await page.getByTestId("chat-message").nth(1).getByText("Mara Vell").waitFor();
   assert.equal(await input.inputValue(), "");
@@ -114,6 +115,7 @@ test("in character: the character's prompt reaches the server and the choice is 
   // No temperature of the tab's own: the profile's applies.
   assert.equal(sent.options.temperature, 0.8);
   assert.equal((await host.ok("get_project", { id: book.id })).selectedCharacterId, mara.id);
+  await settledScreenshot(page, "chat-character-light");
 
   // The choice survives a reload; after the character is deleted the tab falls back quietly.
   await page.reload();
@@ -150,6 +152,26 @@ test("a stopped model server disables the input with the status line", async () 
   assert.equal(await page.getByRole("button", { name: "Send message" }).isDisabled(), true);
   await settledScreenshot(page, "chat-offline-light");
   assert.deepEqual(problems, []);
+});
+
+test("a server that stops before the reply: the question stays stored and the notice says why", async () => {
+  const leaving = await startFakeModelServer();
+  await useModel(leaving);
+  const { book } = await newBook("Stopped");
+  const { page, problems } = await openChat(book.id);
+  await page.getByRole("img", { name: "Ollama: Connected" }).waitFor();
+  await leaving.stop();
+  const input = page.getByRole("textbox", { name: "Message" });
+  await input.fill("Are you there?");
+  await input.press("Enter");
+  await page.getByText("Failed to get a response. AI provider is not running — start Ollama or LM Studio and try again").waitFor();
+  await page.getByTestId("chat-message").first().getByText("Are you there?").waitFor();
+  assert.equal(await page.getByTestId("chat-message").count(), 1);
+  assert.equal(await input.inputValue(), "");
+  const stored = await host.ok("list_chat_messages", { projectId: book.id });
+  assert.deepEqual(stored.map((m) => [m.role, m.content]), [["user", "Are you there?"]]);
+  // The page logs the failure with its context; nothing else went wrong.
+  assert.deepEqual(problems.filter((p) => !p.startsWith("Chat error:")), []);
 });
 
 test("a reply holding HTML and script links renders as text; a web link opens outside", async () => {
