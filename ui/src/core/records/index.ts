@@ -6,7 +6,7 @@ import type { AnswerRecordName, InputRecordFields } from "../commands.generated"
 import type { Chapter, SceneNote } from "./chapters";
 import type { Character, CharacterRelationship } from "./characters";
 import type { ChatMessage } from "./chat-messages";
-import type { ConsistencyItem } from "./consistency-items";
+import type { ConsistencyItem, CreateConsistencyItem, UpdateConsistencyItem } from "./consistency-items";
 import type { CustomFont } from "./custom-fonts";
 import type { MoveResult } from "./move-files";
 import type { CloneProjectInput, CloneProjectResult } from "./project-batches";
@@ -23,8 +23,8 @@ export interface AnswerRecords {
   Character: Character;
   CharacterRelationship: CharacterRelationship;
   ChatMessage: ChatMessage;
-  ConsistencyItem: ConsistencyItem;
   CloneProjectResult: CloneProjectResult;
+  ConsistencyItem: ConsistencyItem;
   CustomFont: CustomFont;
   MoveResult: MoveResult;
   Project: Project;
@@ -39,8 +39,10 @@ export interface AnswerRecords {
 /** The input records refined so far, by their declared name. */
 export interface InputRecords {
   CloneProjectInput: CloneProjectInput;
+  CreateConsistencyItem: CreateConsistencyItem;
   CreateProject: CreateProject;
   CreateQuickIdea: CreateQuickIdea;
+  UpdateConsistencyItem: UpdateConsistencyItem;
   UpdateProject: UpdateProject;
   UpdateQuickIdea: UpdateQuickIdea;
 }

@@ -4,6 +4,7 @@ import type { WorkspaceTabProps } from "./tab-props";
 import type { TabValue } from "./workspace-tabs";
 
 export const TAB_SCREENS: Partial<Record<TabValue, ComponentType<WorkspaceTabProps>>> = {
+  consistency: lazy(() => import("./consistency/consistency-tab").then((m) => ({ default: m.ConsistencyTab }))),
   idea: lazy(() => import("./idea/idea-tab").then((m) => ({ default: m.IdeaTab }))),
   chat: lazy(() => import("./chat/chat-tab").then((m) => ({ default: m.ChatTab }))),
   sessions: lazy(() => import("./sessions/sessions-tab").then((m) => ({ default: m.SessionsTab }))),
