@@ -8,5 +8,6 @@ export const TAB_SCREENS: Partial<Record<TabValue, ComponentType<WorkspaceTabPro
   idea: lazy(() => import("./idea/idea-tab").then((m) => ({ default: m.IdeaTab }))),
   timeline: lazy(() => import("./timeline/timeline-tab").then((m) => ({ default: m.TimelineTab }))),
   compass: lazy(() => import("./compass/compass-tab").then((m) => ({ default: m.CompassTab }))),
+  chat: lazy(() => import("./chat/chat-tab").then((m) => ({ default: m.ChatTab }))),
   sessions: lazy(() => import("./sessions/sessions-tab").then((m) => ({ default: m.SessionsTab }))),
 };
