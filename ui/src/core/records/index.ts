@@ -4,6 +4,7 @@
 // here refines the fields the core reads (each interface extends its generated `<Name>Fields`).
 import type { AnswerRecordName, InputRecordFields } from "../commands.generated";
 import type { Chapter, SceneNote } from "./chapters";
+import type { Character, CharacterRelationship, CreateCharacter } from "./characters";
 import type { CustomFont } from "./custom-fonts";
 import type { MoveResult } from "./move-files";
 import type { CloneProjectInput, CloneProjectResult } from "./project-batches";
@@ -11,10 +12,13 @@ import type { ProjectStats } from "./project-stats";
 import type { CreateProject, Project, UpdateProject } from "./projects";
 import type { CreateQuickIdea, QuickIdea, UpdateQuickIdea } from "./quick-ideas";
 import type { Settings } from "./settings";
+import type { WorldbuildingItem } from "./worldbuilding-items";
 
 /** The answer records written so far, by their declared name. */
 export interface AnswerRecords {
   Chapter: Chapter;
+  Character: Character;
+  CharacterRelationship: CharacterRelationship;
   CloneProjectResult: CloneProjectResult;
   CustomFont: CustomFont;
   MoveResult: MoveResult;
@@ -23,11 +27,13 @@ export interface AnswerRecords {
   QuickIdea: QuickIdea;
   SceneNote: SceneNote;
   Settings: Settings;
+  WorldbuildingItem: WorldbuildingItem;
 }
 
 /** The input records refined so far, by their declared name. */
 export interface InputRecords {
   CloneProjectInput: CloneProjectInput;
+  CreateCharacter: CreateCharacter;
   CreateProject: CreateProject;
   CreateQuickIdea: CreateQuickIdea;
   UpdateProject: UpdateProject;

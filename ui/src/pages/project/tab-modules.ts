@@ -5,5 +5,7 @@ import type { TabValue } from "./workspace-tabs";
 
 export const TAB_SCREENS: Partial<Record<TabValue, ComponentType<WorkspaceTabProps>>> = {
   idea: lazy(() => import("./idea/idea-tab").then((m) => ({ default: m.IdeaTab }))),
+  characters: lazy(() => import("./characters/characters-tab").then((m) => ({ default: m.CharactersTab }))),
+  worldbuilding: lazy(() => import("./world/worldbuilding-tab").then((m) => ({ default: m.WorldbuildingTab }))),
   sessions: lazy(() => import("./sessions/sessions-tab").then((m) => ({ default: m.SessionsTab }))),
 };
