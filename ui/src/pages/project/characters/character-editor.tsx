@@ -285,7 +285,7 @@ export function CharacterEditor(props: CharacterEditorProps) {
 
   return (
     <div className="grid gap-3" data-testid="character-editor">
-      <div className="flex flex-wrap items-end gap-3 rounded-lg border bg-card p-3">
+      <div className="sticky top-0 z-10 flex flex-wrap items-end gap-3 rounded-lg border bg-card p-3 shadow-xs">
         <div className="min-w-0 flex-1">
           <h2 dir="auto" className="truncate text-lg font-semibold">
             {profile.coreInfo.fullName || "Unnamed"}

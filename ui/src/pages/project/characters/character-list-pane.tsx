@@ -144,7 +144,7 @@ export function CharacterListPane(props: CharacterListPaneProps) {
           return (
             <section key={section.group ?? "\u0000ungrouped"} className="grid gap-1.5" aria-label={heading ?? undefined}>
               {heading ? (
-                <h3 className="mt-2 flex items-center gap-1.5 text-xs font-semibold tracking-wide text-muted-foreground uppercase">
+                <h3 className="mt-2 flex items-center gap-1.5 text-xs font-semibold text-muted-foreground">
                   {section.group !== null ? <Folder className="h-3.5 w-3.5" aria-hidden="true" /> : null}
                   <span className="truncate">{heading}</span>
                 </h3>
