@@ -400,6 +400,7 @@ test("screenshots of the Characters tab with a cast, light and dark", async () =
     await page.getByRole("button", { name: "Narrative Summary", exact: true }).click();
     await page.getByRole("button", { name: "Relationships", exact: true }).click();
     await page.getByTestId("linked-characters").getByText("Thomas Reed").waitFor();
+    await page.getByLabel("Family").scrollIntoViewIfNeeded();
     await settledScreenshot(page, `characters-links-${colorScheme}`);
     assert.deepEqual(problems, []);
   }

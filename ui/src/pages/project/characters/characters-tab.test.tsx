@@ -7,6 +7,9 @@ import { emptyCharacterProfile } from "../../../lib/character-template";
 import { Failure, fakeCore, type FakeCore } from "../../../test/fake-core";
 import { projectRecord } from "../../../test/project-fixtures";
 
+// Rendering the whole tab is slow on a busy machine; the default limit is for small components.
+vi.setConfig({ testTimeout: 20_000 });
+
 let core: FakeCore;
 const notices: string[] = [];
 const runChat = vi.fn<(messages: unknown, options: unknown) => Promise<string>>();

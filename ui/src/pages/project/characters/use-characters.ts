@@ -200,10 +200,9 @@ export function useCharacters(projectId: string) {
         const forProject = projectRef.current;
         void sendProfile(pendingId, pendingProfile).then(
           () => {
-            if (!switching && projectRef.current === forProject) {
-              markSaved();
-              void reloadCharacters();
-            }
+            if (projectRef.current !== forProject) return;
+            if (!switching) markSaved();
+            void reloadCharacters();
           },
           (error: unknown) => console.error("Flush-save on character switch failed:", error),
         );

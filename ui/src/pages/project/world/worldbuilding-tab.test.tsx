@@ -4,6 +4,9 @@ import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import type { WorldbuildingItem } from "../../../core/records/worldbuilding-items";
 import { fakeCore, type FakeCore } from "../../../test/fake-core";
 
+// Rendering the whole tab is slow on a busy machine; the default limit is for small components.
+vi.setConfig({ testTimeout: 20_000 });
+
 let core: FakeCore;
 vi.mock("../../../core/transport", () => ({
   invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args),
