@@ -142,3 +142,17 @@ test("a section accept that cannot be stored leaves the editor as it was", async
   // Nothing tried to store the proposal again behind the writer's back.
   expect(core.calls.filter((c) => c.command === "update_character")).toHaveLength(1);
 });
+
+test("an open character the book stops listing stays in the editor without a crash", async () => {
+  render(<CharactersTab projectId="p1" />);
+  fireEvent.click(await screen.findByRole("button", { name: /^Ada/ }));
+  // Ada leaves the list (the book left its series, or she was deleted from another book).
+  casts.p1 = [character("b", "Bo")];
+  fireEvent.change(screen.getByLabelText("Age"), { target: { value: "7" } });
+  await act(() => vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS + 10));
+  expect(screen.getByTestId("characters-header").textContent).toBe("Characters (1)");
+  expect(screen.getByLabelText("Full Name")).toHaveProperty("value", "Ada");
+  expect(screen.getByLabelText("Age")).toHaveProperty("value", "7");
+  fireEvent.click(screen.getByRole("button", { name: /^Relationships$/ }));
+  expect(screen.getByText(/No linked characters yet/)).toBeTruthy();
+});

@@ -101,3 +101,16 @@ test("deleting a shared item says it leaves every book of the series", async () 
   );
   expect(calls("delete_worldbuilding_item")).toEqual([{ id: "guild" }]);
 });
+
+test("a late list of the book the writer left is dropped", async () => {
+  let release: (items: WorldbuildingItem[]) => void = () => undefined;
+  core.answers.set("list_worldbuilding_items", ({ projectId }: Record<string, unknown>) =>
+    projectId === "p1" ? new Promise<WorldbuildingItem[]>((resolve) => (release = resolve)) : [item("p2item", "LOCATION", "Second Book Place", {})],
+  );
+  const view = render(<WorldbuildingTab projectId="p1" />);
+  view.rerender(<WorldbuildingTab projectId="p2" />);
+  await screen.findByRole("button", { name: "Edit Second Book Place" });
+  release([item("port", "LOCATION", "Ravenhold", {})]);
+  await settle();
+  expect(screen.queryByText("Ravenhold")).toBeNull();
+});
