@@ -5,6 +5,7 @@
 import type { AnswerRecordName, InputRecordFields } from "../commands.generated";
 import type { Chapter, SceneNote } from "./chapters";
 import type { Character, CharacterRelationship, CreateCharacter } from "./characters";
+import type { ConsistencyItem, CreateConsistencyItem, UpdateConsistencyItem } from "./consistency-items";
 import type { CustomFont } from "./custom-fonts";
 import type { MoveResult } from "./move-files";
 import type { CloneProjectInput, CloneProjectResult } from "./project-batches";
@@ -13,6 +14,9 @@ import type { CreateProject, Project, UpdateProject } from "./projects";
 import type { CreateQuickIdea, QuickIdea, UpdateQuickIdea } from "./quick-ideas";
 import type { Settings } from "./settings";
 import type { WorldbuildingItem } from "./worldbuilding-items";
+import type { StoryCompass, UpsertStoryCompass } from "./story-compass";
+import type { Theme } from "./themes";
+import type { CreateTimelineEvent, TimelineEvent, UpdateTimelineEvent } from "./timeline-events";
 
 /** The answer records written so far, by their declared name. */
 export interface AnswerRecords {
@@ -20,6 +24,7 @@ export interface AnswerRecords {
   Character: Character;
   CharacterRelationship: CharacterRelationship;
   CloneProjectResult: CloneProjectResult;
+  ConsistencyItem: ConsistencyItem;
   CustomFont: CustomFont;
   MoveResult: MoveResult;
   Project: Project;
@@ -28,16 +33,24 @@ export interface AnswerRecords {
   SceneNote: SceneNote;
   Settings: Settings;
   WorldbuildingItem: WorldbuildingItem;
+  StoryCompass: StoryCompass;
+  Theme: Theme;
+  TimelineEvent: TimelineEvent;
 }
 
 /** The input records refined so far, by their declared name. */
 export interface InputRecords {
   CloneProjectInput: CloneProjectInput;
   CreateCharacter: CreateCharacter;
+  CreateConsistencyItem: CreateConsistencyItem;
   CreateProject: CreateProject;
   CreateQuickIdea: CreateQuickIdea;
+  UpdateConsistencyItem: UpdateConsistencyItem;
   UpdateProject: UpdateProject;
   UpdateQuickIdea: UpdateQuickIdea;
+  CreateTimelineEvent: CreateTimelineEvent;
+  UpdateTimelineEvent: UpdateTimelineEvent;
+  UpsertStoryCompass: UpsertStoryCompass;
 }
 
 /** A record whose interface is not written yet: its fields are there, their types unknown. */
