@@ -4,7 +4,7 @@
 // here refines the fields the core reads (each interface extends its generated `<Name>Fields`).
 import type { AnswerRecordName, InputRecordFields } from "../commands.generated";
 import type { Chapter, SceneNote } from "./chapters";
-import type { Character, CharacterRelationship } from "./characters";
+import type { Character, CharacterRelationship, CreateCharacter } from "./characters";
 import type { ChatMessage } from "./chat-messages";
 import type { ConsistencyItem, CreateConsistencyItem, UpdateConsistencyItem } from "./consistency-items";
 import type { CustomFont } from "./custom-fonts";
@@ -14,6 +14,7 @@ import type { ProjectStats } from "./project-stats";
 import type { CreateProject, Project, UpdateProject } from "./projects";
 import type { CreateQuickIdea, QuickIdea, UpdateQuickIdea } from "./quick-ideas";
 import type { Settings } from "./settings";
+import type { WorldbuildingItem } from "./worldbuilding-items";
 import type { StoryCompass, UpsertStoryCompass } from "./story-compass";
 import type { Theme } from "./themes";
 import type { CreateTimelineEvent, TimelineEvent, UpdateTimelineEvent } from "./timeline-events";
@@ -34,6 +35,7 @@ export interface AnswerRecords {
   QuickIdea: QuickIdea;
   SceneNote: SceneNote;
   Settings: Settings;
+  WorldbuildingItem: WorldbuildingItem;
   StoryCompass: StoryCompass;
   Theme: Theme;
   TimelineEvent: TimelineEvent;
@@ -43,6 +45,7 @@ export interface AnswerRecords {
 /** The input records refined so far, by their declared name. */
 export interface InputRecords {
   CloneProjectInput: CloneProjectInput;
+  CreateCharacter: CreateCharacter;
   CreateConsistencyItem: CreateConsistencyItem;
   CreateProject: CreateProject;
   CreateQuickIdea: CreateQuickIdea;
