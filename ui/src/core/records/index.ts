@@ -14,7 +14,6 @@ import type { ProjectStats } from "./project-stats";
 import type { CreateProject, Project, UpdateProject } from "./projects";
 import type { CreateQuickIdea, QuickIdea, UpdateQuickIdea } from "./quick-ideas";
 import type { Settings } from "./settings";
-import type { WorldbuildingItem } from "./worldbuilding-items";
 import type { StoryCompass, UpsertStoryCompass } from "./story-compass";
 import type { Theme } from "./themes";
 import type { CreateTimelineEvent, TimelineEvent, UpdateTimelineEvent } from "./timeline-events";
@@ -35,7 +34,6 @@ export interface AnswerRecords {
   QuickIdea: QuickIdea;
   SceneNote: SceneNote;
   Settings: Settings;
-  WorldbuildingItem: WorldbuildingItem;
   StoryCompass: StoryCompass;
   Theme: Theme;
   TimelineEvent: TimelineEvent;
