@@ -4,6 +4,8 @@
 // here refines the fields the core reads (each interface extends its generated `<Name>Fields`).
 import type { AnswerRecordName, InputRecordFields } from "../commands.generated";
 import type { Chapter, SceneNote } from "./chapters";
+import type { Character, CharacterRelationship, CreateCharacter } from "./characters";
+import type { ChatMessage } from "./chat-messages";
 import type { ConsistencyItem, CreateConsistencyItem, UpdateConsistencyItem } from "./consistency-items";
 import type { CustomFont } from "./custom-fonts";
 import type { MoveResult } from "./move-files";
@@ -15,10 +17,14 @@ import type { Settings } from "./settings";
 import type { StoryCompass, UpsertStoryCompass } from "./story-compass";
 import type { Theme } from "./themes";
 import type { CreateTimelineEvent, TimelineEvent, UpdateTimelineEvent } from "./timeline-events";
+import type { WorldbuildingItem } from "./worldbuilding-items";
 
 /** The answer records written so far, by their declared name. */
 export interface AnswerRecords {
   Chapter: Chapter;
+  Character: Character;
+  CharacterRelationship: CharacterRelationship;
+  ChatMessage: ChatMessage;
   CloneProjectResult: CloneProjectResult;
   ConsistencyItem: ConsistencyItem;
   CustomFont: CustomFont;
@@ -31,11 +37,13 @@ export interface AnswerRecords {
   StoryCompass: StoryCompass;
   Theme: Theme;
   TimelineEvent: TimelineEvent;
+  WorldbuildingItem: WorldbuildingItem;
 }
 
 /** The input records refined so far, by their declared name. */
 export interface InputRecords {
   CloneProjectInput: CloneProjectInput;
+  CreateCharacter: CreateCharacter;
   CreateConsistencyItem: CreateConsistencyItem;
   CreateProject: CreateProject;
   CreateQuickIdea: CreateQuickIdea;
