@@ -36,7 +36,7 @@ describe("checkWordMilestone", () => {
     let stored: unknown = null;
     core = fakeCore({
       get_project: () => ({ id: "p", milestones: stored }),
-      update_project: (args) => {
+      update_project: (args: Record<string, unknown>) => {
         stored = (args.input as { milestones: string }).milestones;
         return { id: "p" };
       },

@@ -3,7 +3,7 @@
 // open record until its interface is written beside its table's others. An input record written
 // here refines the fields the core reads (each interface extends its generated `<Name>Fields`).
 import type { AnswerRecordName, InputRecordFields } from "../commands.generated";
-import type { Chapter, SceneNote } from "./chapters";
+import type { Chapter, ChapterSnapshot, SceneNote } from "./chapters";
 import type { CustomFont } from "./custom-fonts";
 import type { MoveResult } from "./move-files";
 import type { CloneProjectInput, CloneProjectResult } from "./project-batches";
@@ -15,6 +15,7 @@ import type { Settings } from "./settings";
 /** The answer records written so far, by their declared name. */
 export interface AnswerRecords {
   Chapter: Chapter;
+  ChapterSnapshot: ChapterSnapshot;
   CloneProjectResult: CloneProjectResult;
   CustomFont: CustomFont;
   MoveResult: MoveResult;

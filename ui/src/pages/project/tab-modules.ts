@@ -5,5 +5,6 @@ import type { TabValue } from "./workspace-tabs";
 
 export const TAB_SCREENS: Partial<Record<TabValue, ComponentType<WorkspaceTabProps>>> = {
   idea: lazy(() => import("./idea/idea-tab").then((m) => ({ default: m.IdeaTab }))),
+  draft: lazy(() => import("./draft/draft-tab").then((m) => ({ default: m.DraftTab }))),
   sessions: lazy(() => import("./sessions/sessions-tab").then((m) => ({ default: m.SessionsTab }))),
 };

@@ -136,6 +136,12 @@ export class DraftSaver {
     });
   }
 
+  /** Drops a node's unsaved text (the node was deleted). */
+  forget(nodeId: string): void {
+    this.unsaved.delete(nodeId);
+    if (this.unsaved.size === 0) this.failing = false;
+  }
+
   /** Stops the timers without saving (the caller flushes first where text matters). */
   dispose(): void {
     if (this.timer) clearTimeout(this.timer);

@@ -32,7 +32,7 @@ export function namesToIgnore(payloads: readonly unknown[]): Set<string> {
   for (const payload of payloads) {
     if (!isObject(payload)) continue;
     if (isStructuredProfile(payload)) {
-      const core = isObject(payload.coreInfo) ? payload.coreInfo : {};
+      const core: Record<string, unknown> = isObject(payload.coreInfo) ? payload.coreInfo : {};
       for (const piece of pieces(textOf(core.fullName))) names.add(piece);
       for (const alias of textOf(core.aliases).split(/[,\n]/u)) for (const piece of pieces(alias.trim())) names.add(piece);
     } else {
