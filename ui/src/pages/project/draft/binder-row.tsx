@@ -70,7 +70,7 @@ function BinderRowView({ node, depth, hasChildren, group, selected, renaming, ac
       style={{ transform: CSS.Translate.toString(transform), transition, paddingLeft: depth * 16 + 8 }}
       className={joinClassNames(
         "group flex h-8 items-center gap-1 rounded-md pr-1 text-sm",
-        selected ? "bg-accent text-accent-foreground" : "hover:bg-accent/60",
+        selected ? "bg-primary/15 font-medium text-foreground" : "hover:bg-muted",
         isDragging ? "relative z-10 opacity-70" : "",
       )}
       onContextMenu={openMenu}

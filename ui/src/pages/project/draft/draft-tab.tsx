@@ -2,6 +2,7 @@
 // when switched on, and the tab's dialogs and focus mode above them.
 import { useMemo } from "react";
 import { MilestoneDialog } from "../../../components/milestone-dialog";
+import { TooltipProvider } from "../../../components/ui/tooltip";
 import { useShortcuts } from "../../../hooks/use-shortcuts";
 import { isTextNode } from "../../../lib/binder-tree";
 import type { WorkspaceTabProps } from "../tab-props";
@@ -51,7 +52,9 @@ function DraftLayout() {
 export function DraftTab({ projectId }: Pick<WorkspaceTabProps, "projectId">) {
   return (
     <DraftProvider projectId={projectId}>
-      <DraftLayout />
+      <TooltipProvider delayDuration={300}>
+        <DraftLayout />
+      </TooltipProvider>
     </DraftProvider>
   );
 }

@@ -24,7 +24,7 @@ export function statusText(status: SaveStatus): string {
 function SaveStatusText({ status, live = false }: { status: SaveStatus; live?: boolean }) {
   const text = statusText(status);
   return (
-    <span role={live ? "status" : undefined} className={status === "error" ? "font-medium text-destructive" : "text-muted-foreground"}>
+    <span role={live ? "status" : undefined} data-testid={live ? "save-status" : undefined} className={status === "error" ? "font-medium text-destructive" : "text-muted-foreground"}>
       {text}
     </span>
   );
