@@ -121,10 +121,11 @@ test("binder nodes are created, renamed, nested, reordered, moved and deleted", 
   await addFromMenu(page, "Chapter", "Calm");
   const handle = page.getByRole("button", { name: "Reorder The Arrival" });
   await handle.focus();
-  await page.keyboard.press("Space");
-  await page.keyboard.press("ArrowDown");
-  await page.keyboard.press("ArrowDown");
-  await page.keyboard.press("Space");
+  // The keyboard drag moves one row per step; the scene under the chapter is another group's row.
+  for (const key of ["Space", "ArrowDown", "ArrowDown", "Space"]) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(150);
+  }
   const order = async () =>
     (await stored(book.id))
       .filter((n) => n.parentId === part.id)
