@@ -18,16 +18,26 @@ import type { DraftActions } from "./draft-provider";
 
 const ROOT = "";
 
+export interface SiblingGroup {
+  entries: FlatBinderEntry[];
+  /** The group's ids, one array per node list: a new array would redraw every sortable row. */
+  ids: string[];
+}
+
 /** The flat rows split into sibling groups by the row they sit under. */
-export function siblingGroups(flat: readonly FlatBinderEntry[]): Map<string, FlatBinderEntry[]> {
-  const groups = new Map<string, FlatBinderEntry[]>();
+export function siblingGroups(flat: readonly FlatBinderEntry[]): Map<string, SiblingGroup> {
+  const groups = new Map<string, SiblingGroup>();
   const path: string[] = [];
   for (const entry of flat) {
     path.length = entry.depth;
     const group = entry.depth === 0 ? ROOT : (path[entry.depth - 1] ?? ROOT);
     const list = groups.get(group);
-    if (list) list.push(entry);
-    else groups.set(group, [entry]);
+    if (list) {
+      list.entries.push(entry);
+      list.ids.push(entry.node.id);
+    } else {
+      groups.set(group, { entries: [entry], ids: [entry.node.id] });
+    }
     path.push(entry.node.id);
   }
   return groups;
@@ -63,11 +73,11 @@ function BinderTreeViewImpl({ flat, selectedId, renamingId, actions, onContextMe
   };
 
   const renderGroup = (group: string): ReactNode => {
-    const entries = groups.get(group);
-    if (!entries) return null;
+    const found = groups.get(group);
+    if (!found) return null;
     return (
-      <SortableContext key={`group-${group}`} id={`group-${group}`} items={entries.map((e) => e.node.id)} strategy={verticalListSortingStrategy}>
-        {entries.map((entry) => (
+      <SortableContext key={`group-${group}`} id={`group-${group}`} items={found.ids} strategy={verticalListSortingStrategy}>
+        {found.entries.map((entry) => (
           <BinderBranch key={entry.node.id}>
             <BinderRow
               node={entry.node}
