@@ -137,6 +137,25 @@ export interface DraftProviderProps {
   children: ReactNode;
 }
 
+/**
+ * The binder's rows, kept as the same array while only texts change (an autosave puts a new text
+ * into the node list): the rows show no text, so the binder need not be drawn again.
+ */
+function structureMemo() {
+  let key = "";
+  let rows: FlatBinderEntry[] = [];
+  return (nodes: readonly Chapter[]): FlatBinderEntry[] => {
+    const next = nodes
+      .map((n) => `${n.id}\u0000${n.parentId ?? ""}\u0000${n.sortOrder}\u0000${n.nodeType}\u0000${n.collapsed}\u0000${n.title}`)
+      .join("\u0001");
+    if (next !== key || rows.length !== nodes.length) {
+      key = next;
+      rows = flattenBinderTree(buildBinderTree(nodes), true);
+    }
+    return rows;
+  };
+}
+
 const CLOSED_CREATE: CreateDialogState = { open: false, title: "", nodeType: "CHAPTER" };
 const CLOSED_HISTORY: SnapshotHistoryState = { open: false, loading: false, snapshots: [] };
 
@@ -405,6 +424,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
   };
 
   const handleAddChild = async (node: Chapter, nodeType: string) => {
+    node = fresh(node);
     const created = await createNode({ title: newChildTitle(nodeType), nodeType, parentId: node.id }, "Failed to add child");
     if (!created) return;
     // A folded parent opens so the new child can be named where it stands.
@@ -429,11 +449,15 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     binderChanged();
   };
 
+  /** The node as the list holds it now: a row may hand over a copy from before the last save. */
+  const fresh = (node: Chapter) => nodesRef.current.find((n) => n.id === node.id) ?? node;
+
   /** The newest text of a node: the editor's when open, else what waits to be saved, else the stored one. */
   const latestText = (node: Chapter) =>
     node.id === selectedRef.current ? textRef.current : (saver.unsavedText(node.id) ?? node.content ?? "");
 
   const handleDuplicate = async (node: Chapter) => {
+    node = fresh(node);
     const created = await createNode(
       { title: `${node.title} (copy)`, nodeType: node.nodeType, parentId: node.parentId, content: latestText(node) },
       "Failed to duplicate",
@@ -445,6 +469,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
   };
 
   const handleChangeType = async (node: Chapter, nodeType: string) => {
+    node = fresh(node);
     if (node.nodeType === nodeType) return;
     const withText = { ...node, content: latestText(node) };
     if (
@@ -473,6 +498,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
   };
 
   const handleMoveToSection = async (node: Chapter, targetId: string | null) => {
+    node = fresh(node);
     if ((node.parentId || null) === targetId) return;
     if (targetId !== null && !canMoveNode(node.id, targetId, nodesRef.current)) {
       notify.error("Can't move an item inside itself");
@@ -492,6 +518,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
   };
 
   const handleDelete = async (node: Chapter) => {
+    node = fresh(node);
     if (!window.confirm(deleteQuestion(nodesRef.current, node))) return;
     const result = await callOrReport("delete_chapter", { id: node.id }, { failure: "Failed to delete chapter" });
     if (!result.ok) return;
@@ -519,6 +546,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
   };
 
   const handleToggleCollapse = async (node: Chapter) => {
+    node = fresh(node);
     try {
       await callCommand("toggle_collapsed", { id: node.id, collapsed: !node.collapsed });
     } catch (error) {
@@ -723,7 +751,8 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     return stable as unknown as DraftActions;
   });
 
-  const flat = useMemo(() => flattenBinderTree(buildBinderTree(nodes), true), [nodes]);
+  const [flatten] = useState(structureMemo);
+  const flat = useMemo(() => flatten(nodes), [flatten, nodes]);
   const selectedNode = useMemo(() => nodes.find((n) => n.id === selectedId) ?? null, [nodes, selectedId]);
 
   const value: DraftState = {

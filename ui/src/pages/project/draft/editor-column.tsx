@@ -1,7 +1,7 @@
 // The middle column: nothing open, a container's summary, or the open chapter's toolbar, editor,
 // hints and footer.
 import { History, Maximize2, PanelRight, Scissors, Camera } from "lucide-react";
-import { useDeferredValue, useRef } from "react";
+import { useDeferredValue, useMemo, useRef } from "react";
 import { Button } from "../../../components/ui/button";
 import { Tooltip } from "../../../components/ui/tooltip";
 import { descendantCount, isTextNode, subtreeWordCount, type Chapter } from "../../../lib/binder-tree";
@@ -52,7 +52,7 @@ export function EditorColumn() {
   const editorRef = useRef<HTMLTextAreaElement>(null);
   // Counts follow the text at a lower priority than the typing itself.
   const countedText = useDeferredValue(text);
-  const words = countWords(countedText);
+  const words = useMemo(() => countWords(countedText), [countedText]);
 
   if (!selectedNode) {
     return (
