@@ -79,6 +79,22 @@ async function seedBook(host) {
   return { book, chapters };
 }
 
+function printProfile(profile) {
+  const nodes = new Map(profile.nodes.map((n) => [n.id, n]));
+  const parents = new Map();
+  for (const n of profile.nodes) for (const child of n.children ?? []) parents.set(child, n);
+  const name = (n) => `${n.callFrame.functionName || "(anonymous)"} ${n.callFrame.url.split("/").pop()}:${n.callFrame.lineNumber}:${n.callFrame.columnNumber}`;
+  const self = new Map();
+  profile.samples.forEach((id, i) => {
+    const node = nodes.get(id);
+    // A native call is named with its caller.
+    const caller = node.callFrame.url === "" && parents.get(id) ? ` <- ${name(parents.get(id))}` : "";
+    const key = `${name(node)}${caller}`;
+    self.set(key, (self.get(key) ?? 0) + (profile.timeDeltas[i] ?? 0));
+  });
+  for (const [key, micros] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 12)) console.log(`  ${ms(micros / 1000)} ${key}`);
+}
+
 async function main() {
   const host = await startHost();
   const browser = await launchBrowser();
@@ -148,12 +164,19 @@ async function main() {
         requestAnimationFrame(() => setTimeout(() => window.__latencies.push(performance.now() - from), 0));
       });
     });
+    // DRAFT_BENCH_PROFILE=1 prints where the renderer's main thread spent the typing time.
+    const profiler = process.env.DRAFT_BENCH_PROFILE ? await context.newCDPSession(page) : null;
+    if (profiler) {
+      await profiler.send("Profiler.enable");
+      await profiler.send("Profiler.start");
+    }
     const keys = "the lamp burned low ";
     for (let i = 0; i < KEYSTROKES; i += 1) {
       await page.keyboard.press(keys[i % keys.length] === " " ? "Space" : keys[i % keys.length]);
       if (i % 50 === 49) await page.waitForTimeout(1100); // let autosaves run between bursts
     }
     await page.waitForTimeout(1500);
+    if (profiler) printProfile((await profiler.send("Profiler.stop")).profile);
     const { latencies, binderChanges } = await page.evaluate(() => ({ latencies: window.__latencies, binderChanges: window.__binderChanges }));
     console.log(
       `keystroke to paint (${latencies.length} keys, 10,000-word chapter): p50 ${ms(percentile(latencies, 50))}, p95 ${ms(percentile(latencies, 95))}, max ${ms(Math.max(...latencies))}`,

@@ -58,7 +58,7 @@ function BinderPanelView({ nodes, loaded, flat, selectedId, renamingId, notes, a
           </DropdownMenuContent>
         </DropdownMenu>
       </header>
-      <div className="min-h-0 flex-1 overflow-y-auto p-1.5">
+      <div className="min-h-0 flex-1 overflow-y-auto p-1.5 [contain:strict]">
         {!loaded ? (
           <div aria-label="Loading binder" className="flex flex-col gap-1.5 p-1">
             {[0, 1, 2].map((i) => (

@@ -67,7 +67,14 @@ function BinderRowView({ node, depth, hasChildren, group, selected, renaming, ac
   return (
     <li
       ref={setNodeRef}
-      style={{ transform: CSS.Translate.toString(transform), transition, paddingLeft: depth * 16 + 8 }}
+      // Rows out of view are not laid out or painted: a long binder costs the editor nothing.
+      style={{
+        transform: CSS.Translate.toString(transform),
+        transition,
+        paddingLeft: depth * 16 + 8,
+        contentVisibility: "auto",
+        containIntrinsicSize: "auto 2rem",
+      }}
       className={joinClassNames(
         "group flex h-8 items-center gap-1 rounded-md pr-1 text-sm",
         selected ? "bg-primary/15 font-medium text-foreground" : "hover:bg-muted",

@@ -2,7 +2,17 @@
 // snapshots, and every operation on them. The panels read it through `useDraft`. The editor text
 // flows through here alone (`changeText` for typing, `applyText` for the tab's own writes), so
 // nothing else writes a node's text behind the saver's back.
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type ReactNode,
+} from "react";
 import { callOrReport } from "../../../components/call-or-report";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
@@ -119,12 +129,43 @@ export interface DraftState {
   actions: DraftActions;
 }
 
-const DraftContext = createContext<DraftState | null>(null);
+/**
+ * A value that changes with every key press, kept outside React's context: a context change walks
+ * every component below the provider (the whole binder) looking for readers, once per key.
+ */
+class LiveValue<T> {
+  private listeners = new Set<() => void>();
+  constructor(private value: T) {}
+  get = (): T => this.value;
+  set = (next: T): void => {
+    if (Object.is(next, this.value)) return;
+    this.value = next;
+    for (const listener of this.listeners) listener();
+  };
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+}
+
+interface LiveValues {
+  text: LiveValue<string>;
+  saveStatus: LiveValue<SaveStatus>;
+  selection: LiveValue<EditorSelection | null>;
+}
+
+type SharedState = Omit<DraftState, "text" | "saveStatus" | "selection"> & { live: LiveValues };
+
+const DraftContext = createContext<SharedState | null>(null);
 
 export function useDraft(): DraftState {
   const state = useContext(DraftContext);
   if (!state) throw new Error("useDraft must be used within a DraftProvider");
-  return state;
+  const { live, ...shared } = state;
+  const text = useSyncExternalStore(live.text.subscribe, live.text.get);
+  const saveStatus = useSyncExternalStore(live.saveStatus.subscribe, live.saveStatus.get);
+  const selection = useSyncExternalStore(live.selection.subscribe, live.selection.get);
+  return { ...shared, text, saveStatus, selection };
 }
 
 export interface DraftProviderProps {
@@ -164,12 +205,16 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
   const [nodes, setNodesState] = useState<Chapter[]>([]);
   const [loaded, setLoaded] = useState(false);
   const [selectedId, setSelectedId] = useState<string | null>(null);
-  const [text, setTextState] = useState("");
-  const [saveStatus, setSaveStatus] = useState<SaveStatus>("idle");
+  const [live] = useState<LiveValues>(() => ({
+    text: new LiveValue(""),
+    saveStatus: new LiveValue<SaveStatus>("idle"),
+    selection: new LiveValue<EditorSelection | null>(null),
+  }));
+  const setSaveStatus = live.saveStatus.set;
+  const setSelection = live.selection.set;
   const [busy, setBusy] = useState(false);
   const [notes, setNotes] = useState<SceneNote[]>([]);
   const [characters, setCharacters] = useState<unknown[]>([]);
-  const [selection, setSelection] = useState<EditorSelection | null>(null);
   const [createDialog, setCreateDialog] = useState<CreateDialogState>(CLOSED_CREATE);
   const [renamingId, setRenamingId] = useState<string | null>(null);
   const [history, setHistory] = useState<SnapshotHistoryState>(CLOSED_HISTORY);
@@ -193,10 +238,13 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     nodesRef.current = next;
     setNodesState(next);
   }, []);
-  const setText = useCallback((next: string) => {
-    textRef.current = next;
-    setTextState(next);
-  }, []);
+  const setText = useCallback(
+    (next: string) => {
+      textRef.current = next;
+      live.text.set(next);
+    },
+    [live],
+  );
   /** Puts a node's saved text into the list copy. */
   const patchContent = useCallback(
     (nodeId: string, content: string) => {
@@ -755,7 +803,8 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
   const flat = useMemo(() => flatten(nodes), [flatten, nodes]);
   const selectedNode = useMemo(() => nodes.find((n) => n.id === selectedId) ?? null, [nodes, selectedId]);
 
-  const value: DraftState = {
+  const value: SharedState = {
+    live,
     projectId,
     project,
     nodes,
@@ -763,12 +812,9 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     flat,
     selectedId,
     selectedNode,
-    text,
-    saveStatus,
     busy,
     notes,
     characters,
-    selection,
     createDialog,
     renamingId,
     history,
