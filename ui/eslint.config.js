@@ -98,4 +98,6 @@ export default tseslint.config(
     rules: { "@typescript-eslint/no-unused-vars": ["error", { caughtErrors: "none" }] },
   },
   { files: ["*.config.{js,ts}"], languageOptions: { globals: globals.node } },
+  // Benchmark scripts run in node and hand functions to the page.
+  { files: ["bench/**/*.mjs"], languageOptions: { globals: { ...globals.node, ...globals.browser } } },
 );

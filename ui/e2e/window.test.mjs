@@ -262,6 +262,36 @@ test("the window shows the interface, hands a menu click to the page and quits w
   assert.ok(Date.now() - clicked < 1900, `quit took ${Date.now() - clicked} ms`);
 });
 
+test("quitting with unsaved typing in the Draft tab saves it first", { skip, timeout: 120000 }, async () => {
+  const dataHome = dataFolder();
+  const app = startWindow(dataHome);
+  await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
+  await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
+  const book = JSON.parse(await callFrom(app, "create_project", { input: { title: "Night Shift" } }));
+  await callFrom(app, "create_chapter", { input: { projectId: book.id, title: "One", nodeType: "CHAPTER" } });
+  await app.evaluate(`location.assign('/project/${book.id}?tab=draft'), true`);
+  const rowScript = "[...document.querySelectorAll('button')].find((b) => b.textContent === 'One')";
+  await app.until(`${rowScript} !== undefined`, (found) => found);
+  await app.evaluate(`${rowScript}.click(), true`);
+  const field = "document.querySelector('textarea[aria-label=\"Text of One\"]')";
+  await app.until(`${field} !== null`, (found) => found);
+  await app.evaluate(`${field}.focus(), true`);
+  await xdotool("type", "--delay", "15", "kept at quit");
+  await app.until(`${field}.value`, (value) => value === "kept at quit");
+  // Quit at once, well inside the autosave delay: the frame's flush saves the text.
+  await app.click("file");
+  await app.click("quit");
+  const { code } = await app.exited;
+  assert.equal(code, 0, app.stderr().slice(-2000));
+  const database = join(dataHome, "app.tallowind.desktop", "tallowind.db");
+  const content = await new Promise((resolveRun, reject) =>
+    execFile("sqlite3", [database, "SELECT content FROM chapters WHERE title = 'One'"], (err, out) =>
+      err ? reject(err) : resolveRun(out.trim()),
+    ),
+  );
+  assert.equal(content, "kept at quit");
+});
+
 test("a start whose data folder cannot be made shows why and exits with 101", { skip, timeout: 60000 }, async () => {
   const blocker = join(dataFolder(), "not-a-folder");
   writeFileSync(blocker, "x");

@@ -17,15 +17,25 @@ export function countWords(text: string | null | undefined): number {
 }
 
 const totals = new WeakMap<readonly { content?: string | null }[], number>();
+const nodeCounts = new WeakMap<{ content?: string | null }, number>();
 
 /**
- * The sum of `countWords` over the content of every node of a list, remembered per list object:
- * node lists are never changed in place, so a remembered total stays right.
+ * The sum of `countWords` over the content of every node of a list, remembered per list object and
+ * per node object: lists and nodes are never changed in place, so a remembered count stays right.
  */
 export function totalWordCount(nodes: readonly { content?: string | null }[]): number {
   const known = totals.get(nodes);
   if (known !== undefined) return known;
-  const total = nodes.reduce((sum, node) => sum + countWords(node.content), 0);
+  // A new list after a save shares every unchanged node object with the old one: only the saved
+  // node is counted again.
+  const total = nodes.reduce((sum, node) => {
+    let count = nodeCounts.get(node);
+    if (count === undefined) {
+      count = countWords(node.content);
+      nodeCounts.set(node, count);
+    }
+    return sum + count;
+  }, 0);
   totals.set(nodes, total);
   return total;
 }

@@ -1,6 +1,6 @@
 // A menu that opens from a button: arrow keys move between items, Enter chooses, Escape closes.
 import * as MenuPrimitive from "@radix-ui/react-dropdown-menu";
-import { Check } from "lucide-react";
+import { Check, ChevronRight } from "lucide-react";
 import type { ComponentProps } from "react";
 import { joinClassNames } from "../../lib/join-class-names";
 
@@ -95,4 +95,37 @@ export function DropdownMenuRadioItem({ className, plain = false, children, ...p
 
 export function DropdownMenuSeparator({ className, ...props }: ComponentProps<typeof MenuPrimitive.Separator>) {
   return <MenuPrimitive.Separator className={joinClassNames("-mx-1 my-1 h-px bg-border", className)} {...props} />;
+}
+
+export const DropdownMenuSub = MenuPrimitive.Sub;
+
+/** An entry that opens a submenu beside the menu (arrow right or hover). */
+export function DropdownMenuSubTrigger({ className, children, ...props }: ComponentProps<typeof MenuPrimitive.SubTrigger>) {
+  return (
+    <MenuPrimitive.SubTrigger
+      className={joinClassNames(
+        "relative flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 text-sm outline-none select-none",
+        "data-[highlighted]:bg-accent data-[state=open]:bg-accent [&_svg]:h-4 [&_svg]:w-4 [&_svg]:shrink-0",
+        className,
+      )}
+      {...props}
+    >
+      {children}
+      <ChevronRight className="ml-auto" aria-hidden="true" />
+    </MenuPrimitive.SubTrigger>
+  );
+}
+
+export function DropdownMenuSubContent({ className, ...props }: ComponentProps<typeof MenuPrimitive.SubContent>) {
+  return (
+    <MenuPrimitive.Portal>
+      <MenuPrimitive.SubContent
+        className={joinClassNames(
+          "z-50 min-w-40 overflow-hidden rounded-lg border bg-popover p-1 text-popover-foreground shadow-lg",
+          className,
+        )}
+        {...props}
+      />
+    </MenuPrimitive.Portal>
+  );
 }

@@ -29,3 +29,13 @@ export interface SceneNote {
   createdAt: string;
   updatedAt: string;
 }
+
+/** A saved version of a node's text. */
+export interface ChapterSnapshot {
+  id: string;
+  chapterId: string;
+  content: string;
+  label: string | null;
+  wordCount: number;
+  createdAt: string;
+}

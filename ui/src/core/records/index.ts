@@ -3,7 +3,7 @@
 // open record until its interface is written beside its table's others. An input record written
 // here refines the fields the core reads (each interface extends its generated `<Name>Fields`).
 import type { AnswerRecordName, InputRecordFields } from "../commands.generated";
-import type { Chapter, SceneNote } from "./chapters";
+import type { Chapter, ChapterSnapshot, SceneNote } from "./chapters";
 import type { Character, CharacterRelationship, CreateCharacter } from "./characters";
 import type { ChatMessage } from "./chat-messages";
 import type { ConsistencyItem, CreateConsistencyItem, UpdateConsistencyItem } from "./consistency-items";
@@ -22,6 +22,7 @@ import type { WorldbuildingItem } from "./worldbuilding-items";
 /** The answer records written so far, by their declared name. */
 export interface AnswerRecords {
   Chapter: Chapter;
+  ChapterSnapshot: ChapterSnapshot;
   Character: Character;
   CharacterRelationship: CharacterRelationship;
   ChatMessage: ChatMessage;

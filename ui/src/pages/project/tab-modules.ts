@@ -7,6 +7,7 @@ export const TAB_SCREENS: Partial<Record<TabValue, ComponentType<WorkspaceTabPro
   consistency: lazy(() => import("./consistency/consistency-tab").then((m) => ({ default: m.ConsistencyTab }))),
   idea: lazy(() => import("./idea/idea-tab").then((m) => ({ default: m.IdeaTab }))),
   outline: lazy(() => import("./outline/outline-tab").then((m) => ({ default: m.OutlineTab }))),
+  draft: lazy(() => import("./draft/draft-tab").then((m) => ({ default: m.DraftTab }))),
   characters: lazy(() => import("./characters/characters-tab").then((m) => ({ default: m.CharactersTab }))),
   worldbuilding: lazy(() => import("./world/worldbuilding-tab").then((m) => ({ default: m.WorldbuildingTab }))),
   timeline: lazy(() => import("./timeline/timeline-tab").then((m) => ({ default: m.TimelineTab }))),

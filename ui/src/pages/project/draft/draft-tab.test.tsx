@@ -1,0 +1,143 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { renderHook } from "@testing-library/react";
+import { afterEach, beforeEach, expect, test, vi } from "vitest";
+import type { Chapter } from "../../../lib/binder-tree";
+import { fakeCore, type FakeCore } from "../../../test/fake-core";
+import { projectRecord } from "../../../test/project-fixtures";
+
+let core: FakeCore;
+const flushers = new Set<() => Promise<void> | void>();
+vi.mock("../../../core/transport", () => ({
+  invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args),
+  onFlush: (flusher: () => Promise<void>) => {
+    flushers.add(flusher);
+    return () => flushers.delete(flusher);
+  },
+  flushPendingSaves: async () => {
+    await Promise.all([...flushers].map((f) => f()));
+  },
+}));
+// The binder's rows, counted: typing must never draw them again.
+let treeRenders = 0;
+vi.mock("./binder-tree-view", () => ({
+  BinderTreeView: ({ flat, actions }: { flat: Array<{ node: Chapter }>; actions: { selectChapter: (id: string) => void } }) => {
+    treeRenders += 1;
+    return (
+      <ul>
+        {flat.map((e) => (
+          <li key={e.node.id}>
+            <button type="button" onClick={() => actions.selectChapter(e.node.id)}>
+              {e.node.title}
+            </button>
+          </li>
+        ))}
+      </ul>
+    );
+  },
+}));
+const { DraftTab } = await import("./draft-tab");
+const { useDraft } = await import("./draft-provider");
+const { flushPendingSaves } = await import("../../../core/transport");
+
+function node(id: string, content: string | null = null): Chapter {
+  return {
+    id,
+    projectId: "p",
+    title: id,
+    content,
+    sceneRef: null,
+    sortOrder: id.charCodeAt(0),
+    nodeType: "CHAPTER",
+    parentId: null,
+    collapsed: false,
+    outlineActId: null,
+    outlineSceneId: null,
+    createdAt: "",
+    updatedAt: "",
+  };
+}
+
+let stored: Record<string, string | null>;
+beforeEach(() => {
+  vi.useFakeTimers();
+  treeRenders = 0;
+  stored = { A: "alpha", B: null };
+  core = fakeCore({
+    get_project: projectRecord({ id: "p" }),
+    list_chapters: () => Object.entries(stored).map(([id, content]) => node(id, content)),
+    list_scene_notes: [],
+    list_characters: [],
+    get_settings: { typewriterMode: false },
+    update_chapter: ({ id, input }: Record<string, unknown>) => {
+      stored[id as string] = (input as { content: string }).content;
+      return node(id as string, stored[id as string]);
+    },
+  });
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+const settle = () => act(async () => vi.advanceTimersByTimeAsync(0));
+const saves = () => core.calls.filter((c) => c.command === "update_chapter").map((c) => [c.args.id, (c.args.input as { content: string }).content]);
+
+async function mount() {
+  const view = render(<DraftTab projectId="p" />);
+  await settle();
+  return view;
+}
+const open = async (id: string) => {
+  fireEvent.click(screen.getByRole("button", { name: id }));
+  await settle();
+  return screen.getByLabelText(`Text of ${id}`) as HTMLTextAreaElement;
+};
+
+test("useDraft outside its provider names the fault", () => {
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  expect(() => renderHook(() => useDraft())).toThrow("useDraft must be used within a DraftProvider");
+});
+
+test("typing never draws the binder again", async () => {
+  await mount();
+  const field = await open("A");
+  const before = treeRenders;
+  for (const text of ["alpha b", "alpha be", "alpha bet"]) fireEvent.change(field, { target: { value: text } });
+  await settle();
+  expect(treeRenders).toBe(before);
+});
+
+test("going A, B, A before the save answers shows A's newest text and saves it to A", async () => {
+  await mount();
+  fireEvent.change(await open("A"), { target: { value: "alpha and more" } });
+  await open("B");
+  const again = await open("A");
+  expect(again.value).toBe("alpha and more");
+  await act(async () => vi.advanceTimersByTimeAsync(1000));
+  expect(saves()).toEqual([["A", "alpha and more"]]);
+  expect(stored.B).toBeNull();
+});
+
+test("the frame's flush saves pending text before a quit", async () => {
+  await mount();
+  fireEvent.change(await open("A"), { target: { value: "typed just before quitting" } });
+  await act(async () => flushPendingSaves());
+  expect(saves()).toEqual([["A", "typed just before quitting"]]);
+});
+
+test("leaving the tab saves pending text", async () => {
+  const view = await mount();
+  fireEvent.change(await open("B"), { target: { value: "beta" } });
+  view.unmount();
+  await act(async () => vi.advanceTimersByTimeAsync(0));
+  expect(stored.B).toBe("beta");
+});
+
+test("Ctrl+S in the editor saves at once", async () => {
+  await mount();
+  const field = await open("A");
+  fireEvent.change(field, { target: { value: "saved by hand" } });
+  fireEvent.keyDown(field, { key: "s", ctrlKey: true });
+  await settle();
+  expect(saves()).toEqual([["A", "saved by hand"]]);
+});

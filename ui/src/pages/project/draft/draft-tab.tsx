@@ -1,0 +1,60 @@
+// The Draft tab: the binder on the left, the editor in the middle, the inspector on the right
+// when switched on, and the tab's dialogs and focus mode above them.
+import { useMemo } from "react";
+import { MilestoneDialog } from "../../../components/milestone-dialog";
+import { TooltipProvider } from "../../../components/ui/tooltip";
+import { useShortcuts } from "../../../hooks/use-shortcuts";
+import { isTextNode } from "../../../lib/binder-tree";
+import type { WorkspaceTabProps } from "../tab-props";
+import { BinderPanel } from "./binder-panel";
+import { CreateNodeDialog } from "./create-node-dialog";
+import { DraftProvider, useDraft } from "./draft-provider";
+import { EditorColumn } from "./editor-column";
+import { FocusMode } from "./focus-mode";
+import { Inspector } from "./inspector";
+import { VersionHistoryDialog } from "./version-history-dialog";
+
+function DraftLayout() {
+  const draft = useDraft();
+  const { actions } = draft;
+  const shortcuts = useMemo(() => ({ "ctrl+shift+f": actions.toggleFocusMode, "ctrl+s": actions.saveNow }), [actions]);
+  useShortcuts(shortcuts);
+  const textOpen = draft.selectedNode !== null && isTextNode(draft.selectedNode.nodeType);
+  return (
+    <div className="flex h-full min-h-0 w-full overflow-hidden">
+      <BinderPanel
+        nodes={draft.nodes}
+        loaded={draft.loaded}
+        flat={draft.flat}
+        selectedId={draft.selectedId}
+        renamingId={draft.renamingId}
+        notes={draft.notes}
+        actions={actions}
+      />
+      <EditorColumn />
+      {draft.inspectorOpen && textOpen ? <Inspector /> : null}
+      <CreateNodeDialog state={draft.createDialog} actions={actions} />
+      <VersionHistoryDialog history={draft.history} busy={draft.busy} actions={actions} />
+      {draft.milestone ? (
+        <MilestoneDialog
+          open
+          onOpenChange={(open) => !open && actions.closeMilestone()}
+          title={draft.milestone.title}
+          description={draft.milestone.description}
+          stat={draft.milestone.stat}
+        />
+      ) : null}
+      <FocusMode />
+    </div>
+  );
+}
+
+export function DraftTab({ projectId }: Pick<WorkspaceTabProps, "projectId">) {
+  return (
+    <DraftProvider projectId={projectId}>
+      <TooltipProvider delayDuration={300}>
+        <DraftLayout />
+      </TooltipProvider>
+    </DraftProvider>
+  );
+}
