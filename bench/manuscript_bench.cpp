@@ -268,6 +268,40 @@ void BM_RawSelectChapters(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSelectChapters)->Unit(benchmark::kMillisecond);
 
+// The same raw read, every text also copied once into one buffer: the least any answer that
+// carries the book's text does (its bytes read and written once), without JSON around them.
+void BM_RawSelectCopyChapters(benchmark::State& state) {
+  Book& b = book();
+  b.raw([&](sqlite3* c) {
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(c,
+                       "SELECT id, project_id, title, content, scene_ref, sort_order, node_type, parent_id, "
+                       "collapsed, outline_act_id, outline_scene_id, created_at, updated_at FROM chapters "
+                       "WHERE project_id = ?1 ORDER BY sort_order ASC, rowid ASC",
+                       -1, &select, nullptr);
+    std::string buffer;
+    for (auto _ : state) {
+      buffer.clear();
+      sqlite3_bind_text(select, 1, "book", -1, SQLITE_STATIC);
+      while (sqlite3_step(select) == SQLITE_ROW) {
+        for (int col = 0; col < 13; ++col) {
+          if (col == 5 || col == 8) {
+            buffer += static_cast<char>('0' + (sqlite3_column_int64(select, col) & 1));
+          } else {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, col));
+            if (text != nullptr) buffer.append(text, static_cast<std::size_t>(sqlite3_column_bytes(select, col)));
+          }
+        }
+      }
+      sqlite3_reset(select);
+      benchmark::DoNotOptimize(buffer.data());
+    }
+    sqlite3_finalize(select);
+    state.counters["copied_bytes"] = static_cast<double>(buffer.size());
+  });
+}
+BENCHMARK(BM_RawSelectCopyChapters)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace tallowind
 

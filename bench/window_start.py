@@ -5,7 +5,9 @@
 
 Starts, interleaved, `--runs` times each: the minimal GTK 3 + WebKitGTK 4.1 window
 (tallowind_floor_window, bench/floor_window.c: one web view painting a static page from a custom
-scheme), the application (tallowind), and Manuskript (Debian package manuskript, a Python/Qt
+scheme) with the engine's defaults ("floor") and with its compositing turned off
+(WEBKIT_DISABLE_COMPOSITING_MODE=1, "floor-nocomp", the policy the application takes where there
+is no GPU), the application (tallowind), and Manuskript (Debian package manuskript, a Python/Qt
 novel-writing program) when it is installed. Each start is measured the same way:
 
 - first paint: from the moment the program is started to the first poll of the screen
@@ -131,13 +133,17 @@ def main():
 
     build = os.path.abspath(args.build)
     probe = os.path.join(build, "tallowind_paint_probe")
+    floor = os.path.join(build, "tallowind_floor_window")
     programs = {
-        "floor": [os.path.join(build, "tallowind_floor_window")],
+        "floor": [floor],
+        # The same floor painting without the engine's compositing, which the application turns
+        # off where there is no GPU: the floor under the application's own policy.
+        "floor-nocomp": ["env", "WEBKIT_DISABLE_COMPOSITING_MODE=1", floor],
         "tallowind": [os.path.join(build, "tallowind")],
     }
     if not args.no_manuskript and os.path.exists("/usr/bin/manuskript"):
         programs["manuskript"] = ["/usr/bin/manuskript"]
-    for path in [probe] + [c[0] for c in programs.values()]:
+    for path in [probe] + [c[-1] for c in programs.values()]:
         if not os.path.exists(path):
             raise SystemExit(f"missing {path}: build it first (see the top of this script)")
 
@@ -170,7 +176,7 @@ def main():
                 results[name]["paint"].append(paint)
                 results[name]["pss"].append(pss)
                 shown = f"{paint:.3f} s" if paint is not None else "no paint"
-                print(f"run {run + 1} {name:<11} first paint {shown:>9}   PSS {pss:6.1f} MiB", flush=True)
+                print(f"run {run + 1} {name:<12} first paint {shown:>9}   PSS {pss:6.1f} MiB", flush=True)
         load_after = os.getloadavg()
         print(f"load average after: {load_after[0]:.1f} {load_after[1]:.1f} {load_after[2]:.1f}")
     finally:
@@ -182,13 +188,13 @@ def main():
         return statistics.median(values) if values else float("nan")
 
     print()
-    print(f"{'program':<11} {'first paint (median, min-max)':>32} {'PSS MiB (median)':>18}")
+    print(f"{'program':<12} {'first paint (median, min-max)':>32} {'PSS MiB (median)':>18}")
     summary = {}
     for name, r in results.items():
         painted = [v for v in r["paint"] if v is not None]
         summary[name] = (median(r["paint"]), median(r["pss"]))
         span = f"{min(painted):.3f}-{max(painted):.3f}" if painted else "-"
-        print(f"{name:<11} {summary[name][0]:>10.3f} s ({span:>13}) {summary[name][1]:>18.1f}")
+        print(f"{name:<12} {summary[name][0]:>10.3f} s ({span:>13}) {summary[name][1]:>18.1f}")
     ours_paint, ours_pss = summary["tallowind"]
     floor_paint, floor_pss = summary["floor"]
     print()
@@ -197,6 +203,9 @@ def main():
         print(f"first paint: tallowind / manuskript = {ours_paint / summary['manuskript'][0]:.2f} (target <= 1.00)")
         print(f"PSS: tallowind / manuskript = {ours_pss / summary['manuskript'][1]:.2f}")
     print(f"PSS: tallowind / floor = {ours_pss / floor_pss:.2f} (target <= 1.20)")
+    nocomp_paint, nocomp_pss = summary["floor-nocomp"]
+    print(f"first paint: tallowind / floor-nocomp = {ours_paint / nocomp_paint:.2f}")
+    print(f"PSS: tallowind / floor-nocomp = {ours_pss / nocomp_pss:.2f}")
 
 
 if __name__ == "__main__":
