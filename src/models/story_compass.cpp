@@ -33,6 +33,7 @@ void write_json(JsonWriter& out, const StoryCompass& c) {
   out.field("theme", c.theme);
   out.field("centralConflict", c.central_conflict);
   out.field("worldRules", c.world_rules);
+  out.field("characterGoals", c.character_goals);
   out.field("createdAt", c.created_at);
   out.field("updatedAt", c.updated_at);
   out.end_object();
