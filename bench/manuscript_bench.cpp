@@ -9,6 +9,7 @@
 //                                        the disk flush at every commit
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -21,6 +22,7 @@
 
 #include "app/app_config.h"
 #include "app/app_state.h"
+#include "common/allocator.h"
 #include "bridge/core.h"
 #include "db/database.h"
 #include "db/statement.h"
@@ -96,6 +98,14 @@ class Book {
     core_->call(name, std::move(body), false, [&](bridge::Reply r) { reply = std::move(r); });
     if (reply.kind == bridge::Reply::Kind::error) throw std::runtime_error(name + ": " + reply.body);
     return reply;
+  }
+
+  // Runs `work` with the connection under the database lock, as a command body would hold it.
+  template <class Work>
+  void raw(Work&& work) {
+    auto held = db_->lock();
+    if (!held) throw std::runtime_error(held.error());
+    work(held.value().connection());
   }
 
   const std::string& chapter_id() const { return chapter_id_; }
@@ -199,7 +209,109 @@ void BM_ListChapters(benchmark::State& state) {
 }
 BENCHMARK(BM_ListChapters)->Unit(benchmark::kMillisecond);
 
+// The floor under the autosave: the same change of the same row as a raw BEGIN / UPDATE / COMMIT
+// on the same connection and synchronous setting, the statement prepared once.
+void BM_RawUpdateChapter(benchmark::State& state) {
+  Book& b = book();
+  std::string texts[2] = {prose(kChapterWords, b.rng()), prose(kChapterWords, b.rng())};
+  std::size_t i = 0;
+  b.raw([&](sqlite3* c) {
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(c,
+                       "UPDATE chapters SET content = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+                       "WHERE id = ?2",
+                       -1, &update, nullptr);
+    for (auto _ : state) {
+      const std::string& text = texts[i++ % 2];
+      sqlite3_exec(c, "BEGIN", nullptr, nullptr, nullptr);
+      sqlite3_bind_text(update, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+      sqlite3_bind_text(update, 2, b.chapter_id().data(), static_cast<int>(b.chapter_id().size()), SQLITE_STATIC);
+      if (sqlite3_step(update) != SQLITE_DONE) state.SkipWithError("raw UPDATE failed");
+      sqlite3_reset(update);
+      sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(update);
+  });
+}
+BENCHMARK(BM_RawUpdateChapter)->Unit(benchmark::kMillisecond);
+
+// The floor under the load: the same SELECT stepped raw, every column of every row read (texts as
+// text, so SQLite hands out each value as the answer needs it), nothing copied.
+void BM_RawSelectChapters(benchmark::State& state) {
+  Book& b = book();
+  b.raw([&](sqlite3* c) {
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(c,
+                       "SELECT id, project_id, title, content, scene_ref, sort_order, node_type, parent_id, "
+                       "collapsed, outline_act_id, outline_scene_id, created_at, updated_at FROM chapters "
+                       "WHERE project_id = ?1 ORDER BY sort_order ASC, rowid ASC",
+                       -1, &select, nullptr);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+      bytes = 0;
+      sqlite3_bind_text(select, 1, "book", -1, SQLITE_STATIC);
+      while (sqlite3_step(select) == SQLITE_ROW) {
+        for (int col = 0; col < 13; ++col) {
+          if (col == 5 || col == 8) {
+            bytes += static_cast<std::size_t>(sqlite3_column_int64(select, col) & 1);
+          } else {
+            benchmark::DoNotOptimize(sqlite3_column_text(select, col));
+            bytes += static_cast<std::size_t>(sqlite3_column_bytes(select, col));
+          }
+        }
+      }
+      sqlite3_reset(select);
+    }
+    sqlite3_finalize(select);
+    state.counters["text_bytes"] = static_cast<double>(bytes);
+  });
+}
+BENCHMARK(BM_RawSelectChapters)->Unit(benchmark::kMillisecond);
+
+// The same raw read, every text also copied once into one buffer: the least any answer that
+// carries the book's text does (its bytes read and written once), without JSON around them.
+void BM_RawSelectCopyChapters(benchmark::State& state) {
+  Book& b = book();
+  b.raw([&](sqlite3* c) {
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(c,
+                       "SELECT id, project_id, title, content, scene_ref, sort_order, node_type, parent_id, "
+                       "collapsed, outline_act_id, outline_scene_id, created_at, updated_at FROM chapters "
+                       "WHERE project_id = ?1 ORDER BY sort_order ASC, rowid ASC",
+                       -1, &select, nullptr);
+    std::string buffer;
+    for (auto _ : state) {
+      buffer.clear();
+      sqlite3_bind_text(select, 1, "book", -1, SQLITE_STATIC);
+      while (sqlite3_step(select) == SQLITE_ROW) {
+        for (int col = 0; col < 13; ++col) {
+          if (col == 5 || col == 8) {
+            buffer += static_cast<char>('0' + (sqlite3_column_int64(select, col) & 1));
+          } else {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, col));
+            if (text != nullptr) buffer.append(text, static_cast<std::size_t>(sqlite3_column_bytes(select, col)));
+          }
+        }
+      }
+      sqlite3_reset(select);
+      benchmark::DoNotOptimize(buffer.data());
+    }
+    sqlite3_finalize(select);
+    state.counters["copied_bytes"] = static_cast<double>(buffer.size());
+  });
+}
+BENCHMARK(BM_RawSelectCopyChapters)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace tallowind
 
-BENCHMARK_MAIN();
+// The allocator is tuned as the application's start tunes it; TALLOWIND_BENCH_DEFAULT_MALLOC=1
+// measures glibc's defaults instead.
+int main(int argc, char** argv) {
+  if (std::getenv("TALLOWIND_BENCH_DEFAULT_MALLOC") == nullptr) tallowind::keep_freed_memory();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

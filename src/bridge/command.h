@@ -23,8 +23,10 @@
 // A ChannelSink is a plain callback that sends each text it is given as one message of the channel,
 // so a body outside the bridge can stream without knowing the bridge's types.
 // Result types: Status (null), std::string (text), std::vector<std::string> (list of text), Bytes,
-// a record R with `nlohmann::ordered_json to_json(const R&)` found beside it, std::vector<R>,
-// std::optional<R> (record or null).
+// a record R with `void write_json(JsonWriter&, const R&)` (common/json_writer.h: the answer is
+// written straight from the record) or `nlohmann::ordered_json to_json(const R&)` found beside it,
+// std::vector<R>, std::optional<R> (record or null), WrittenList<R> (a list of R the body wrote
+// itself as it read the rows, common/json_writer.h).
 
 #include <algorithm>
 #include <cstdint>
@@ -44,6 +46,7 @@
 #include "bridge/command_decls.h"
 #include "bridge/command_table.h"
 #include "bridge/record_reader.h"
+#include "common/json_writer.h"
 #include "db/database.h"
 
 namespace tallowind::bridge {
@@ -73,6 +76,10 @@ template <class T>
 struct is_vector : std::false_type {};
 template <class T>
 struct is_vector<std::vector<T>> : std::true_type {};
+template <class T>
+struct is_written_list : std::false_type {};
+template <class R>
+struct is_written_list<WrittenList<R>> : std::true_type {};
 
 // What one parameter of a body is: an injected value or an argument of some kind.
 struct ParamShape {
@@ -127,7 +134,7 @@ constexpr std::optional<ResultKind> result_kind() {
       return ResultKind::bytes;
     else if constexpr (std::is_same_v<T, std::vector<std::string>>)
       return ResultKind::text_list;
-    else if constexpr (is_vector<T>::value)
+    else if constexpr (is_vector<T>::value || is_written_list<T>::value)
       return ResultKind::record_list;
     else if constexpr (is_optional<T>::value)
       return ResultKind::optional_record;
@@ -259,6 +266,19 @@ nlohmann::ordered_json to_wire(const T& value) {
   }
 }
 
+// Whether a result is written straight as JSON text: texts, lists of texts, and records with a
+// `write_json` (common/json_writer.h), one, a list or optional. Others go through `to_json`'s tree.
+template <class T>
+constexpr bool writes_itself() {
+  if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::vector<std::string>>) {
+    return true;
+  } else if constexpr (is_vector<T>::value || is_optional<T>::value) {
+    return JsonRecord<typename T::value_type>;
+  } else {
+    return JsonRecord<T>;
+  }
+}
+
 // The answer for a body's outcome: its value written as JSON (or bytes), or its error text.
 template <class R>
 Reply to_reply(R&& outcome) {
@@ -269,6 +289,13 @@ Reply to_reply(R&& outcome) {
     using T = std::remove_cvref_t<decltype(outcome.value())>;
     if constexpr (std::is_same_v<T, Bytes>) {
       return Reply::bytes(std::move(outcome.value().data));
+    } else if constexpr (is_written_list<T>::value) {
+      return Reply::json_text(std::move(outcome.value().text));
+    } else if constexpr (writes_itself<T>()) {
+      std::string text;
+      JsonWriter writer(text);
+      write_value(writer, outcome.value());
+      return Reply::json_text(std::move(text));
     } else {
       return Reply::json(to_wire(outcome.value()));
     }

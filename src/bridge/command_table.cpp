@@ -65,7 +65,7 @@ constexpr std::initializer_list<CommandEntry> kCommands = {
     command<"delete_quick_idea", &models::quick_idea_delete>(),
     command<"get_project_stats", &commands::get_project_stats>(),
     // Manuscript
-    command<"list_chapters", &models::chapter_list_by_project>(),
+    command<"list_chapters", &models::chapter_list_json>(),
     command<"get_chapter", &models::chapter_get>(),
     command<"create_chapter", &models::chapter_create>(),
     command<"update_chapter", &models::chapter_update>(),

@@ -20,6 +20,8 @@ struct Reply {
   static Reply json(const nlohmann::ordered_json& value) {
     return {Kind::json, value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
   }
+  // JSON text already written (common/json_writer.h).
+  static Reply json_text(std::string text) { return {Kind::json, std::move(text)}; }
   static Reply null() { return {Kind::json, "null"}; }
   static Reply bytes(std::string data) { return {Kind::bytes, std::move(data)}; }
   static Reply error(std::string text) { return {Kind::error, std::move(text)}; }

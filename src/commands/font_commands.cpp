@@ -206,17 +206,11 @@ Status delete_custom_font(const app::AppState& state, const std::string& file_na
   return {};
 }
 
-nlohmann::ordered_json to_json(const CustomFont& font) {
-  nlohmann::ordered_json entry = nlohmann::ordered_json::object();
-  entry["fileName"] = font.file_name;
-  entry["familyName"] = font.family_name;
-  return entry;
-}
-
-nlohmann::ordered_json to_json(const std::vector<CustomFont>& fonts) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  for (const CustomFont& f : fonts) out.push_back(to_json(f));
-  return out;
+void write_json(JsonWriter& out, const CustomFont& font) {
+  out.begin_object();
+  out.field("fileName", font.file_name);
+  out.field("familyName", font.family_name);
+  out.end_object();
 }
 
 }  // namespace tallowind::commands

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "common/result.h"
 
 namespace tallowind::app {
@@ -55,9 +56,6 @@ Result<std::string> get_custom_font_data(const app::AppState& state, const std::
 Status delete_custom_font(const app::AppState& state, const std::string& file_name);
 
 // One entry as JSON: fileName, then familyName.
-nlohmann::ordered_json to_json(const CustomFont& font);
-
-// The list as compact JSON, fileName before familyName in each object.
-nlohmann::ordered_json to_json(const std::vector<CustomFont>& fonts);
+void write_json(JsonWriter& out, const CustomFont& font);
 
 }  // namespace tallowind::commands

@@ -33,21 +33,21 @@ std::optional<std::string> read_outline(sqlite3* db, const std::string& project_
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const ProjectStats& s) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["totalWords"] = s.total_words;
-  out["chapterCount"] = s.chapter_count;
-  out["chaptersWithContent"] = s.chapters_with_content;
-  out["characterCount"] = s.character_count;
-  out["worldbuildingCount"] = s.worldbuilding_count;
-  out["consistencyCount"] = s.consistency_count;
-  out["sceneCount"] = s.scene_count;
-  out["relationshipCount"] = s.relationship_count;
-  out["timelineEventCount"] = s.timeline_event_count;
-  out["exportCount"] = s.export_count;
-  out["unresolvedNotes"] = s.unresolved_notes;
-  out["snapshotCount"] = s.snapshot_count;
-  return out;
+void write_json(JsonWriter& out, const ProjectStats& s) {
+  out.begin_object();
+  out.field("totalWords", s.total_words);
+  out.field("chapterCount", s.chapter_count);
+  out.field("chaptersWithContent", s.chapters_with_content);
+  out.field("characterCount", s.character_count);
+  out.field("worldbuildingCount", s.worldbuilding_count);
+  out.field("consistencyCount", s.consistency_count);
+  out.field("sceneCount", s.scene_count);
+  out.field("relationshipCount", s.relationship_count);
+  out.field("timelineEventCount", s.timeline_event_count);
+  out.field("exportCount", s.export_count);
+  out.field("unresolvedNotes", s.unresolved_notes);
+  out.field("snapshotCount", s.snapshot_count);
+  out.end_object();
 }
 
 std::int64_t outline_scene_count(const std::optional<std::string>& outline_text) {

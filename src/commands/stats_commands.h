@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/json_writer.h"
 #include "common/result.h"
 
 struct sqlite3;
@@ -35,7 +36,7 @@ struct ProjectStats {
 };
 
 // The twelve counts in declared order under their camelCase names.
-nlohmann::ordered_json to_json(const ProjectStats& stats);
+void write_json(JsonWriter& out, const ProjectStats& stats);
 
 // The scenes of an outline text: per act its `scenes` array when it has that key, else its
 // `chapters` array. Anything that is not such an outline (no text, bad JSON, another shape) counts 0.

@@ -10,7 +10,10 @@
 
 namespace tallowind::db {
 
-void ConnectionCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void ConnectionCloser::operator()(sqlite3* db) const {
+  release_statements(db);
+  sqlite3_close_v2(db);
+}
 
 Result<Connection> open_connection(const std::filesystem::path& file) {
   const std::string& path = file.native();
@@ -31,6 +34,9 @@ Result<Connection> open_connection(const std::filesystem::path& file) {
   if (auto st = exec(db.get(), "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"); !st) return fail(st.error());
   // Schema code (defaults, checks) may only call functions that are safe anywhere.
   if (auto st = exec(db.get(), "PRAGMA trusted_schema=OFF;"); !st) return fail(st.error());
+  // Up to 32 MiB of pages in memory (taken only as they are read), so that a large book's text is
+  // read from the file once, not again on every load of the whole binder.
+  if (auto st = exec(db.get(), "PRAGMA cache_size=-32768;"); !st) return fail(st.error());
   return db;
 }
 

@@ -53,6 +53,22 @@ std::optional<std::string> RowReader::optional_text(int index) {
   }
 }
 
+std::string_view RowReader::text_view(int index) {
+  if (row_.column_type(index) != SQLITE_TEXT) return note(wrong_type(index)), std::string_view();
+  return row_.column_view(index);
+}
+
+std::optional<std::string_view> RowReader::optional_text_view(int index) {
+  switch (row_.column_type(index)) {
+    case SQLITE_NULL:
+      return std::nullopt;
+    case SQLITE_TEXT:
+      return row_.column_view(index);
+    default:
+      return note(wrong_type(index)), std::nullopt;
+  }
+}
+
 std::int64_t RowReader::i64(int index) {
   if (row_.column_type(index) != SQLITE_INTEGER) return note(wrong_type(index)), 0;
   return row_.column_int64(index);

@@ -23,6 +23,9 @@ class RowReader {
   std::string text(int index);
   // A TEXT column or NULL.
   std::optional<std::string> optional_text(int index);
+  // The same without a copy: views of the row's text, valid until the statement steps on.
+  std::string_view text_view(int index);
+  std::optional<std::string_view> optional_text_view(int index);
   // An INTEGER column; out of the 32-bit range is an error.
   std::int32_t i32(int index);
   std::int64_t i64(int index);

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace tallowind::db {
@@ -24,30 +27,123 @@ Status exec(sqlite3* db, std::string_view sql) {
   return {};
 }
 
+namespace {
+
+// The statements kept for each open connection, by their SQL text. The program's statements are
+// fixed texts, so the set stays small; past kMaxKept texts on one connection new ones are not kept.
+constexpr std::size_t kMaxKept = 256;
+
+struct KeptStatement {
+  sqlite3_stmt* stmt = nullptr;
+  bool in_use = false;
+};
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+using KeptSet = std::unordered_map<std::string, KeptStatement, TextHash, std::equal_to<>>;
+
+// Connections are used by one thread at a time (DbState's lock), but several connections may be
+// open on several threads, so the registry has a lock of its own.
+std::mutex& kept_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_map<sqlite3*, KeptSet>& kept_sets() {
+  static auto* sets = new std::unordered_map<sqlite3*, KeptSet>();
+  return *sets;
+}
+
+}  // namespace
+
 Result<Statement> Statement::prepare(sqlite3* db, std::string_view sql) {
   if (sql.size() > static_cast<std::size_t>(INT_MAX)) return fail("statement too long");
+  bool keep = false;
+  {
+    std::lock_guard hold(kept_mutex());
+    KeptSet& set = kept_sets()[db];
+    if (auto it = set.find(sql); it != set.end()) {
+      if (!it->second.in_use) {
+        it->second.in_use = true;
+        return Statement(db, it->second.stmt, true);
+      }
+    } else {
+      keep = set.size() < kMaxKept;
+    }
+  }
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+  const unsigned flags = keep ? SQLITE_PREPARE_PERSISTENT : 0;
+  if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), flags, &stmt, nullptr) != SQLITE_OK) {
     sqlite3_finalize(stmt);
     return fail(last_error(db));
   }
-  return Statement(db, stmt);
+  if (keep && stmt != nullptr) {
+    std::lock_guard hold(kept_mutex());
+    auto [it, added] = kept_sets()[db].try_emplace(std::string(sql), KeptStatement{stmt, true});
+    if (added) return Statement(db, stmt, true);
+  }
+  return Statement(db, stmt, false);
+}
+
+void Statement::release() {
+  if (stmt_ == nullptr) return;
+  if (!kept_) {
+    sqlite3_finalize(std::exchange(stmt_, nullptr));
+    return;
+  }
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  std::lock_guard hold(kept_mutex());
+  auto& sets = kept_sets();
+  if (auto set = sets.find(db_); set != sets.end()) {
+    // sqlite3_sql gives back the text the statement was prepared from, its key.
+    const char* text = sqlite3_sql(stmt_);
+    auto it = set->second.find(std::string_view(text != nullptr ? text : ""));
+    if (it == set->second.end() || it->second.stmt != stmt_) {
+      // A text with something after its first statement is kept under the whole text.
+      it = std::find_if(set->second.begin(), set->second.end(), [&](const auto& e) { return e.second.stmt == stmt_; });
+    }
+    if (it != set->second.end()) it->second.in_use = false;
+  }
+  stmt_ = nullptr;
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), bind_error_(std::move(other.bind_error_)) {}
+    : db_(other.db_),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      kept_(other.kept_),
+      bind_error_(std::move(other.bind_error_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    sqlite3_finalize(stmt_);
+    release();
     db_ = other.db_;
     stmt_ = std::exchange(other.stmt_, nullptr);
+    kept_ = other.kept_;
     bind_error_ = std::move(other.bind_error_);
   }
   return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() { release(); }
+
+void release_statements(sqlite3* db) {
+  std::lock_guard hold(kept_mutex());
+  auto& sets = kept_sets();
+  if (auto set = sets.find(db); set != sets.end()) {
+    for (auto& [text, kept] : set->second) sqlite3_finalize(kept.stmt);
+    sets.erase(set);
+  }
+}
+
+std::size_t kept_statement_count(sqlite3* db) {
+  std::lock_guard hold(kept_mutex());
+  auto& sets = kept_sets();
+  auto set = sets.find(db);
+  return set == sets.end() ? 0 : set->second.size();
+}
 
 namespace {
 void note_bind(int rc, sqlite3* db, std::string& error) {
@@ -116,6 +212,12 @@ std::string Statement::column_text(int index) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
   const int size = sqlite3_column_bytes(stmt_, index);
   return text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+}
+
+std::string_view Statement::column_view(int index) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+  const int size = sqlite3_column_bytes(stmt_, index);
+  return text != nullptr ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
 }
 
 std::string Statement::column_name(int index) const {

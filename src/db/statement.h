@@ -23,6 +23,12 @@ std::string last_error(sqlite3* db);
 Status exec(sqlite3* db, std::string_view sql);
 
 // One prepared statement. Parameters are numbered from 1, columns from 0.
+//
+// Statements are kept per connection: `prepare` hands out the connection's kept statement for the
+// same text when it is free (reset, bindings cleared) and prepares it only on its first use; when
+// the Statement is dropped it is reset and goes back. A text whose kept statement is still in use
+// (a query inside another query's loop) gets a fresh statement that is finalized when dropped. The
+// kept statements are finalized when the connection is closed (`release_statements`).
 class Statement {
  public:
   static Result<Statement> prepare(sqlite3* db, std::string_view sql);
@@ -50,6 +56,9 @@ class Statement {
   std::int64_t column_int64(int index) const;
   double column_double(int index) const;
   std::string column_text(int index) const;
+  // The text of a column as the library holds it: valid until the next step, reset or read of the
+  // same column as another type.
+  std::string_view column_view(int index) const;
   // The text of a column, or none when it is NULL.
   std::optional<std::string> column_optional_text(int index) const;
   std::string column_name(int index) const;
@@ -57,12 +66,22 @@ class Statement {
   sqlite3_stmt* handle() const { return stmt_; }
 
  private:
-  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  Statement(sqlite3* db, sqlite3_stmt* stmt, bool kept) : db_(db), stmt_(stmt), kept_(kept) {}
+  // Finalizes the statement, or resets a kept one and gives it back to its connection.
+  void release();
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
+  bool kept_ = false;
   std::string bind_error_;
 };
+
+// Finalizes the statements kept for `db`; called right before the connection is closed. None of
+// them may be in use.
+void release_statements(sqlite3* db);
+
+// How many statements are kept for `db` (for tests).
+std::size_t kept_statement_count(sqlite3* db);
 
 // Binds `values` to the parameters ?1, ?2, ... in order: text (std::string, std::string_view, a
 // literal) as text, std::optional<std::string> as text or NULL, integers and bool as integers,

@@ -45,20 +45,17 @@ Result<AiGenerationLog> from_row(const db::Statement& row) {
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const AiGenerationLog& l) {
-  const auto text_or_null = [](const std::optional<std::string>& v) {
-    return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
-  };
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = l.id;
-  out["projectId"] = text_or_null(l.project_id);
-  out["actionType"] = l.action_type;
-  out["modelUsed"] = l.model_used;
-  out["provider"] = l.provider;
-  out["tokenCount"] = l.token_count ? nlohmann::ordered_json(*l.token_count) : nlohmann::ordered_json(nullptr);
-  out["promptSummary"] = text_or_null(l.prompt_summary);
-  out["createdAt"] = l.created_at;
-  return out;
+void write_json(JsonWriter& out, const AiGenerationLog& l) {
+  out.begin_object();
+  out.field("id", l.id);
+  out.field("projectId", l.project_id);
+  out.field("actionType", l.action_type);
+  out.field("modelUsed", l.model_used);
+  out.field("provider", l.provider);
+  out.field("tokenCount", l.token_count);
+  out.field("promptSummary", l.prompt_summary);
+  out.field("createdAt", l.created_at);
+  out.end_object();
 }
 
 Result<AiGenerationLog> ai_log_create(sqlite3* db, const CreateAiGenerationLog& input) {

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 
@@ -39,7 +40,7 @@ struct AiGenerationLog {
 };
 
 // {id, projectId, actionType, modelUsed, provider, tokenCount, promptSummary, createdAt}.
-nlohmann::ordered_json to_json(const AiGenerationLog& log);
+void write_json(JsonWriter& out, const AiGenerationLog& log);
 
 // Stores an entry under a new id ("ollama" when no provider is given) and answers the row as
 // stored. An action type outside the six codes or an unknown project fails with the database's text.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #include "common/uuid.h"
 #include "db/database.h"
@@ -44,18 +45,25 @@ Result<std::optional<std::string>> project_of(sqlite3* db, const std::string& id
 
 // Refuses a new parent that is the node itself or lies below it, then one of another project. A
 // parent that names no node is left to the foreign key.
-Status check_new_parent(sqlite3* db, const Chapter& node, const std::string& parent_id) {
-  if (parent_id == node.id) return fail(std::string(kMoveInsideItself));
-  auto below = chapter_descendant_ids(db, node.id);
+Status check_new_parent(sqlite3* db, const std::string& node_id, const std::string& node_project_id,
+                        const std::string& parent_id) {
+  if (parent_id == node_id) return fail(std::string(kMoveInsideItself));
+  auto below = chapter_descendant_ids(db, node_id);
   if (!below) return fail(below.error());
   if (std::find(below.value().begin(), below.value().end(), parent_id) != below.value().end()) {
     return fail(std::string(kMoveInsideItself));
   }
   auto project = project_of(db, parent_id);
   if (!project) return fail(project.error());
-  if (project.value() && *project.value() != node.project_id) return fail(std::string(kParentInOtherProject));
+  if (project.value() && *project.value() != node_project_id) return fail(std::string(kParentInOtherProject));
   return {};
 }
+
+// Where a node sits: its project and its parent.
+struct NodePlace {
+  std::string project_id;
+  std::optional<std::string> parent_id;
+};
 
 // One past the highest sort order among the children of `parent_id` (none: the top level), negative
 // ones included (siblings at -5 give -4); 0 for the first child, and 0 when the query fails. A value
@@ -78,51 +86,92 @@ std::int32_t next_sort_order(sqlite3* db, const std::string& project_id, const s
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const Chapter& c) {
-  auto text_or_null = [](const std::optional<std::string>& v) -> nlohmann::ordered_json {
-    return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
-  };
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = c.id;
-  out["projectId"] = c.project_id;
-  out["title"] = c.title;
-  out["content"] = text_or_null(c.content);
-  out["sceneRef"] = c.scene_ref ? nlohmann::ordered_json(*c.scene_ref) : nlohmann::ordered_json(nullptr);
-  out["sortOrder"] = c.sort_order;
-  out["nodeType"] = c.node_type;
-  out["parentId"] = text_or_null(c.parent_id);
-  out["collapsed"] = c.collapsed;
-  out["outlineActId"] = text_or_null(c.outline_act_id);
-  out["outlineSceneId"] = text_or_null(c.outline_scene_id);
-  out["createdAt"] = c.created_at;
-  out["updatedAt"] = c.updated_at;
-  return out;
+namespace {
+
+// A row of the thirteen columns as views of the statement's own text, for writing it out at once.
+struct ChapterRow {
+  std::string_view id;
+  std::string_view project_id;
+  std::string_view title;
+  std::optional<std::string_view> content;
+  std::optional<nlohmann::json> scene_ref;
+  std::int32_t sort_order = 0;
+  std::string_view node_type;
+  std::optional<std::string_view> parent_id;
+  bool collapsed = false;
+  std::optional<std::string_view> outline_act_id;
+  std::optional<std::string_view> outline_scene_id;
+  std::string_view created_at;
+  std::string_view updated_at;
+};
+
+// The record's fields in their order, for the stored record and the row alike.
+template <class C>
+void write_chapter(JsonWriter& out, const C& c) {
+  out.begin_object();
+  out.field("id", c.id);
+  out.field("projectId", c.project_id);
+  out.field("title", c.title);
+  out.field("content", c.content);
+  out.field("sceneRef", c.scene_ref);
+  out.field("sortOrder", c.sort_order);
+  out.field("nodeType", c.node_type);
+  out.field("parentId", c.parent_id);
+  out.field("collapsed", c.collapsed);
+  out.field("outlineActId", c.outline_act_id);
+  out.field("outlineSceneId", c.outline_scene_id);
+  out.field("createdAt", c.created_at);
+  out.field("updatedAt", c.updated_at);
+  out.end_object();
 }
+
+// The columns in record order into a record (`Text` std::string) or a row (std::string_view).
+template <class C>
+Result<C> read_chapter(const db::Statement& row) {
+  db::RowReader r(row);
+  constexpr bool kViews = std::is_same_v<C, ChapterRow>;
+  auto text = [&](int i) {
+    if constexpr (kViews) {
+      return r.text_view(i);
+    } else {
+      return r.text(i);
+    }
+  };
+  auto optional_text = [&](int i) {
+    if constexpr (kViews) {
+      return r.optional_text_view(i);
+    } else {
+      return r.optional_text(i);
+    }
+  };
+  C c;
+  c.id = text(0);
+  c.project_id = text(1);
+  c.title = text(2);
+  c.content = optional_text(3);
+  const std::optional<std::string_view> scene_ref = r.optional_text_view(4);
+  c.sort_order = r.i32(5);
+  c.node_type = text(6);
+  c.parent_id = optional_text(7);
+  c.collapsed = r.boolean(8);
+  c.outline_act_id = optional_text(9);
+  c.outline_scene_id = optional_text(10);
+  c.created_at = text(11);
+  c.updated_at = text(12);
+  if (r.error()) return *r.error();
+  if (scene_ref) c.scene_ref = parse_chapter_scene_ref_json(*scene_ref);
+  return c;
+}
+
+}  // namespace
+
+void write_json(JsonWriter& out, const Chapter& c) { write_chapter(out, c); }
 
 std::optional<nlohmann::json> parse_chapter_scene_ref_json(std::string_view text) {
   return db::parse_stored_json(text, "chapter scene_ref");
 }
 
-Result<Chapter> chapter_from_row(const db::Statement& row) {
-  db::RowReader r(row);
-  Chapter c;
-  c.id = r.text(0);
-  c.project_id = r.text(1);
-  c.title = r.text(2);
-  c.content = r.optional_text(3);
-  const std::optional<std::string> scene_ref = r.optional_text(4);
-  c.sort_order = r.i32(5);
-  c.node_type = r.text(6);
-  c.parent_id = r.optional_text(7);
-  c.collapsed = r.boolean(8);
-  c.outline_act_id = r.optional_text(9);
-  c.outline_scene_id = r.optional_text(10);
-  c.created_at = r.text(11);
-  c.updated_at = r.text(12);
-  if (r.error()) return *r.error();
-  if (scene_ref) c.scene_ref = parse_chapter_scene_ref_json(*scene_ref);
-  return c;
-}
+Result<Chapter> chapter_from_row(const db::Statement& row) { return read_chapter<Chapter>(row); }
 
 Result<Chapter> chapter_get(sqlite3* db, const std::string& id) {
   return db::query_one<Chapter>(db, sql(kColumns, "FROM chapters WHERE id = ?1"), chapter_from_row, id);
@@ -135,6 +184,30 @@ Result<std::vector<Chapter>> chapter_list_by_project(sqlite3* db, const std::str
   if (!stmt) return fail(stmt.error());
   stmt.value().bind_text(1, project_id);
   return db::collect_rows<Chapter>(stmt.value(), chapter_from_row);
+}
+
+Result<WrittenList<Chapter>> chapter_list_json(sqlite3* db, const std::string& project_id) {
+  auto stmt = db::Statement::prepare(
+      db, sql(kColumns, "FROM chapters WHERE project_id = ?1 ORDER BY sort_order ASC, rowid ASC"));
+  if (!stmt) return fail(stmt.error());
+  stmt.value().bind_text(1, project_id);
+  // The last answer's size, so that a book's list is written into one block without regrowing.
+  static thread_local std::size_t last_size = 0;
+  WrittenList<Chapter> list;
+  list.text.reserve(last_size + last_size / 8);
+  JsonWriter out(list.text);
+  out.begin_array();
+  while (true) {
+    auto more = stmt.value().step();
+    if (!more) return fail(more.error());
+    if (!more.value()) break;
+    auto row = read_chapter<ChapterRow>(stmt.value());
+    if (!row) return fail(row.error());
+    write_chapter(out, row.value());
+  }
+  out.end_array();
+  last_size = list.text.size();
+  return list;
 }
 
 Result<std::vector<std::string>> chapter_descendant_ids(sqlite3* db, const std::string& id) {
@@ -194,14 +267,32 @@ Result<Chapter> chapter_create(sqlite3* db, const CreateChapter& in) {
 }
 
 Result<Chapter> chapter_update(sqlite3* db, const std::string& id, const UpdateChapter& in) {
-  auto stored = chapter_get(db, id);
-  if (!stored) return stored;
-  const Chapter& s = stored.value();
-
-  std::optional<std::string> parent = s.parent_id;
-  if (in.parent_id) parent = in.parent_id->empty() ? std::nullopt : in.parent_id;
-  if (parent && parent != s.parent_id) {
-    if (auto st = check_new_parent(db, s, *parent); !st) return fail(st.error());
+  // A new parent is checked against the stored node first; every other field is merged over the
+  // stored row by the UPDATE itself (a field not given binds NULL and keeps the stored value), and
+  // the row comes back from the same statement, so an autosave of the text reads nothing before.
+  std::optional<std::string> parent;  // none: keep the stored parent
+  bool to_top_level = false;
+  if (in.parent_id) {
+    if (in.parent_id->empty()) {
+      to_top_level = true;
+    } else {
+      auto stored = db::query_one<NodePlace>(
+          db, "SELECT project_id, parent_id FROM chapters WHERE id = ?1",
+          [](const db::Statement& row) -> Result<NodePlace> {
+            db::RowReader r(row);
+            NodePlace place{r.text(0), r.optional_text(1)};
+            if (r.error()) return *r.error();
+            return place;
+          },
+          id);
+      if (!stored) return fail(stored.error());
+      if (*in.parent_id != stored.value().parent_id) {
+        if (auto st = check_new_parent(db, id, stored.value().project_id, *in.parent_id); !st) {
+          return fail(st.error());
+        }
+      }
+      parent = in.parent_id;
+    }
   }
 
   // A scene_ref that is not given keeps the stored text as it is, even one that does not parse.
@@ -209,24 +300,40 @@ Result<Chapter> chapter_update(sqlite3* db, const std::string& id, const UpdateC
   if (in.scene_ref) scene_ref = in.scene_ref->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 
   auto stmt = db::Statement::prepare(
-      db, sql("UPDATE chapters SET title = ?1, content = ?2, scene_ref = COALESCE(?3, scene_ref), sort_order = ?4, "
-              "node_type = ?5, parent_id = ?6, collapsed = ?7, outline_act_id = ?8, outline_scene_id = ?9, "
-              "updated_at = ",
-              sql(kNow, " WHERE id = ?10")));
+      db, sql("UPDATE chapters SET title = COALESCE(?1, title), content = COALESCE(?2, content), "
+              "scene_ref = COALESCE(?3, scene_ref), sort_order = COALESCE(?4, sort_order), "
+              "node_type = COALESCE(?5, node_type), "
+              "parent_id = CASE WHEN ?11 THEN NULL ELSE COALESCE(?6, parent_id) END, "
+              "collapsed = COALESCE(?7, collapsed), outline_act_id = COALESCE(?8, outline_act_id), "
+              "outline_scene_id = COALESCE(?9, outline_scene_id), updated_at = ",
+              sql(kNow, sql(" WHERE id = ?10 RETURNING ", kColumns.substr(7)))));
   if (!stmt) return fail(stmt.error());
   db::Statement& w = stmt.value();
-  w.bind_text(1, in.title.value_or(s.title));
-  bind_optional(w, 2, in.content ? in.content : s.content);
+  bind_optional(w, 1, in.title);
+  bind_optional(w, 2, in.content);
   bind_optional(w, 3, scene_ref);
-  w.bind_int(4, in.sort_order.value_or(s.sort_order));
-  w.bind_text(5, in.node_type.value_or(s.node_type));
+  if (in.sort_order) {
+    w.bind_int(4, *in.sort_order);
+  } else {
+    w.bind_null(4);
+  }
+  bind_optional(w, 5, in.node_type);
   bind_optional(w, 6, parent);
-  w.bind_int(7, in.collapsed.value_or(s.collapsed) ? 1 : 0);
-  bind_optional(w, 8, in.outline_act_id ? in.outline_act_id : s.outline_act_id);
-  bind_optional(w, 9, in.outline_scene_id ? in.outline_scene_id : s.outline_scene_id);
+  if (in.collapsed) {
+    w.bind_int(7, *in.collapsed ? 1 : 0);
+  } else {
+    w.bind_null(7);
+  }
+  bind_optional(w, 8, in.outline_act_id);
+  bind_optional(w, 9, in.outline_scene_id);
   w.bind_text(10, id);
+  w.bind_int(11, to_top_level ? 1 : 0);
+  if (auto st = db::step_one_row(w); !st) return fail(st.error());
+  auto updated = chapter_from_row(w);
+  if (!updated) return updated;
+  // Steps past the returned row, so the change is complete before the answer goes out.
   if (auto st = w.run(); !st) return fail(st.error());
-  return chapter_get(db, id);
+  return updated;
 }
 
 Result<Chapter> chapter_move(sqlite3* db, const std::string& id, const std::optional<std::string>& new_parent_id,
@@ -236,7 +343,7 @@ Result<Chapter> chapter_move(sqlite3* db, const std::string& id, const std::opti
   const Chapter& s = stored.value();
   // An empty new parent is handed to the database as an id, which the foreign key refuses.
   if (new_parent_id) {
-    if (auto st = check_new_parent(db, s, *new_parent_id); !st) return fail(st.error());
+    if (auto st = check_new_parent(db, s.id, s.project_id, *new_parent_id); !st) return fail(st.error());
   }
   // No new parent binds NULL: the top level.
   auto stmt = db::Statement::prepare(db, sql("UPDATE chapters SET parent_id = ?1, sort_order = ?2, updated_at = ",

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 
@@ -75,7 +76,7 @@ struct Chapter {
 
 // The record as the interface reads it: every key present in declared order, null for none,
 // `sceneRef` with its object keys in ascending order.
-nlohmann::ordered_json to_json(const Chapter& chapter);
+void write_json(JsonWriter& out, const Chapter& chapter);
 
 // Parses a stored scene_ref text; a text that does not parse is reported on standard error
 // ("[WARN] Corrupt chapter scene_ref JSON: ...") and gives nothing.
@@ -89,6 +90,9 @@ Result<Chapter> chapter_get(sqlite3* db, const std::string& id);
 
 // Every node of a project at every level, by ascending sort order (ties in insertion order).
 Result<std::vector<Chapter>> chapter_list_by_project(sqlite3* db, const std::string& project_id);
+// The same list written as the JSON array of its records while the rows are read, without a
+// record in between (the Draft tab loads the whole book with its text).
+Result<WrittenList<Chapter>> chapter_list_json(sqlite3* db, const std::string& project_id);
 
 // The ids of every node below a node at any depth, in no particular order; a cycle ends the walk.
 Result<std::vector<std::string>> chapter_descendant_ids(sqlite3* db, const std::string& id);

@@ -104,15 +104,15 @@ std::int32_t count_words(std::string_view text) {
                                                           : static_cast<std::int32_t>(total);
 }
 
-nlohmann::ordered_json to_json(const ChapterSnapshot& s) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = s.id;
-  out["chapterId"] = s.chapter_id;
-  out["content"] = s.content;
-  out["wordCount"] = s.word_count;
-  out["label"] = s.label ? nlohmann::ordered_json(*s.label) : nlohmann::ordered_json(nullptr);
-  out["createdAt"] = s.created_at;
-  return out;
+void write_json(JsonWriter& out, const ChapterSnapshot& s) {
+  out.begin_object();
+  out.field("id", s.id);
+  out.field("chapterId", s.chapter_id);
+  out.field("content", s.content);
+  out.field("wordCount", s.word_count);
+  out.field("label", s.label);
+  out.field("createdAt", s.created_at);
+  out.end_object();
 }
 
 Result<ChapterSnapshot> chapter_snapshot_from_row(const db::Statement& row) {

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 
@@ -39,7 +40,7 @@ struct ChapterSnapshot {
   std::string created_at;
 };
 
-nlohmann::ordered_json to_json(const ChapterSnapshot& snapshot);
+void write_json(JsonWriter& out, const ChapterSnapshot& snapshot);
 
 // The text with every CJK letter and every CJK or full-width punctuation character replaced by a
 // space. Bytes that are not valid UTF-8 are kept as they are.

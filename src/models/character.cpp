@@ -38,17 +38,17 @@ Status run_with_id(sqlite3* db, std::string_view sql, const std::string& value, 
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const Character& c) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = c.id;
-  out["projectId"] = c.project_id;
-  out["payload"] = nlohmann::ordered_json(c.payload);
-  out["seriesId"] = or_null(c.series_id);
-  out["sortOrder"] = or_null(c.sort_order);
-  out["groupName"] = or_null(c.group_name);
-  out["createdAt"] = c.created_at;
-  out["updatedAt"] = c.updated_at;
-  return out;
+void write_json(JsonWriter& out, const Character& c) {
+  out.begin_object();
+  out.field("id", c.id);
+  out.field("projectId", c.project_id);
+  out.field("payload", c.payload);
+  out.field("seriesId", c.series_id);
+  out.field("sortOrder", c.sort_order);
+  out.field("groupName", c.group_name);
+  out.field("createdAt", c.created_at);
+  out.field("updatedAt", c.updated_at);
+  out.end_object();
 }
 
 Result<std::optional<std::string>> project_series_id(sqlite3* db, const std::string& project_id) {

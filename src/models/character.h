@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 
@@ -42,7 +43,7 @@ struct Character {
 };
 
 // The record on the wire: every field in declared order, null where there is no value.
-nlohmann::ordered_json to_json(const Character& character);
+void write_json(JsonWriter& out, const Character& character);
 
 // The series a project's new rows are shared through: none when the project has no series or no
 // row; any other database failure is returned.

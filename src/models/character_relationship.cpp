@@ -27,19 +27,19 @@ Result<std::vector<CharacterRelationship>> list_by(sqlite3* db, std::string_view
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const CharacterRelationship& r) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = r.id;
-  out["projectId"] = r.project_id;
-  out["characterId1"] = r.character_id_1;
-  out["characterId2"] = r.character_id_2;
-  out["type"] = r.type;
-  out["description"] = or_null(r.description);
-  out["dynamics"] = or_null(r.dynamics);
-  out["history"] = or_null(r.history);
-  out["createdAt"] = r.created_at;
-  out["updatedAt"] = r.updated_at;
-  return out;
+void write_json(JsonWriter& out, const CharacterRelationship& r) {
+  out.begin_object();
+  out.field("id", r.id);
+  out.field("projectId", r.project_id);
+  out.field("characterId1", r.character_id_1);
+  out.field("characterId2", r.character_id_2);
+  out.field("type", r.type);
+  out.field("description", r.description);
+  out.field("dynamics", r.dynamics);
+  out.field("history", r.history);
+  out.field("createdAt", r.created_at);
+  out.field("updatedAt", r.updated_at);
+  out.end_object();
 }
 
 Result<CharacterRelationship> character_relationship_from_row(const db::Statement& row) {

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 
@@ -54,7 +55,7 @@ struct CharacterRelationship {
   std::string updated_at;
 };
 
-nlohmann::ordered_json to_json(const CharacterRelationship& relationship);
+void write_json(JsonWriter& out, const CharacterRelationship& relationship);
 
 Result<CharacterRelationship> character_relationship_from_row(const db::Statement& row);
 // The links made in one project (no defined order).

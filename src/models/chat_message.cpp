@@ -30,15 +30,15 @@ ChatMessage from_row(const db::Statement& row) {
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const ChatMessage& m) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = m.id;
-  out["projectId"] = m.project_id;
-  out["role"] = m.role;
-  out["content"] = m.content;
-  out["modelUsed"] = m.model_used ? nlohmann::ordered_json(*m.model_used) : nlohmann::ordered_json(nullptr);
-  out["createdAt"] = m.created_at;
-  return out;
+void write_json(JsonWriter& out, const ChatMessage& m) {
+  out.begin_object();
+  out.field("id", m.id);
+  out.field("projectId", m.project_id);
+  out.field("role", m.role);
+  out.field("content", m.content);
+  out.field("modelUsed", m.model_used);
+  out.field("createdAt", m.created_at);
+  out.end_object();
 }
 
 Result<std::vector<ChatMessage>> chat_messages_list(sqlite3* db, const std::string& project_id) {

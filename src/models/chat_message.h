@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 
@@ -34,7 +35,7 @@ struct ChatMessage {
 };
 
 // {id, projectId, role, content, modelUsed, createdAt}, null for no model.
-nlohmann::ordered_json to_json(const ChatMessage& message);
+void write_json(JsonWriter& out, const ChatMessage& message);
 
 // The project's messages, oldest first; empty for a project without any (or no such project).
 Result<std::vector<ChatMessage>> chat_messages_list(sqlite3* db, const std::string& project_id);

@@ -49,18 +49,18 @@ std::vector<std::string> parse_dismissals(const std::optional<std::string>& text
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const ConsistencyItem& item) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = item.id;
-  out["projectId"] = item.project_id;
-  out["category"] = item.category;
-  out["title"] = item.title;
-  out["content"] = item.content;
-  out["reference"] = or_null(item.reference);
-  out["seriesId"] = or_null(item.series_id);
-  out["createdAt"] = item.created_at;
-  out["updatedAt"] = item.updated_at;
-  return out;
+void write_json(JsonWriter& out, const ConsistencyItem& item) {
+  out.begin_object();
+  out.field("id", item.id);
+  out.field("projectId", item.project_id);
+  out.field("category", item.category);
+  out.field("title", item.title);
+  out.field("content", item.content);
+  out.field("reference", item.reference);
+  out.field("seriesId", item.series_id);
+  out.field("createdAt", item.created_at);
+  out.field("updatedAt", item.updated_at);
+  out.end_object();
 }
 
 Result<ConsistencyItem> consistency_item_from_row(const db::Statement& row) {

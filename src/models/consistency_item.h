@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 
@@ -51,7 +52,7 @@ struct ConsistencyItem {
   std::string updated_at;
 };
 
-nlohmann::ordered_json to_json(const ConsistencyItem& item);
+void write_json(JsonWriter& out, const ConsistencyItem& item);
 
 Result<ConsistencyItem> consistency_item_from_row(const db::Statement& row);
 Result<ConsistencyItem> consistency_item_get(sqlite3* db, const std::string& id);

@@ -74,16 +74,6 @@ std::vector<std::string> read_dismissals(const std::optional<std::string>& text)
   return out;
 }
 
-nlohmann::ordered_json json_or_null(const std::optional<nlohmann::json>& value) {
-  if (!value) return nullptr;
-  return nlohmann::ordered_json(*value);
-}
-
-nlohmann::ordered_json text_or_null(const std::optional<std::string>& value) {
-  if (!value) return nullptr;
-  return *value;
-}
-
 Result<std::vector<Project>> collect(db::Statement& stmt) { return db::collect_rows<Project>(stmt, project_from_row); }
 
 // One of the three shared tables: make the project's own shared rows private, then copy in the
@@ -104,27 +94,27 @@ Status leave_table(sqlite3* db, const std::string& project_id, const std::string
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const Project& p) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = p.id;
-  out["title"] = p.title;
-  out["idea"] = text_or_null(p.idea);
-  out["style"] = json_or_null(p.style);
-  out["outline"] = json_or_null(p.outline);
-  out["provider"] = p.provider;
-  out["ollamaModel"] = text_or_null(p.ollama_model);
-  out["milestones"] = json_or_null(p.milestones);
-  out["author"] = text_or_null(p.author);
-  out["publisher"] = text_or_null(p.publisher);
-  out["frontMatter"] = text_or_null(p.front_matter);
-  out["acknowledgements"] = text_or_null(p.acknowledgements);
-  out["deletedAt"] = text_or_null(p.deleted_at);
-  out["selectedCharacterId"] = text_or_null(p.selected_character_id);
-  out["consistencyDismissals"] = p.consistency_dismissals;
-  out["seriesId"] = text_or_null(p.series_id);
-  out["createdAt"] = p.created_at;
-  out["updatedAt"] = p.updated_at;
-  return out;
+void write_json(JsonWriter& out, const Project& p) {
+  out.begin_object();
+  out.field("id", p.id);
+  out.field("title", p.title);
+  out.field("idea", p.idea);
+  out.field("style", p.style);
+  out.field("outline", p.outline);
+  out.field("provider", p.provider);
+  out.field("ollamaModel", p.ollama_model);
+  out.field("milestones", p.milestones);
+  out.field("author", p.author);
+  out.field("publisher", p.publisher);
+  out.field("frontMatter", p.front_matter);
+  out.field("acknowledgements", p.acknowledgements);
+  out.field("deletedAt", p.deleted_at);
+  out.field("selectedCharacterId", p.selected_character_id);
+  out.field("consistencyDismissals", p.consistency_dismissals);
+  out.field("seriesId", p.series_id);
+  out.field("createdAt", p.created_at);
+  out.field("updatedAt", p.updated_at);
+  out.end_object();
 }
 
 Result<Project> project_from_row(const db::Statement& row) {

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 
@@ -72,7 +73,7 @@ struct UpdateProject {
 
 // The record as the page reads it: every field in declared order under its camelCase name, null for
 // no value, the JSON fields as values (not texts).
-nlohmann::ordered_json to_json(const Project& project);
+void write_json(JsonWriter& out, const Project& project);
 
 // The select list every project read uses; project_from_row reads its columns by position.
 inline constexpr std::string_view kProjectColumns =

@@ -265,24 +265,24 @@ Result<std::string> write_clone(sqlite3* db, const CloneProjectInput& in, const 
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const CloneProjectResult& r) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["project"] = to_json(r.project);
-  out["characterCount"] = r.character_count;
-  out["worldbuildingCount"] = r.worldbuilding_count;
-  out["consistencyCount"] = r.consistency_count;
-  out["relationshipCount"] = r.relationship_count;
-  out["timelineCount"] = r.timeline_count;
-  out["chapterCount"] = r.chapter_count;
-  return out;
+void write_json(JsonWriter& out, const CloneProjectResult& r) {
+  out.begin_object();
+  out.field("project", r.project);
+  out.field("characterCount", r.character_count);
+  out.field("worldbuildingCount", r.worldbuilding_count);
+  out.field("consistencyCount", r.consistency_count);
+  out.field("relationshipCount", r.relationship_count);
+  out.field("timelineCount", r.timeline_count);
+  out.field("chapterCount", r.chapter_count);
+  out.end_object();
 }
 
-nlohmann::ordered_json to_json(const PopulateOutlineResult& r) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["characterCount"] = r.character_count;
-  out["worldbuildingCount"] = r.worldbuilding_count;
-  out["consistencyCount"] = r.consistency_count;
-  return out;
+void write_json(JsonWriter& out, const PopulateOutlineResult& r) {
+  out.begin_object();
+  out.field("characterCount", r.character_count);
+  out.field("worldbuildingCount", r.worldbuilding_count);
+  out.field("consistencyCount", r.consistency_count);
+  out.end_object();
 }
 
 Result<CloneProjectResult> project_clone(sqlite3* db, const CloneProjectInput& input) {

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 #include "models/project.h"
@@ -87,8 +88,8 @@ struct PopulateOutlineResult {
   std::int64_t consistency_count = 0;
 };
 
-nlohmann::ordered_json to_json(const CloneProjectResult& result);
-nlohmann::ordered_json to_json(const PopulateOutlineResult& result);
+void write_json(JsonWriter& out, const CloneProjectResult& result);
+void write_json(JsonWriter& out, const PopulateOutlineResult& result);
 
 // Creates the next book from the source project (in the trash or not) in one transaction: the
 // project row, then the chosen copies with new ids. With sharing on, the two books share the

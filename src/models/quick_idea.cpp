@@ -31,15 +31,15 @@ Result<std::vector<QuickIdea>> collect(db::Statement& stmt) {
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const QuickIdea& q) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = q.id;
-  out["projectId"] = q.project_id ? nlohmann::ordered_json(*q.project_id) : nlohmann::ordered_json(nullptr);
-  out["content"] = q.content;
-  out["ideaType"] = q.idea_type;
-  out["triaged"] = q.triaged;
-  out["createdAt"] = q.created_at;
-  return out;
+void write_json(JsonWriter& out, const QuickIdea& q) {
+  out.begin_object();
+  out.field("id", q.id);
+  out.field("projectId", q.project_id);
+  out.field("content", q.content);
+  out.field("ideaType", q.idea_type);
+  out.field("triaged", q.triaged);
+  out.field("createdAt", q.created_at);
+  out.end_object();
 }
 
 Result<QuickIdea> quick_idea_from_row(const db::Statement& row) {

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 
@@ -47,7 +48,7 @@ struct UpdateQuickIdea {
 
 // The record in declared order: id, projectId (null without a project), content, ideaType,
 // triaged, createdAt.
-nlohmann::ordered_json to_json(const QuickIdea& idea);
+void write_json(JsonWriter& out, const QuickIdea& idea);
 
 // Maps one row of the select list "id, project_id, content, idea_type, triaged, created_at".
 Result<QuickIdea> quick_idea_from_row(const db::Statement& row);

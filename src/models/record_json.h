@@ -1,17 +1,11 @@
 #pragma once
-// Small pieces shared by the records' to_json: optional values written as null.
+// Small pieces shared by the records: reading a stored JSON column.
 
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
 namespace tallowind::models {
-
-// The value, or null when there is none.
-template <class T>
-nlohmann::ordered_json or_null(const std::optional<T>& value) {
-  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
 
 // Parses a stored JSON column that reads as an empty object when it does not parse. The fault is
 // written to standard error as "[WARN] Corrupt {what} (id will follow): {parser error} (id {id})";

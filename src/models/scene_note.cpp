@@ -25,17 +25,17 @@ void bind_optional(db::Statement& stmt, int index, const std::optional<std::stri
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const SceneNote& n) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = n.id;
-  out["projectId"] = n.project_id;
-  out["chapterId"] = n.chapter_id ? nlohmann::ordered_json(*n.chapter_id) : nlohmann::ordered_json(nullptr);
-  out["content"] = n.content;
-  out["noteType"] = n.note_type;
-  out["resolved"] = n.resolved;
-  out["createdAt"] = n.created_at;
-  out["updatedAt"] = n.updated_at;
-  return out;
+void write_json(JsonWriter& out, const SceneNote& n) {
+  out.begin_object();
+  out.field("id", n.id);
+  out.field("projectId", n.project_id);
+  out.field("chapterId", n.chapter_id);
+  out.field("content", n.content);
+  out.field("noteType", n.note_type);
+  out.field("resolved", n.resolved);
+  out.field("createdAt", n.created_at);
+  out.field("updatedAt", n.updated_at);
+  out.end_object();
 }
 
 Result<SceneNote> scene_note_from_row(const db::Statement& row) {

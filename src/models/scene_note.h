@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 
@@ -48,7 +49,7 @@ struct SceneNote {
   std::string updated_at;
 };
 
-nlohmann::ordered_json to_json(const SceneNote& note);
+void write_json(JsonWriter& out, const SceneNote& note);
 
 // Maps a row of the eight columns in record order.
 Result<SceneNote> scene_note_from_row(const db::Statement& row);

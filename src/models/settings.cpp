@@ -40,26 +40,26 @@ std::optional<float> merge_override(std::optional<float> stored, std::optional<f
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const Settings& s) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["theme"] = s.theme;
-  out["editorFont"] = s.editor_font;
-  out["editorFontSize"] = s.editor_font_size;
-  out["autosaveIntervalSeconds"] = s.autosave_interval_seconds;
-  out["defaultAiProvider"] = s.default_ai_provider;
-  out["ollamaUrl"] = s.ollama_url;
-  out["ollamaModel"] = s.ollama_model;
-  out["startMaximized"] = s.start_maximized;
-  out["uiFontSize"] = s.ui_font_size;
-  out["dailyWordGoal"] = s.daily_word_goal;
-  out["typewriterMode"] = s.typewriter_mode;
-  out["aiTimeoutSeconds"] = s.ai_timeout_seconds;
-  out["aiTemperatureOverride"] = s.ai_temperature_override ? f32_json(*s.ai_temperature_override) : nullptr;
-  out["aiTopP"] = s.ai_top_p ? f32_json(*s.ai_top_p) : nullptr;
-  out["onboardingCompleted"] = s.onboarding_completed;
-  out["createdAt"] = s.created_at;
-  out["updatedAt"] = s.updated_at;
-  return out;
+void write_json(JsonWriter& out, const Settings& s) {
+  out.begin_object();
+  out.field("theme", s.theme);
+  out.field("editorFont", s.editor_font);
+  out.field("editorFontSize", s.editor_font_size);
+  out.field("autosaveIntervalSeconds", s.autosave_interval_seconds);
+  out.field("defaultAiProvider", s.default_ai_provider);
+  out.field("ollamaUrl", s.ollama_url);
+  out.field("ollamaModel", s.ollama_model);
+  out.field("startMaximized", s.start_maximized);
+  out.field("uiFontSize", s.ui_font_size);
+  out.field("dailyWordGoal", s.daily_word_goal);
+  out.field("typewriterMode", s.typewriter_mode);
+  out.field("aiTimeoutSeconds", s.ai_timeout_seconds);
+  out.field("aiTemperatureOverride", s.ai_temperature_override);
+  out.field("aiTopP", s.ai_top_p);
+  out.field("onboardingCompleted", s.onboarding_completed);
+  out.field("createdAt", s.created_at);
+  out.field("updatedAt", s.updated_at);
+  out.end_object();
 }
 
 Result<Settings> settings_from_row(const db::Statement& row) {

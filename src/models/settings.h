@@ -9,6 +9,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 
@@ -63,7 +64,7 @@ struct UpdateSettings {
 
 // The record as compact JSON: every field in declared order under its camelCase name, the
 // overrides in their shortest 32-bit form or null.
-nlohmann::ordered_json to_json(const Settings& settings);
+void write_json(JsonWriter& out, const Settings& settings);
 
 // Maps a row of settings_get's select list; a value of the wrong kind fails the read.
 Result<Settings> settings_from_row(const db::Statement& row);

@@ -26,18 +26,17 @@ std::optional<std::string> json_text(const std::optional<nlohmann::json>& value)
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const StoryCompass& c) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = c.id;
-  out["projectId"] = c.project_id;
-  out["theme"] = or_null(c.theme);
-  out["centralConflict"] = or_null(c.central_conflict);
-  out["worldRules"] = c.world_rules ? nlohmann::ordered_json(*c.world_rules) : nlohmann::ordered_json(nullptr);
-  out["characterGoals"] =
-      c.character_goals ? nlohmann::ordered_json(*c.character_goals) : nlohmann::ordered_json(nullptr);
-  out["createdAt"] = c.created_at;
-  out["updatedAt"] = c.updated_at;
-  return out;
+void write_json(JsonWriter& out, const StoryCompass& c) {
+  out.begin_object();
+  out.field("id", c.id);
+  out.field("projectId", c.project_id);
+  out.field("theme", c.theme);
+  out.field("centralConflict", c.central_conflict);
+  out.field("worldRules", c.world_rules);
+  out.field("characterGoals", c.character_goals);
+  out.field("createdAt", c.created_at);
+  out.field("updatedAt", c.updated_at);
+  out.end_object();
 }
 
 Result<StoryCompass> story_compass_from_row(const db::Statement& row) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 
@@ -40,7 +41,7 @@ struct StoryCompass {
   std::string updated_at;
 };
 
-nlohmann::ordered_json to_json(const StoryCompass& compass);
+void write_json(JsonWriter& out, const StoryCompass& compass);
 
 Result<StoryCompass> story_compass_from_row(const db::Statement& row);
 // The project's compass, or none.

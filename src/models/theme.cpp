@@ -33,17 +33,17 @@ Result<std::int32_t> next_sort_order(sqlite3* db, const std::string& project_id)
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const Theme& t) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = t.id;
-  out["projectId"] = t.project_id;
-  out["name"] = t.name;
-  out["description"] = or_null(t.description);
-  out["color"] = t.color;
-  out["sortOrder"] = t.sort_order;
-  out["createdAt"] = t.created_at;
-  out["updatedAt"] = t.updated_at;
-  return out;
+void write_json(JsonWriter& out, const Theme& t) {
+  out.begin_object();
+  out.field("id", t.id);
+  out.field("projectId", t.project_id);
+  out.field("name", t.name);
+  out.field("description", t.description);
+  out.field("color", t.color);
+  out.field("sortOrder", t.sort_order);
+  out.field("createdAt", t.created_at);
+  out.field("updatedAt", t.updated_at);
+  out.end_object();
 }
 
 Result<Theme> theme_from_row(const db::Statement& row) {

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 
@@ -50,7 +51,7 @@ struct Theme {
 
 inline constexpr std::string_view kDefaultThemeColor = "#6366f1";
 
-nlohmann::ordered_json to_json(const Theme& theme);
+void write_json(JsonWriter& out, const Theme& theme);
 
 Result<Theme> theme_from_row(const db::Statement& row);
 // The project's themes by sort order, then name.

@@ -69,20 +69,20 @@ Result<std::int32_t> next_sort_order(sqlite3* db, const std::string& project_id)
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const TimelineEvent& e) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = e.id;
-  out["projectId"] = e.project_id;
-  out["title"] = e.title;
-  out["description"] = or_null(e.description);
-  out["eventDate"] = or_null(e.event_date);
-  out["mode"] = e.mode;
-  out["linkedChapterId"] = or_null(e.linked_chapter_id);
-  out["linkedCharacterId"] = or_null(e.linked_character_id);
-  out["sortOrder"] = e.sort_order;
-  out["createdAt"] = e.created_at;
-  out["updatedAt"] = e.updated_at;
-  return out;
+void write_json(JsonWriter& out, const TimelineEvent& e) {
+  out.begin_object();
+  out.field("id", e.id);
+  out.field("projectId", e.project_id);
+  out.field("title", e.title);
+  out.field("description", e.description);
+  out.field("eventDate", e.event_date);
+  out.field("mode", e.mode);
+  out.field("linkedChapterId", e.linked_chapter_id);
+  out.field("linkedCharacterId", e.linked_character_id);
+  out.field("sortOrder", e.sort_order);
+  out.field("createdAt", e.created_at);
+  out.field("updatedAt", e.updated_at);
+  out.end_object();
 }
 
 Result<TimelineEvent> timeline_event_from_row(const db::Statement& row) {

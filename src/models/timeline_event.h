@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 
@@ -60,7 +61,7 @@ struct TimelineEvent {
   std::string updated_at;
 };
 
-nlohmann::ordered_json to_json(const TimelineEvent& event);
+void write_json(JsonWriter& out, const TimelineEvent& event);
 
 Result<TimelineEvent> timeline_event_from_row(const db::Statement& row);
 Result<TimelineEvent> timeline_event_get(sqlite3* db, const std::string& id);

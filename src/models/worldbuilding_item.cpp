@@ -32,17 +32,17 @@ Result<std::vector<WorldbuildingItem>> list(sqlite3* db, const std::string& sql,
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const WorldbuildingItem& item) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = item.id;
-  out["projectId"] = item.project_id;
-  out["type"] = item.type;
-  out["name"] = item.name;
-  out["data"] = nlohmann::ordered_json(item.data);
-  out["seriesId"] = or_null(item.series_id);
-  out["createdAt"] = item.created_at;
-  out["updatedAt"] = item.updated_at;
-  return out;
+void write_json(JsonWriter& out, const WorldbuildingItem& item) {
+  out.begin_object();
+  out.field("id", item.id);
+  out.field("projectId", item.project_id);
+  out.field("type", item.type);
+  out.field("name", item.name);
+  out.field("data", item.data);
+  out.field("seriesId", item.series_id);
+  out.field("createdAt", item.created_at);
+  out.field("updatedAt", item.updated_at);
+  out.end_object();
 }
 
 Result<WorldbuildingItem> worldbuilding_item_from_row(const db::Statement& row) {

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "common/record_descriptor.h"
 #include "common/result.h"
 
@@ -47,7 +48,7 @@ struct WorldbuildingItem {
   std::string updated_at;
 };
 
-nlohmann::ordered_json to_json(const WorldbuildingItem& item);
+void write_json(JsonWriter& out, const WorldbuildingItem& item);
 
 Result<WorldbuildingItem> worldbuilding_item_from_row(const db::Statement& row);
 // The project's own items of one type, by name.

@@ -25,6 +25,7 @@
 #include "app/menu.h"
 #include "app/permissions.h"
 #include "assets/asset_table.h"
+#include "common/allocator.h"
 #include "bridge/core.h"
 #include "platform/gtk/probe.h"
 #include "platform/http_answer.h"
@@ -241,6 +242,25 @@ class WindowHost : public app::Frame,
 
 // ---------------------------------------------------------------- window and web view
 
+namespace {
+
+// Whether the machine has a GPU the web engine can render with: a DRM render node.
+bool has_gpu_render_node() {
+  GDir* dri = g_dir_open("/dev/dri", 0, nullptr);
+  if (dri == nullptr) return false;
+  bool found = false;
+  while (const char* name = g_dir_read_name(dri)) {
+    if (g_str_has_prefix(name, "renderD")) {
+      found = true;
+      break;
+    }
+  }
+  g_dir_close(dri);
+  return found;
+}
+
+}  // namespace
+
 void WindowHost::create_window() {
   const app::WindowSpec& main_window = state_.config.window;
   const std::filesystem::path data = state_.data_dir.value();
@@ -274,6 +294,11 @@ void WindowHost::create_window() {
   webkit_settings_set_enable_developer_extras(settings, probe::enabled());
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, probe::enabled());
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // Without a GPU the engine's compositing runs on software OpenGL, which makes the first paint
+  // later and every process larger than painting without it; the page has no 3D or video to gain.
+  if (!has_gpu_render_node()) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
                                        "user-content-manager", content, nullptr));
@@ -685,6 +710,7 @@ void reap_previous_helpers() {
 }  // namespace
 
 int start_application() {
+  keep_freed_memory();
   on_main_thread();  // remember which thread is the main one
   signal(SIGPIPE, SIG_IGN);
   g_set_prgname("tallowind");  // the window class the desktop entry names

@@ -20,6 +20,7 @@
 
 #include "app/app_config.h"
 #include "app/updater.h"
+#include "common/allocator.h"
 #include "platform/testhost/test_host.h"
 
 namespace {
@@ -70,6 +71,7 @@ tallowind::Result<std::optional<tallowind::app::UpdaterOptions>> read_options(in
 }  // namespace
 
 int main(int argc, char** argv) {
+  tallowind::keep_freed_memory();
   if (sodium_init() < 0) {
     std::fprintf(stderr, "testhost: no random source\n");
     return 1;

@@ -53,7 +53,8 @@ TEST(AssetTable, KeysFollowTheBuildNaming) {
   }
   for (const char* fixed : {"/index.html", "/theme-init.js", "/favicon.svg"}) EXPECT_TRUE(table().contains(fixed));
   EXPECT_FALSE(key_with_prefix("/assets/opendyslexic-latin-400-normal-", ".woff2").empty());
-  EXPECT_FALSE(key_with_prefix("/assets/opendyslexic-latin-400-normal-", ".woff").empty());
+  // The web view reads the .woff2; no .woff copy of the font is built or embedded.
+  for (const auto& entry : table().entries()) EXPECT_FALSE(std::string(entry.key).ends_with(".woff")) << entry.key;
 }
 
 TEST(AssetTable, UnknownKeyHasNoAsset) { EXPECT_FALSE(table().get_asset("/nope.js").has_value()); }
@@ -104,7 +105,6 @@ TEST(Serve, ThemeScriptKeepsItsCrlfLineEndings) {
 TEST(Serve, FontsAndStyleSheetHaveTheirMediaTypes) {
   for (const auto& [key, type] : std::vector<std::pair<std::string, std::string>>{
            {key_with_prefix("/assets/opendyslexic-latin-400-normal-", ".woff2"), "application/font-woff"},
-           {key_with_prefix("/assets/opendyslexic-latin-400-normal-", ".woff"), "application/font-woff"},
            {key_with_prefix("/assets/index-", ".css"), "text/css"},
            {key_with_prefix("/assets/index-", ".js"), "text/javascript"}}) {
     ASSERT_FALSE(key.empty());

@@ -86,5 +86,61 @@ TEST_F(StatementHelpers, QueriesMapTheirRowsAndReportTheLibrarysText) {
   EXPECT_EQ(refused.error(), "bad row");
 }
 
+// Statements are kept per connection and handed out again: a kept statement comes back reset
+// with its bindings cleared, a text in use inside its own loop gets a second statement, a schema
+// change is picked up, and closing the connection finalizes what is kept.
+TEST_F(StatementHelpers, KeptStatementsAreReusedCleanAndSafely) {
+  ASSERT_TRUE(run(conn.get(), "INSERT INTO t VALUES (1, 'one'), (2, 'two')").ok());
+  constexpr std::string_view kByKey = "SELECT coalesce(v, 'none') FROM t WHERE n IS ?1";
+  const std::size_t before = kept_statement_count(conn.get());
+  {
+    auto first = Statement::prepare(conn.get(), kByKey);
+    ASSERT_TRUE(first.ok());
+    first.value().bind_int(1, 1);
+    ASSERT_TRUE(first.value().step().value());  // left mid-way, still bound
+  }
+  {
+    // The same text again: reset, bindings cleared (?1 is NULL, so no row).
+    auto again = Statement::prepare(conn.get(), kByKey);
+    ASSERT_TRUE(again.ok());
+    EXPECT_FALSE(again.value().step().value());
+  }
+  EXPECT_EQ(kept_statement_count(conn.get()), before + 1);
+
+  // The same text inside its own loop: each row of the outer query looks up its own key.
+  auto outer = Statement::prepare(conn.get(), "SELECT n FROM t ORDER BY n");
+  ASSERT_TRUE(outer.ok());
+  std::string seen;
+  while (outer.value().step().value()) {
+    auto a = Statement::prepare(conn.get(), kByKey);
+    auto b = Statement::prepare(conn.get(), kByKey);
+    ASSERT_TRUE(a.ok() && b.ok());
+    a.value().bind_int(1, outer.value().column_int64(0));
+    b.value().bind_int(1, 3 - outer.value().column_int64(0));
+    ASSERT_TRUE(a.value().step().value() && b.value().step().value());
+    seen += a.value().column_text(0) + "/" + b.value().column_text(0) + " ";
+  }
+  EXPECT_EQ(seen, "one/two two/one ");
+  EXPECT_EQ(kept_statement_count(conn.get()), before + 2);
+
+  // A column added after the statement was kept is seen by the kept statement.
+  const std::string all = "SELECT * FROM t WHERE n = 1";
+  EXPECT_EQ(query_one<int>(conn.get(), all, [](const Statement& row) -> Result<int> {
+              return sqlite3_column_count(row.handle());
+            }).value(),
+            2);
+  tallowind::testing::must_exec(conn.get(), "ALTER TABLE t ADD COLUMN w");
+  EXPECT_EQ(query_one<int>(conn.get(), all, [](const Statement& row) -> Result<int> {
+              return sqlite3_column_count(row.handle());
+            }).value(),
+            3);
+
+  // Closing finalizes the kept statements: the connection really closes (no zombie left).
+  sqlite3* raw = conn.release();
+  release_statements(raw);
+  EXPECT_EQ(kept_statement_count(raw), 0u);
+  EXPECT_EQ(sqlite3_close(raw), SQLITE_OK);
+}
+
 }  // namespace
 }  // namespace tallowind::db
