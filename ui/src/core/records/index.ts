@@ -5,7 +5,7 @@
 import type { AnswerRecordName, InputRecordFields } from "../commands.generated";
 import type { Chapter, SceneNote } from "./chapters";
 import type { CustomFont } from "./custom-fonts";
-import type { MoveResult } from "./move-files";
+import type { MoveInspection, MoveManifest, MoveResult } from "./move-files";
 import type { CloneProjectInput, CloneProjectResult } from "./project-batches";
 import type { ProjectStats } from "./project-stats";
 import type { CreateProject, Project, UpdateProject } from "./projects";
@@ -17,6 +17,8 @@ export interface AnswerRecords {
   Chapter: Chapter;
   CloneProjectResult: CloneProjectResult;
   CustomFont: CustomFont;
+  MoveInspection: MoveInspection;
+  MoveManifest: MoveManifest;
   MoveResult: MoveResult;
   Project: Project;
   ProjectStats: ProjectStats;
