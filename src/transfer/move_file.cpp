@@ -224,6 +224,11 @@ Result<MoveManifest> export_move_file(app::AppState& app, db::DbState& db, const
   if (!app.data_dir) return fail("Failed to resolve app data dir: " + app.data_dir.error());
   const fs::path& data_dir = app.data_dir.value();
   const std::string app_version(app.config.version);
+  const fs::path destination(dest_path);
+  // The save dialog answers full paths; a relative one would land wherever the process happens to run.
+  if (!destination.is_absolute() || destination.filename().empty()) {
+    return fail("Could not create the file: the destination is not a full file path");
+  }
   auto held = db.lock();
   if (!held) return fail(held.error());
 
@@ -259,7 +264,6 @@ Result<MoveManifest> export_move_file(app::AppState& app, db::DbState& db, const
   manifest.database_bytes = ec ? 0 : db_size;
   if (manifest.database_bytes > kMaxDatabaseBytes) return fail(std::string(kDatabaseTooLarge));
 
-  const fs::path destination(dest_path);
   const fs::path partial = partial_path_for(destination);
   leftovers.partial = partial;
   if (auto st = write_archive(partial, manifest, snapshot, fonts); !st) return fail(st.error());

@@ -177,7 +177,9 @@ TEST(OpenMoveFile, EachFaultHasItsText) {
       EXPECT_TRUE(opened.ok()) << c.name << ": " << opened.error();
     } else {
       EXPECT_FALSE(opened.ok()) << c.name;
-      if (!opened.ok()) EXPECT_EQ(opened.error(), c.expected) << c.name;
+      if (!opened.ok()) {
+        EXPECT_EQ(opened.error(), c.expected) << c.name;
+      }
     }
   }
 }
