@@ -404,6 +404,13 @@ struct Applying {
   }
 
   std::optional<std::vector<db::KeptSetting>> succeeded(std::vector<db::KeptSetting> kept, const std::string& backup) {
+    // Written back here already, while the staging folder still holds the values: the start
+    // writes them again after the migrations, but a start cut off before that must not lose them.
+    if (!kept.empty()) {
+      auto placed = db::open_connection(data_dir / db::kDatabaseFileName);
+      if (placed) (void)restore_machine_local_settings(placed.value().get(), kept);
+    }
+    move_step("apply:kept");
     copy_staged_fonts(data_dir);
     move_step("apply:fonts");
     std::optional<std::string> backup_file;

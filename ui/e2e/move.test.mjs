@@ -40,7 +40,9 @@ after(async () => {
 async function openSettings(opened, host) {
   await opened.page.goto(`${host.url}settings`);
   assert.equal(await waitForStart(opened.page), "frame");
-  await opened.page.getByRole("region", { name: "Move to Another Computer" }).waitFor();
+  const region = opened.page.getByRole("region", { name: "Move to Another Computer" });
+  await region.waitFor();
+  await region.scrollIntoViewIfNeeded();
   return opened;
 }
 

@@ -171,7 +171,7 @@ TEST_F(MoveCrash, KilledAtAnyPointTheDataIsOldOrImportedNeverAMix) {
       {Phase::staging, "stage:checked"},     {Phase::staging, "stage:ready"},
       {Phase::applying, "apply:recorded"},   {Phase::applying, "apply:set-aside"},
       {Phase::applying, "apply:logs-moved"}, {Phase::applying, "apply:placed"},
-      {Phase::applying, "apply:fonts"},      {Phase::applying, "apply:recorded-result"},
+      {Phase::applying, "apply:kept"},       {Phase::applying, "apply:fonts"},      {Phase::applying, "apply:recorded-result"},
   };
 
   // How long each phase takes unhindered, to spread the random kills over it.

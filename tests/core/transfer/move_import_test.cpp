@@ -44,7 +44,7 @@ TEST_F(MoveStaging, HostileAndDamagedFilesAreRefusedAndLeaveNoStaging) {
   small.font_bytes = 1000;
   small.font_entries = 3;
   small.total_font_bytes = 2500;
-  small.database_bytes = plain_db().size();
+  small.database_bytes = 1 << 22;
   const std::string font(1000, 'f');
   std::string corrupt_crc_db = plain_db();
   struct Case {
@@ -67,7 +67,7 @@ TEST_F(MoveStaging, HostileAndDamagedFilesAreRefusedAndLeaveNoStaging) {
       {"two databases", plain_db(), {{"tallowind.db", plain_db()}}, std::string(kDamaged)},
       {"one font name twice", plain_db(), {{"fonts/A.ttf", "a"}, {"fonts/A.ttf", "b"}}, std::string(kDamaged)},
       {"a font one byte over", plain_db(), {{"fonts/A.ttf", font + "x"}}, std::string(kTooLarge)},
-      {"a database one byte over", plain_db() + std::string(1, '\0'), {}, std::string(kTooLarge)},
+      {"a database one byte over", std::string((1 << 22) + 1, '\0'), {}, std::string(kTooLarge)},
       {"more fonts than allowed", plain_db(),
        {{"fonts/A.ttf", "a"}, {"fonts/B.ttf", "b"}, {"fonts/C.ttf", "c"}, {"fonts/D.ttf", "d"}},
        std::string(kTooLarge)},
@@ -256,7 +256,7 @@ void stop_hook(std::string_view step) {
 }
 
 TEST_F(MoveApplying, AnApplyCutOffAtAnyStepIsFinishedAtTheNextStart) {
-  for (const char* step : {"apply:recorded", "apply:set-aside", "apply:logs-moved", "apply:placed", "apply:fonts",
+  for (const char* step : {"apply:recorded", "apply:set-aside", "apply:logs-moved", "apply:placed", "apply:kept", "apply:fonts",
                            "apply:recorded-result"}) {
     SCOPED_TRACE(step);
     fs::remove_all(data());
