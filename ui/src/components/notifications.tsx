@@ -17,6 +17,10 @@ export const notify = {
   message: (text: string, options?: NoticeOptions) => void toast(text, options),
   /** A notice that something worked. */
   success: (text: string, options?: NoticeOptions) => void toast.success(text, options),
+  /** A notice that tells something without good or bad news. */
+  info: (text: string, options?: NoticeOptions) => void toast.info(text, options),
+  /** A notice that something worked only in part, or needs a second look. */
+  warning: (text: string, options?: NoticeOptions) => void toast.warning(text, options),
   /** A notice that something failed. */
   error: (text: string, options?: NoticeOptions) => void toast.error(text, options),
   /** Takes every notice down at once. */

@@ -5,6 +5,7 @@ import type { AnswerRecordName, InputRecordFields } from "./commands.generated";
 import type { AnswerRecords, InputRecords, OpenRecord } from "./records";
 import type { Project } from "./records/projects";
 import type { QuickIdea } from "./records/quick-ideas";
+import type { StoryCompass } from "./records/story-compass";
 
 type Equal<A, B> = (<T>() => T extends A ? 1 : 2) extends <T>() => T extends B ? 1 : 2 ? true : false;
 function expectType<T extends true>(): T | undefined {
@@ -17,7 +18,9 @@ export async function answers(): Promise<void> {
   const projects = await callCommand("list_projects");
   expectType<Equal<typeof projects, Project[]>>();
   const compass = await callCommand("get_story_compass", { projectId: "p" });
-  expectType<Equal<typeof compass, OpenRecord | null>>();
+  expectType<Equal<typeof compass, StoryCompass | null>>();
+  const logs = await callCommand("list_ai_logs", { projectId: "p" });
+  expectType<Equal<typeof logs, OpenRecord[]>>();
   const deleted = await callCommand("delete_project", { id: "p" });
   expectType<Equal<typeof deleted, null>>();
   const fontData = await callCommand("get_custom_font_data", { fileName: "a.ttf" });

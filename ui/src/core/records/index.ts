@@ -4,6 +4,9 @@
 // here refines the fields the core reads (each interface extends its generated `<Name>Fields`).
 import type { AnswerRecordName, InputRecordFields } from "../commands.generated";
 import type { Chapter, SceneNote } from "./chapters";
+import type { Character, CharacterRelationship, CreateCharacter } from "./characters";
+import type { ChatMessage } from "./chat-messages";
+import type { ConsistencyItem, CreateConsistencyItem, UpdateConsistencyItem } from "./consistency-items";
 import type { CustomFont } from "./custom-fonts";
 import type { MoveInspection, MoveManifest, MoveResult } from "./move-files";
 import type { CloneProjectInput, CloneProjectResult } from "./project-batches";
@@ -11,11 +14,19 @@ import type { ProjectStats } from "./project-stats";
 import type { CreateProject, Project, UpdateProject } from "./projects";
 import type { CreateQuickIdea, QuickIdea, UpdateQuickIdea } from "./quick-ideas";
 import type { Settings } from "./settings";
+import type { StoryCompass, UpsertStoryCompass } from "./story-compass";
+import type { Theme } from "./themes";
+import type { CreateTimelineEvent, TimelineEvent, UpdateTimelineEvent } from "./timeline-events";
+import type { WorldbuildingItem } from "./worldbuilding-items";
 
 /** The answer records written so far, by their declared name. */
 export interface AnswerRecords {
   Chapter: Chapter;
+  Character: Character;
+  CharacterRelationship: CharacterRelationship;
+  ChatMessage: ChatMessage;
   CloneProjectResult: CloneProjectResult;
+  ConsistencyItem: ConsistencyItem;
   CustomFont: CustomFont;
   MoveInspection: MoveInspection;
   MoveManifest: MoveManifest;
@@ -25,15 +36,25 @@ export interface AnswerRecords {
   QuickIdea: QuickIdea;
   SceneNote: SceneNote;
   Settings: Settings;
+  StoryCompass: StoryCompass;
+  Theme: Theme;
+  TimelineEvent: TimelineEvent;
+  WorldbuildingItem: WorldbuildingItem;
 }
 
 /** The input records refined so far, by their declared name. */
 export interface InputRecords {
   CloneProjectInput: CloneProjectInput;
+  CreateCharacter: CreateCharacter;
+  CreateConsistencyItem: CreateConsistencyItem;
   CreateProject: CreateProject;
   CreateQuickIdea: CreateQuickIdea;
+  UpdateConsistencyItem: UpdateConsistencyItem;
   UpdateProject: UpdateProject;
   UpdateQuickIdea: UpdateQuickIdea;
+  CreateTimelineEvent: CreateTimelineEvent;
+  UpdateTimelineEvent: UpdateTimelineEvent;
+  UpsertStoryCompass: UpsertStoryCompass;
 }
 
 /** A record whose interface is not written yet: its fields are there, their types unknown. */

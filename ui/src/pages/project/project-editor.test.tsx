@@ -123,6 +123,6 @@ test("the import greeting opens once with its counts and leaves the address", as
 });
 
 test("tabs still to come show a placeholder", async () => {
-  renderAt("/project/p1?tab=chat");
-  expect(await screen.findByTestId("tab-chat-placeholder")).toBeTruthy();
+  renderAt("/project/p1?tab=review");
+  expect(await screen.findByTestId("tab-review-placeholder")).toBeTruthy();
 });

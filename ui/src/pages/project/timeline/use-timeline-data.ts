@@ -1,0 +1,139 @@
+// What the Timeline tab reads and writes: the events, binder nodes and characters of one project,
+// and the saving, deleting, reordering and syncing of events. An answer that arrives after the
+// workspace moved to another book is dropped, so one book's records never show in another's tab.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { notify } from "../../../components/notifications";
+import { callCommand } from "../../../core/commands";
+import type { Chapter } from "../../../core/records/chapters";
+import type { TimelineEvent } from "../../../core/records/timeline-events";
+import { characterChoices, createInput, reorderedSortOrders, updateInput, type CharacterChoice, type EventForm } from "./timeline-events";
+import { syncNotice, syncTimeline } from "./timeline-sync";
+
+export function useTimelineData(projectId: string) {
+  const [events, setEvents] = useState<TimelineEvent[]>([]);
+  const [nodes, setNodes] = useState<Chapter[]>([]);
+  const [characters, setCharacters] = useState<CharacterChoice[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [syncing, setSyncing] = useState(false);
+  const current = useRef(projectId);
+  current.current = projectId;
+
+  const load = useCallback(async (forProject: string) => {
+    try {
+      const [loadedEvents, loadedNodes, loadedCharacters] = await Promise.all([
+        callCommand("list_timeline_events", { projectId: forProject }),
+        callCommand("list_chapters", { projectId: forProject }),
+        callCommand("list_characters", { projectId: forProject }),
+      ]);
+      if (current.current !== forProject) return;
+      setEvents(loadedEvents);
+      setNodes(loadedNodes);
+      setCharacters(characterChoices(loadedCharacters));
+    } catch (error) {
+      if (current.current !== forProject) return;
+      console.error("Failed to load timeline:", error);
+      notify.error("Failed to load timeline");
+    } finally {
+      if (current.current === forProject) setLoading(false);
+    }
+  }, []);
+
+  useEffect(() => {
+    // Another book shows nothing of the previous one while its own records load.
+    setEvents([]);
+    setNodes([]);
+    setCharacters([]);
+    setLoading(true);
+    void load(projectId);
+  }, [projectId, load]);
+
+  const reload = useCallback(() => load(current.current), [load]);
+
+  /** Saves the dialog's form; answers whether it was saved. */
+  const save = useCallback(
+    async (form: EventForm, editing: TimelineEvent | null): Promise<boolean> => {
+      const forProject = current.current;
+      try {
+        if (editing) {
+          await callCommand("update_timeline_event", { id: editing.id, input: updateInput(form) });
+          notify.success("Event updated");
+        } else {
+          await callCommand("create_timeline_event", { input: createInput(forProject, form) });
+          notify.success("Event created");
+        }
+      } catch (error) {
+        console.error("Failed to save timeline event:", error);
+        notify.error(`Failed to save event: ${error instanceof Error ? error.message : String(error)}`);
+        return false;
+      }
+      await load(forProject);
+      return true;
+    },
+    [load],
+  );
+
+  const remove = useCallback(
+    async (event: TimelineEvent) => {
+      if (!window.confirm(`Delete "${event.title}"?`)) return;
+      try {
+        await callCommand("delete_timeline_event", { id: event.id });
+        notify.success("Event deleted");
+      } catch (error) {
+        console.error("Failed to delete event:", error);
+        notify.error("Failed to delete event");
+        return;
+      }
+      await load(event.projectId);
+    },
+    [load],
+  );
+
+  /** Moves an event to where another stands, shown at once and saved event by event. */
+  const reorder = useCallback(
+    async (movedId: string, overId: string) => {
+      const forProject = current.current;
+      const changes = reorderedSortOrders(events, movedId, overId);
+      if (changes.length === 0) return;
+      const orderOf = new Map(changes.map((c) => [c.id, c.sortOrder]));
+      setEvents((old) =>
+        old.map((e) => ({ ...e, sortOrder: orderOf.get(e.id) ?? e.sortOrder })).sort((a, b) => a.sortOrder - b.sortOrder),
+      );
+      try {
+        for (const change of changes) {
+          await callCommand("update_timeline_event", { id: change.id, input: { sortOrder: change.sortOrder } });
+        }
+      } catch (error) {
+        console.error("Failed to save the new order:", error);
+        notify.error("Failed to save the new order");
+      }
+      await load(forProject);
+    },
+    [events, load],
+  );
+
+  const sync = useCallback(async () => {
+    const forProject = current.current;
+    setSyncing(true);
+    try {
+      const counts = await syncTimeline(forProject, {
+        listEvents: () => callCommand("list_timeline_events", { projectId: forProject }),
+        listChapters: () => callCommand("list_chapters", { projectId: forProject }),
+        getOutline: async () => (await callCommand("get_project", { id: forProject })).outline,
+        listWorldItems: () => callCommand("list_worldbuilding_items", { projectId: forProject }),
+        createEvent: (input) => callCommand("create_timeline_event", { input }),
+      });
+      const notice = syncNotice(counts);
+      if (notice.kind === "info") notify.info(notice.text);
+      else notify.success(notice.text);
+      await load(forProject);
+    } catch (error) {
+      console.error("Timeline sync failed:", error);
+      // A fault of the interface itself says what it is; a failed command gets the fixed text.
+      notify.error(error instanceof Error ? error.message : "Timeline sync failed");
+    } finally {
+      setSyncing(false);
+    }
+  }, [load]);
+
+  return { events, nodes, characters, loading, syncing, reload, save, remove, reorder, sync };
+}
