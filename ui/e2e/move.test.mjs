@@ -129,15 +129,17 @@ test("files that are not move files, or are damaged, are refused with their text
   await page.getByText("This is not a Tallowind move file, or it is damaged.").waitFor();
   assert.equal(await page.getByRole("dialog").count(), 0);
 
-  // A cancelled open dialog does nothing at all.
-  await card(page).getByRole("button", { name: "Import from another computer" }).click();
-  await card(page).getByRole("button", { name: "Import from another computer" }).waitFor();
-  assert.equal(await page.getByRole("dialog").count(), 0);
-
   // An export into a folder that is not there says why.
   await source.control("dialog", { answer: join(files, "missing", "x.tallowind-move") });
   await card(page).getByRole("button", { name: "Export everything" }).click();
   await page.getByText("Could not create the file: No such file or directory").waitFor();
+
+  // A cancelled open dialog (no answer queued) does nothing at all.
+  await card(page).getByRole("button", { name: "Import from another computer" }).click();
+  await page.waitForFunction(() =>
+    [...document.querySelectorAll("button")].some((b) => b.textContent === "Import from another computer" && !b.disabled),
+  );
+  assert.equal(await page.getByRole("dialog").count(), 0);
 });
 
 test("the card and its dialogs in dark", async () => {
