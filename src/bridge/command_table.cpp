@@ -23,6 +23,8 @@
 #include "models/quick_idea.h"
 #include "models/scene_note.h"
 #include "models/settings.h"
+#include "transfer/move_file.h"
+#include "transfer/move_import.h"
 
 namespace tallowind::bridge {
 
@@ -134,6 +136,10 @@ constexpr std::initializer_list<CommandEntry> kCommands = {
     command<"list_ai_logs", &models::ai_logs_list>(),
     command<"create_ai_log", &models::ai_log_create>(),
     // Data exchange
+    command<"export_move_file", &transfer::export_move_file>(),
+    command<"inspect_move_file", &transfer::inspect_move_file>(),
+    command<"stage_move_import", &transfer::stage_move_import>(),
+    command<"take_move_result", &transfer::take_move_result>(),
 };
 
 }  // namespace

@@ -74,17 +74,6 @@ Result<fs::path> fonts_dir(const app::AppState& state) {
   return dir;
 }
 
-std::optional<std::string> is_valid_font_file_name(std::string_view name) {
-  if (name.empty()) return std::nullopt;
-  // A NUL would cut the name short where it becomes a path.
-  if (name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos) return std::nullopt;
-  if (name.find("..") != std::string_view::npos) return std::nullopt;
-  // With no separator left, the only names that are not one plain component are "." and "..".
-  if (name == ".") return std::nullopt;
-  if (!accepted_extension(lower_extension(fs::path(std::string(name))))) return std::nullopt;
-  return std::string(name);
-}
-
 std::string font_family_name(std::string_view file_name) {
   std::string stem = fs::path(std::string(file_name)).stem().native();
   if (stem.empty() || !is_valid_text(stem)) return "Custom Font";

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/font_file_name.h"
 #include "common/json_writer.h"
 #include "common/result.h"
 
@@ -34,9 +35,8 @@ struct CustomFont {
 // The fonts folder, created with any missing parents when it does not exist.
 Result<std::filesystem::path> fonts_dir(const app::AppState& state);
 
-// The name when it may name a font in the fonts folder: one plain name without "/", "\", ":",
-// "..", or NUL, ending in .ttf, .otf, .woff or .woff2 (any letter case); otherwise nothing.
-std::optional<std::string> is_valid_font_file_name(std::string_view name);
+// The file-name rule of the fonts folder (common/font_file_name.h).
+using tallowind::is_valid_font_file_name;
 
 // The display name of a font file: its stem with every "-" and "_" made a space.
 std::string font_family_name(std::string_view file_name);

@@ -40,6 +40,17 @@ Result<Connection> open_connection(const std::filesystem::path& file) {
   return db;
 }
 
+namespace {
+
+Result<Connection> open_and_migrate(const std::filesystem::path& file) {
+  auto db = open_connection(file);
+  if (!db) return fail(db.error());
+  if (auto st = run_migrations(db.value().get()); !st) return fail(st.error());
+  return db;
+}
+
+}  // namespace
+
 Result<Connection> open_database(const Result<std::filesystem::path>& data_dir, const MoveHooks& move) {
   if (!data_dir) return fail(data_dir.error());
   const std::filesystem::path& folder = data_dir.value();
@@ -51,9 +62,15 @@ Result<Connection> open_database(const Result<std::filesystem::path>& data_dir, 
   std::optional<std::vector<KeptSetting>> kept;
   if (move.apply_staged_move) kept = move.apply_staged_move(folder, SCHEMA_VERSION);
 
-  auto db = open_connection(folder / kDatabaseFileName);
+  auto db = open_and_migrate(folder / kDatabaseFileName);
+  // An imported file that cannot be opened or migrated gives way to the one it replaced.
+  if (!db && kept && move.undo_applied_move) {
+    if (auto undone = move.undo_applied_move(folder, db.error()); undone) {
+      kept.reset();
+      db = open_and_migrate(folder / kDatabaseFileName);
+    }
+  }
   if (!db) return fail(db.error());
-  if (auto st = run_migrations(db.value().get()); !st) return fail(st.error());
 
   // This computer's own settings go back into an imported row; a failure does not stop the start.
   if (kept && move.restore_machine_local_settings) {

@@ -44,8 +44,7 @@ struct KeptSetting {
   SqlValue value;
 };
 
-// Where a staged move import joins the start. Both are empty until the move feature provides
-// them; an empty hook does nothing.
+// Where a staged move import joins the start; an empty hook does nothing.
 struct MoveHooks {
   // Applies a ready staged import to the data folder before the file is opened. Never fails the
   // start. Gives nothing when no import was applied, else this computer's kept settings values.
@@ -53,6 +52,9 @@ struct MoveHooks {
       apply_staged_move;
   // Writes the kept values into the imported settings row; a failure is reported, not fatal.
   std::function<Status(sqlite3* db, const std::vector<KeptSetting>& kept)> restore_machine_local_settings;
+  // Puts the replaced file back when the imported one cannot be opened or migrated (`why`), so the
+  // start goes on with the writer's former projects.
+  std::function<Status(const std::filesystem::path& data_dir, const std::string& why)> undo_applied_move;
 };
 
 // Opens a connection to `file` with the application's flags and pragmas, without migrating.

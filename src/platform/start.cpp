@@ -1,10 +1,27 @@
 #include "platform/start.h"
 
+#include <iostream>
+#include <memory>
 #include <utility>
+
+#include "transfer/move_file.h"
+#include "transfer/move_import.h"
 
 namespace tallowind::platform {
 
-db::MoveHooks app_move_hooks() { return {}; }
+db::MoveHooks app_move_hooks() {
+  // What the apply hook did, for the undo hook of the same start.
+  auto applied = std::make_shared<transfer::AppliedMove>();
+  db::MoveHooks hooks;
+  hooks.apply_staged_move = [applied](const std::filesystem::path& dir, int version) {
+    return transfer::apply_staged_move(dir, version, applied.get());
+  };
+  hooks.restore_machine_local_settings = &transfer::restore_machine_local_settings;
+  hooks.undo_applied_move = [applied](const std::filesystem::path& dir, const std::string& why) {
+    return transfer::undo_applied_move(dir, *applied, why);
+  };
+  return hooks;
+}
 
 Result<app::InstanceLock> lock_data_folder(const app::AppState& state) {
   if (!state.data_dir.ok()) return fail(state.data_dir.error());
@@ -12,7 +29,17 @@ Result<app::InstanceLock> lock_data_folder(const app::AppState& state) {
 }
 
 Result<std::shared_ptr<db::DbState>> open_app_database(const app::AppState& state) {
-  auto connection = db::open_database(state.data_dir, app_move_hooks());
+  // Alone over the folder: no other process has it, so its files may be replaced and swept.
+  const bool alone = state.instance_lock == nullptr || state.instance_lock->try_exclusive();
+  db::MoveHooks hooks;
+  if (alone) {
+    hooks = app_move_hooks();
+    if (state.data_dir) transfer::sweep_export_snapshots(state.data_dir.value());
+  } else if (state.data_dir && transfer::staged_move_waiting(state.data_dir.value())) {
+    std::cerr << "[move] Tallowind is running elsewhere: the staged import waits for the next start\n" << std::flush;
+  }
+  auto connection = db::open_database(state.data_dir, hooks);
+  if (alone && state.instance_lock != nullptr) state.instance_lock->share();
   if (!connection) return fail(connection.error());
   return std::make_shared<db::DbState>(std::move(connection).value());
 }

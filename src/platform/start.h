@@ -14,7 +14,8 @@
 
 namespace tallowind::platform {
 
-// Where a staged move import joins the start. Empty until the move feature fills it.
+// Where a staged move import joins the start: apply it, keep this computer's settings, and put the
+// replaced database back when the imported one cannot be opened.
 db::MoveHooks app_move_hooks();
 
 // Takes the data folder's lock file, held shared for the life of the process; fails with the
@@ -22,7 +23,9 @@ db::MoveHooks app_move_hooks();
 Result<app::InstanceLock> lock_data_folder(const app::AppState& state);
 
 // Opens "tallowind.db" in the data folder with the application's move hooks: the staged move first,
-// then open, migrations and repair, then this computer's kept settings restored.
+// then open, migrations and repair, then this computer's kept settings restored. The move is
+// applied (and cut-off export snapshots swept) only while this process holds the data folder's
+// lock alone; otherwise a staged import waits for a later start.
 Result<std::shared_ptr<db::DbState>> open_app_database(const app::AppState& state);
 
 // What a started host holds until it ends: the lock and the database state.

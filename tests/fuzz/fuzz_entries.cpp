@@ -94,13 +94,16 @@ Harness& harness() {
 
 bool reaches_network(std::string_view name) { return name.find("proxy") != std::string_view::npos; }
 
+// Writes a file wherever its argument names (the move export): not for random paths.
+bool writes_anywhere(std::string_view name) { return name == "export_move_file"; }
+
 }  // namespace
 
 void call_body(std::string_view data) {
   if (data.empty()) return;
   const auto& decls = bridge::kCommandDecls;
   const std::string_view name = decls[static_cast<unsigned char>(data[0]) % decls.size()].name;
-  if (reaches_network(name)) return;
+  if (reaches_network(name) || writes_anywhere(name)) return;
   Harness& h = harness();
   int answers = 0;
   bridge::Reply reply;

@@ -22,8 +22,9 @@ class Host {
   // keep-alive connections before it ends.
   agent = new Agent({ keepAlive: true });
 
-  async start({ args = [] } = {}) {
-    this.dataHome = mkdtempSync(join(tmpdir(), "tallowind-e2e-"));
+  async start({ args = [], dataHome } = {}) {
+    this.args = args;
+    this.dataHome = dataHome ?? mkdtempSync(join(tmpdir(), "tallowind-e2e-"));
     this.child = spawn(testhostPath, args, {
       env: { ...process.env, XDG_DATA_HOME: this.dataHome },
       stdio: ["pipe", "pipe", "inherit"],
@@ -104,14 +105,24 @@ class Host {
     return JSON.parse(res.body.toString());
   }
 
-  async stop() {
+  async stop({ keepData = false } = {}) {
     const child = this.child;
     if (!child) return;
     this.child = null;
     this.agent.destroy();
     child.stdin.end();
     await new Promise((r) => (child.exitCode !== null || child.signalCode !== null ? r() : child.once("exit", r)));
-    rmSync(this.dataHome, { recursive: true, force: true });
+    if (!keepData) rmSync(this.dataHome, { recursive: true, force: true });
+  }
+
+  /**
+   * Ends the host and starts it again on the same data folder, as the application restarts (a new
+   * address and token: pages must log in again). Close the pages' contexts first.
+   */
+  async restart() {
+    await this.stop({ keepData: true });
+    this.agent = new Agent({ keepAlive: true });
+    await this.start({ args: this.args, dataHome: this.dataHome });
   }
 }
 
@@ -224,7 +235,7 @@ export function usePages(hostOptions = {}, setup = async () => {}) {
 }
 
 /** A page logged in to the host, collecting console errors and policy violations. */
-async function openApp(chrome, host, { colorScheme = "light" } = {}) {
+export async function openApp(chrome, host, { colorScheme = "light" } = {}) {
   const context = chrome.track(
     await chrome.browser.newContext({ viewport: { width: 1280, height: 800 }, colorScheme }),
   );

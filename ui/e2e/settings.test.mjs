@@ -277,7 +277,7 @@ test("the page in light and dark", async () => {
     await combo(page, "Typewriter Scroll").selectOption("On");
     await page.getByRole("region", { name: "Unsaved settings" }).waitFor();
     await screenshot(page, `settings-${colorScheme}`);
-    await page.getByText("Version ", { exact: false }).scrollIntoViewIfNeeded();
+    await page.getByText(/^Version /).scrollIntoViewIfNeeded();
     await screenshot(page, `settings-${colorScheme}-provider`);
     assert.deepEqual(problems, []);
   }

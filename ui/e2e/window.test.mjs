@@ -330,6 +330,35 @@ test("restart starts the program anew in the same process; the page's storage su
   assert.equal(code, 0, app.stderr().slice(-2000));
 });
 
+test("a move file staged in the window is applied by its restart and announced", { skip, timeout: 180000 }, async () => {
+  const dataHome = dataFolder();
+  const moveFile = join(dataHome, "All.tallowind-move");
+  const app = startWindow(dataHome);
+  await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
+  await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
+  await callFrom(app, "update_settings", { updates: { onboardingCompleted: true } });
+  await callFrom(app, "create_project", { input: { title: "Carried over" } });
+  const manifest = JSON.parse(await callFrom(app, "export_move_file", { destPath: moveFile }));
+  assert.equal(manifest.projects, 1);
+  // Written after the export: the import replaces it, and the backup keeps it.
+  await callFrom(app, "create_project", { input: { title: "Written after the export" } });
+  assert.equal(JSON.parse(await callFrom(app, "stage_move_import", { path: moveFile })).projects, 1);
+  await app.evaluate(
+    "setTimeout(() => fetch('/__ipc/frame%2Fprocess_restart', { method: 'POST', body: '{}' }).catch(() => null), 200), true",
+  );
+  await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
+  await app.until("document.body.innerText.includes('Moved in: 1 project, 0 chapters, 0 characters.')", (shown) => shown);
+  const titles = JSON.parse(await callFrom(app, "list_projects")).map((p) => p.title);
+  assert.deepEqual(titles, ["Carried over"]);
+  const folder = join(dataHome, "app.tallowind.desktop");
+  assert.ok(readdirSync(folder).some((n) => /^tallowind\.db\.before-move-\d{8}-\d{6}$/.test(n)));
+  assert.equal(existsSync(join(folder, "pending-move")), false);
+  await app.click("file");
+  await app.click("quit");
+  const { code } = await app.exited;
+  assert.equal(code, 0, app.stderr().slice(-2000));
+});
+
 test(
   "a start whose database cannot be opened exits with 101",
   { skip, timeout: 60000 },

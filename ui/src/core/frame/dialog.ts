@@ -16,3 +16,15 @@ export interface OpenFileOptions {
 export function openFileDialog({ title, filters = [] }: OpenFileOptions): Promise<string | null> {
   return invoke<string | null>("frame/dialog_open", { title, filters, multiple: false });
 }
+
+export interface SaveFileOptions {
+  title: string;
+  /** The suggested file name or path. */
+  defaultPath?: string;
+  filters?: FileFilter[];
+}
+
+/** Asks where to save a file; the chosen path, or null when the dialog was cancelled. */
+export function saveFileDialog({ title, defaultPath = "", filters = [] }: SaveFileOptions): Promise<string | null> {
+  return invoke<string | null>("frame/dialog_save", { title, defaultPath, filters });
+}

@@ -8,7 +8,7 @@ import type { Character, CharacterRelationship, CreateCharacter } from "./charac
 import type { ChatMessage } from "./chat-messages";
 import type { ConsistencyItem, CreateConsistencyItem, UpdateConsistencyItem } from "./consistency-items";
 import type { CustomFont } from "./custom-fonts";
-import type { MoveResult } from "./move-files";
+import type { MoveInspection, MoveManifest, MoveResult } from "./move-files";
 import type { CloneProjectInput, CloneProjectResult } from "./project-batches";
 import type { ProjectStats } from "./project-stats";
 import type { CreateProject, Project, UpdateProject } from "./projects";
@@ -29,6 +29,8 @@ export interface AnswerRecords {
   CloneProjectResult: CloneProjectResult;
   ConsistencyItem: ConsistencyItem;
   CustomFont: CustomFont;
+  MoveInspection: MoveInspection;
+  MoveManifest: MoveManifest;
   MoveResult: MoveResult;
   Project: Project;
   ProjectStats: ProjectStats;

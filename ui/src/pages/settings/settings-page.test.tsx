@@ -71,7 +71,9 @@ test("shows the stored values and the version, with no unsaved bar", async () =>
   expect(select("Editor Font").value).toBe("monospace");
   await screen.findByText("Version 1.4.30 — A desktop fiction writing platform with local AI integration.");
   expect(bar()).toBeNull();
-  expect(screen.getByTestId("move-card-slot").childElementCount).toBe(0);
+  // The move card stands right after the AI Provider card.
+  const cards = screen.getAllByRole("region").map((r) => r.getAttribute("aria-label"));
+  expect(cards.indexOf("Move to Another Computer")).toBe(cards.indexOf("AI Provider") + 1);
 });
 
 test("a failed load says so once and never offers to save", async () => {

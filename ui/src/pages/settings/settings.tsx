@@ -4,6 +4,7 @@ import { Save } from "lucide-react";
 import { Button } from "../../components/ui/button";
 import { AiProviderCard } from "./ai-provider-card";
 import { AppearanceCard } from "./appearance-card";
+import { MoveCard } from "./move-card";
 import { SettingsCard } from "./settings-layout";
 import { useSettingsPage, type SettingsPageState } from "./use-settings-page";
 
@@ -44,8 +45,7 @@ export function SettingsPage() {
           <h1 className="font-serif text-3xl font-semibold tracking-tight">Settings</h1>
           <AppearanceCard state={state} />
           <AiProviderCard state={state} />
-          {/* The card for moving everything to another computer takes this place. */}
-          <div data-testid="move-card-slot" className="contents" />
+          <MoveCard />
           <SettingsCard title="About Tallowind Desktop">
             <p className="text-sm text-muted-foreground">
               {`Version ${state.version} — A desktop fiction writing platform with local AI integration.`}
