@@ -22,5 +22,8 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
+    // A guard against a test that hangs, not a speed limit: screen tests that render a whole dialog
+    // take several seconds when the machine is busy with other work.
+    testTimeout: 30_000,
   },
 });
