@@ -11,6 +11,7 @@
 #include "models/character.h"
 #include "models/character_relationship.h"
 #include "models/consistency_item.h"
+#include "models/export_history.h"
 #include "models/story_compass.h"
 #include "models/theme.h"
 #include "models/timeline_event.h"
@@ -134,6 +135,8 @@ constexpr std::initializer_list<CommandEntry> kCommands = {
     command<"list_ai_logs", &models::ai_logs_list>(),
     command<"create_ai_log", &models::ai_log_create>(),
     // Data exchange
+    command<"list_exports", &models::export_list>(),
+    command<"create_export", &models::export_create>(),
 };
 
 }  // namespace
