@@ -8,6 +8,7 @@ import type { Character, CharacterRelationship } from "./characters";
 import type { ChatMessage } from "./chat-messages";
 import type { ConsistencyItem, CreateConsistencyItem, UpdateConsistencyItem } from "./consistency-items";
 import type { CustomFont } from "./custom-fonts";
+import type { CreateExportHistory, ExportHistory } from "./export-history";
 import type { MoveResult } from "./move-files";
 import type { CloneProjectInput, CloneProjectResult } from "./project-batches";
 import type { ProjectStats } from "./project-stats";
@@ -28,6 +29,7 @@ export interface AnswerRecords {
   CloneProjectResult: CloneProjectResult;
   ConsistencyItem: ConsistencyItem;
   CustomFont: CustomFont;
+  ExportHistory: ExportHistory;
   MoveResult: MoveResult;
   Project: Project;
   ProjectStats: ProjectStats;
@@ -44,6 +46,7 @@ export interface AnswerRecords {
 export interface InputRecords {
   CloneProjectInput: CloneProjectInput;
   CreateConsistencyItem: CreateConsistencyItem;
+  CreateExportHistory: CreateExportHistory;
   CreateProject: CreateProject;
   CreateQuickIdea: CreateQuickIdea;
   UpdateConsistencyItem: UpdateConsistencyItem;
