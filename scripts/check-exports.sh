@@ -7,7 +7,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-for tool in epubcheck soffice pdftotext; do
+for tool in epubcheck java soffice pdftotext; do
   command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install epubcheck libreoffice-writer-nogui poppler-utils)"; exit 2; }
 done
 
@@ -27,7 +27,8 @@ expect_text() {
 }
 
 for epub in "$samples"/*.epub; do
-  if epubcheck -q "$epub" >"$work/epubcheck.log" 2>&1; then
+  # Debian installs epubcheck as an executable jar; run it through java so binfmt is not needed.
+  if java -jar "$(command -v epubcheck)" -q "$epub" >"$work/epubcheck.log" 2>&1; then
     pass "epubcheck $(basename "$epub")"
   else
     fail "epubcheck $(basename "$epub")"
