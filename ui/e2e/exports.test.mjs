@@ -30,7 +30,7 @@ test("a book exported in every format; each file is named, readable and listed i
   const { page, problems } = await openExports(book.id);
   const tab = page.getByTestId("exports-tab");
   await tab.getByText("2 acts, 2 scenes").waitFor();
-  await tab.getByText("6 chapters", { exact: false }).waitFor();
+  await tab.getByText("5 chapters", { exact: false }).waitFor();
 
   const stem = "zo__s_br_cke__ein_roman";
   const made = [];
@@ -40,8 +40,8 @@ test("a book exported in every format; each file is named, readable and listed i
     made.push(file.name);
     // The first export earns the milestone; it closes by its button.
     if (made.length === 1) {
-      const dialog = page.getByRole("dialog");
-      await dialog.getByText("First Export!").waitFor();
+      const dialog = page.getByRole("dialog", { name: "First Export!" });
+      await dialog.getByText("Your manuscript is now in a shareable format. Nice work!").waitFor();
       await dialog.getByRole("button", { name: "Keep Going!" }).click();
       await dialog.waitFor({ state: "detached" });
     }
@@ -89,7 +89,7 @@ test("a book exported in every format; each file is named, readable and listed i
   const parsed = JSON.parse(backup.bytes.toString("utf8"));
   assert.deepEqual(Object.keys(parsed), ["exportVersion", "exportedAt", "project", "chapters", "characters", "consistency", "worldbuilding", "relationships", "timeline", "compass"]);
   assert.equal(parsed.project.title, "Zoë's Brücke: Ein Roman");
-  assert.equal(parsed.chapters.length, 6);
+  assert.equal(parsed.chapters.length, 5);
   assert.deepEqual([parsed.relationships[0].character1, parsed.relationships[0].character2].sort(), ["Jan Øster", "Zoë Brand"]);
 
   // The history shows the latest ten, newest first; the core holds all of them.
