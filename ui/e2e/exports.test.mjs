@@ -133,5 +133,7 @@ test("cards without content are disabled with their hints; screenshots light and
     await app.page.getByTestId("export-history").waitFor();
     await app.page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running"));
     await screenshot(app.page, `exports-${colorScheme}`);
+    await app.page.getByTestId("export-history").scrollIntoViewIfNeeded();
+    await screenshot(app.page, `exports-history-${colorScheme}`);
   }
 });
