@@ -32,6 +32,7 @@ describe("exportFileStem", () => {
     ["", "tallowind"],
     ["Ærø Öl", "_r___l"],
     ["ABC123", "abc123"],
+    ["Book 📖", "book__"],
   ])("%j gives %j", (title, stem) => {
     expect(exportFileStem(title)).toBe(stem);
   });

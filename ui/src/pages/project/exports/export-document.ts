@@ -100,7 +100,7 @@ export const PRESET_KEYS = Object.keys(manuscriptPresets) as PresetKey[];
 
 /** The title as a file-name stem: every character but an ASCII letter or digit made "_", lower case. */
 export function exportFileStem(title: string | null | undefined): string {
-  return (title || "tallowind").replace(/[^A-Za-z0-9]/g, "_").toLowerCase();
+  return (title || "tallowind").replace(/[^A-Za-z0-9]/gu, "_").toLowerCase();
 }
 
 export type ExportKind = "outline" | "manuscript" | "characters";
