@@ -11,6 +11,7 @@
 #include "models/character.h"
 #include "models/character_relationship.h"
 #include "models/consistency_item.h"
+#include "models/export_history.h"
 #include "models/story_compass.h"
 #include "models/theme.h"
 #include "models/timeline_event.h"
@@ -140,6 +141,8 @@ constexpr std::initializer_list<CommandEntry> kCommands = {
     command<"inspect_move_file", &transfer::inspect_move_file>(),
     command<"stage_move_import", &transfer::stage_move_import>(),
     command<"take_move_result", &transfer::take_move_result>(),
+    command<"list_exports", &models::export_list>(),
+    command<"create_export", &models::export_create>(),
 };
 
 }  // namespace

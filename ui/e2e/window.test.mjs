@@ -374,3 +374,41 @@ test(
     assert.match(app.stderr(), /error while running the setup hook: .*file is not a database/);
   },
 );
+
+test("an export saved through the save dialog is recorded; a cancelled one is not", { skip, timeout: 120000 }, async () => {
+  const app = startWindow(dataFolder());
+  await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
+  await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
+  const book = JSON.parse(await callFrom(app, "create_project", { input: { title: "Fähre" } }));
+  await callFrom(app, "create_chapter", { input: { projectId: book.id, title: "Eins", content: "Über den Fluss." } });
+  await app.evaluate(`history.pushState(null, '', '/project/${book.id}?tab=exports'), dispatchEvent(new PopStateEvent('popstate')), true`);
+  const exportButton = "[...document.querySelectorAll('button')].find((b) => b.textContent === 'Export Manuscript')";
+  await app.until(`(${exportButton})?.disabled === false`, (ready) => ready);
+
+  const folder = dataFolder();
+  const target = join(folder, "saved.docx");
+  await app.command(`dialog ${target}`, /^dialog queued$/);
+  await app.evaluate(`(${exportButton}).click(), true`);
+  const recorded = async () => JSON.parse(await callFrom(app, "list_exports", { projectId: book.id }));
+  const end = Date.now() + 20000;
+  while ((await recorded()).length === 0 && Date.now() < end) await sleep(200);
+  const [entry] = await recorded();
+  assert.equal(entry.filePath, "f_hre_manuscript.docx");
+  assert.equal(readFileSync(target).subarray(0, 2).toString(), "PK");
+  await app.until("document.body.innerText.includes('Manuscript exported')", (shown) => shown);
+  await app.evaluate("[...document.querySelectorAll('button')].find((b) => b.textContent === 'Keep Going!')?.click(), true");
+
+  await app.command("dialog-cancel", /^dialog queued$/);
+  await app.until(`(${exportButton})?.disabled === false`, (ready) => ready);
+  await app.evaluate(`(${exportButton}).click(), true`);
+  // The button is free again once the frame reported the cancelled save.
+  await sleep(300);
+  await app.until(`(${exportButton})?.disabled === false`, (ready) => ready);
+  assert.equal((await recorded()).length, 1);
+  assert.deepEqual(readdirSync(folder), ["saved.docx"]);
+
+  await app.click("file");
+  await app.click("quit");
+  const { code } = await app.exited;
+  assert.equal(code, 0, app.stderr().slice(-2000));
+});

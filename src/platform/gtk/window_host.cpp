@@ -54,6 +54,15 @@ constexpr const char* kDeliverFunction =
 
 bool is_own_address(std::string_view uri) { return uri.substr(0, kOrigin.size()) == kOrigin; }
 
+// An object address ("blob:") the page of our origin made.
+bool is_own_object_address(std::string_view uri) {
+  constexpr std::string_view kBlob = "blob:";
+  return uri.substr(0, kBlob.size()) == kBlob && is_own_address(uri.substr(kBlob.size()));
+}
+
+// How a download ended, as the page reads it from the "download-ended" event.
+constexpr const char* kDownloadEndedEvent = "download-ended";
+
 bool on_main_thread() {
   static const std::thread::id main_id = std::this_thread::get_id();
   return std::this_thread::get_id() == main_id;
@@ -174,6 +183,9 @@ class WindowHost : public app::Frame,
 
   // --- app::Frame
   void open_url(const std::string& url, std::function<void(Status)> done) override;
+  // A download of the page: the save dialog suggests the page's file name; the page hears how it
+  // ended (saved, cancelled or failed with the system's text) through "download-ended".
+  void start_download(WebKitDownload* download);
   void choose_path(const app::DialogOptions& options, std::function<void(std::optional<std::string>)> done) override;
   void request_exit(int code) override;
   Status restart() override;
@@ -274,6 +286,10 @@ void WindowHost::create_window() {
   g_object_unref(manager);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_set_spell_checking_enabled(context, TRUE);
+  g_signal_connect(context, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* d, gpointer self) {
+                     static_cast<WindowHost*>(self)->start_download(d);
+                   }),
+                   this);
   webkit_web_context_register_uri_scheme(
       context, kScheme,
       [](WebKitURISchemeRequest* req, gpointer self) { static_cast<WindowHost*>(self)->serve_request(req); }, this,
@@ -360,6 +376,12 @@ gboolean WindowHost::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyD
   const std::string address = uri ? uri : "";
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_own_address(address)) {
     webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  // A file the page made and offers under a name (a link to an object address of our origin)
+  // is a download: the frame asks where to save it.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_own_object_address(address)) {
+    webkit_policy_decision_download(decision);
     return TRUE;
   }
   // Never leave our origin (a dropped file's address included). A link that asks for a new window
@@ -551,6 +573,72 @@ void WindowHost::open_url(const std::string& url, std::function<void(Status)> do
     if (error) g_error_free(error);
     done(fail("Failed to open url " + url + ": " + why));
   }
+}
+
+namespace {
+
+// What the frame keeps on a download while it runs: the page's file name and whether it failed.
+struct DownloadState {
+  std::string file_name;
+  bool ended = false;
+};
+
+}  // namespace
+
+void WindowHost::start_download(WebKitDownload* download) {
+  // Only the page of our own origin may save files.
+  if (webkit_download_get_web_view(download) != view_) {
+    webkit_download_cancel(download);
+    return;
+  }
+  g_object_set_data_full(G_OBJECT(download), "tallowind-download", new DownloadState{},
+                         [](gpointer p) { delete static_cast<DownloadState*>(p); });
+  webkit_download_set_allow_overwrite(download, TRUE);  // the save dialog has asked already
+  g_signal_connect(download, "decide-destination",
+                   G_CALLBACK(+[](WebKitDownload* d, const gchar* suggested, gpointer self) -> gboolean {
+                     auto* state = static_cast<DownloadState*>(g_object_get_data(G_OBJECT(d), "tallowind-download"));
+                     state->file_name = suggested ? suggested : "";
+                     app::DialogOptions options;
+                     options.kind = app::DialogOptions::Kind::save_file;
+                     options.default_path = state->file_name;
+                     g_object_ref(d);
+                     static_cast<WindowHost*>(self)->choose_path(options, [d](std::optional<std::string> path) {
+                       if (!path) {
+                         webkit_download_cancel(d);
+                       } else if (gchar* uri = g_filename_to_uri(path->c_str(), nullptr, nullptr)) {
+                         webkit_download_set_destination(d, uri);
+                         g_free(uri);
+                       } else {
+                         webkit_download_cancel(d);
+                       }
+                       g_object_unref(d);
+                     });
+                     return TRUE;
+                   }),
+                   this);
+  g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError* error, gpointer self) {
+                     auto* state = static_cast<DownloadState*>(g_object_get_data(G_OBJECT(d), "tallowind-download"));
+                     if (state->ended) return;
+                     state->ended = true;
+                     const bool cancelled = error != nullptr && error->domain == WEBKIT_DOWNLOAD_ERROR &&
+                                            error->code == WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER;
+                     nlohmann::json report = nlohmann::json::object();
+                     report["fileName"] = state->file_name;
+                     report["status"] = cancelled ? "cancelled" : "failed";
+                     if (!cancelled) report["message"] = error ? error->message : "The file could not be saved.";
+                     static_cast<WindowHost*>(self)->emit(kDownloadEndedEvent, report);
+                   }),
+                   this);
+  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer self) {
+                     auto* state = static_cast<DownloadState*>(g_object_get_data(G_OBJECT(d), "tallowind-download"));
+                     if (state->ended) return;
+                     state->ended = true;
+                     nlohmann::json report = nlohmann::json::object();
+                     report["fileName"] = state->file_name;
+                     report["status"] = "saved";
+                     static_cast<WindowHost*>(self)->emit(kDownloadEndedEvent, report);
+                   }),
+                   this);
 }
 
 void WindowHost::choose_path(const app::DialogOptions& options, std::function<void(std::optional<std::string>)> done) {

@@ -8,6 +8,7 @@ import type { Character, CharacterRelationship, CreateCharacter } from "./charac
 import type { ChatMessage } from "./chat-messages";
 import type { ConsistencyItem, CreateConsistencyItem, UpdateConsistencyItem } from "./consistency-items";
 import type { CustomFont } from "./custom-fonts";
+import type { CreateExportHistory, ExportHistory } from "./export-history";
 import type { MoveInspection, MoveManifest, MoveResult } from "./move-files";
 import type { CloneProjectInput, CloneProjectResult } from "./project-batches";
 import type { ProjectStats } from "./project-stats";
@@ -29,6 +30,7 @@ export interface AnswerRecords {
   CloneProjectResult: CloneProjectResult;
   ConsistencyItem: ConsistencyItem;
   CustomFont: CustomFont;
+  ExportHistory: ExportHistory;
   MoveInspection: MoveInspection;
   MoveManifest: MoveManifest;
   MoveResult: MoveResult;
@@ -48,6 +50,7 @@ export interface InputRecords {
   CloneProjectInput: CloneProjectInput;
   CreateCharacter: CreateCharacter;
   CreateConsistencyItem: CreateConsistencyItem;
+  CreateExportHistory: CreateExportHistory;
   CreateProject: CreateProject;
   CreateQuickIdea: CreateQuickIdea;
   UpdateConsistencyItem: UpdateConsistencyItem;

@@ -13,5 +13,6 @@ export const TAB_SCREENS: Partial<Record<TabValue, ComponentType<WorkspaceTabPro
   timeline: lazy(() => import("./timeline/timeline-tab").then((m) => ({ default: m.TimelineTab }))),
   compass: lazy(() => import("./compass/compass-tab").then((m) => ({ default: m.CompassTab }))),
   chat: lazy(() => import("./chat/chat-tab").then((m) => ({ default: m.ChatTab }))),
+  exports: lazy(() => import("./exports/exports-tab").then((m) => ({ default: m.ExportsTab }))),
   sessions: lazy(() => import("./sessions/sessions-tab").then((m) => ({ default: m.SessionsTab }))),
 };

@@ -1,0 +1,57 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+const calls: Array<[string, unknown]> = [];
+vi.mock("../../../core/commands", () => ({
+  callCommand: vi.fn((name: string, args: unknown) => {
+    calls.push([name, args]);
+    if (name === "list_exports") return Promise.resolve([{ id: "e" }]);
+    if (name === "get_project") return Promise.resolve({ milestones: null });
+    return Promise.resolve(null);
+  }),
+}));
+const notices: string[] = [];
+vi.mock("../../../components/notifications", () => ({
+  notify: {
+    success: (t: string) => notices.push(`success:${t}`),
+    error: (t: string, o?: { description?: string }) => notices.push(`error:${t}${o?.description ? `|${o.description}` : ""}`),
+  },
+}));
+
+const { runExport } = await import("./run-export");
+import type { DownloadOutcome } from "../../../core/frame/download";
+
+const build = () => Promise.resolve({ file: new Blob(["x"]), fileName: "book_manuscript.epub", format: "EPUB" });
+
+describe("runExport", () => {
+  beforeEach(() => {
+    calls.length = 0;
+    notices.length = 0;
+    vi.spyOn(console, "error").mockImplementation(() => {});
+  });
+
+  it.each<[string, DownloadOutcome, string[], string[]]>([
+    ["saved", { status: "saved" }, ["create_export", "list_exports", "get_project", "update_project"], ["success:Manuscript exported"]],
+    ["cancelled", { status: "cancelled" }, [], []],
+    ["failed", { status: "failed", message: "No space left on device" }, [], ["error:Manuscript export failed|No space left on device"]],
+  ])("records and announces only a saved file (%s)", async (_, outcome, commands, shown) => {
+    const history = vi.fn();
+    const milestone = vi.fn();
+    await runExport("manuscript", { projectId: "p", onHistory: history, onMilestone: milestone }, build, () => Promise.resolve(outcome));
+    expect(calls.map(([name]) => name)).toEqual(commands);
+    expect(notices).toEqual(shown);
+    if (outcome.status === "saved") {
+      expect(calls[0][1]).toEqual({ input: { projectId: "p", format: "EPUB", filePath: "book_manuscript.epub" } });
+      expect(history).toHaveBeenCalledWith([{ id: "e" }]);
+      expect(milestone).toHaveBeenCalledWith(expect.objectContaining({ key: "first_export", title: "First Export!" }));
+    } else {
+      expect(history).not.toHaveBeenCalled();
+    }
+  });
+
+  it("shows the card's failure when the file cannot be built", async () => {
+    await runExport("full", { projectId: "p", onHistory: vi.fn(), onMilestone: vi.fn() }, () => Promise.reject(new Error("boom")));
+    expect(notices).toEqual(["error:Full project export failed"]);
+    expect(console.error).toHaveBeenCalledWith("Full export failed:", expect.any(Error));
+    expect(calls).toEqual([]);
+  });
+});
