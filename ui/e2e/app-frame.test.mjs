@@ -87,9 +87,11 @@ test("sidebar entries are marked active by the address", async () => {
   const sidebar = page.getByRole("complementary", { name: "Tallowind" });
   const current = async () =>
     sidebar.locator('[aria-current="page"]').evaluateAll((links) => links.map((l) => l.getAttribute("aria-label")));
+  // A book that exists: a missing one sends the writer back to the dashboard.
+  const book = await host.ok("create_project", { input: { title: "Marked Active" } });
   for (const [path, expected] of [
     ["/", ["Dashboard"]],
-    ["/project/p1", ["Current project"]],
+    [`/project/${book.id}`, ["Current project"]],
     ["/guide", ["User Guide"]],
     ["/settings", ["Settings"]],
     ["/legal/terms", []],

@@ -67,8 +67,10 @@ test("page code loads on demand", async () => {
 });
 
 test("a reload on a deep route answers the page shell", async () => {
+  // A book that exists, so the workspace behind the route has nothing to report.
+  const book = await host.ok("create_project", { input: { title: "Deep Route" } });
   const { context, page, problems } = await open();
-  const response = await page.goto(`${host.url}project/abc`);
+  const response = await page.goto(`${host.url}project/${book.id}`);
   assert.equal(response.status(), 200);
   assert.match(response.headers()["content-type"], /^text\/html/);
   await waitForStart(page);
