@@ -23,6 +23,7 @@
 #include "models/quick_idea.h"
 #include "models/scene_note.h"
 #include "models/settings.h"
+#include "transfer/scrivener_reader.h"
 
 namespace tallowind::bridge {
 
@@ -134,6 +135,7 @@ constexpr std::initializer_list<CommandEntry> kCommands = {
     command<"list_ai_logs", &models::ai_logs_list>(),
     command<"create_ai_log", &models::ai_log_create>(),
     // Data exchange
+    command<"parse_scrivener_project", &transfer::parse_scrivener_project>(),
 };
 
 }  // namespace
