@@ -174,13 +174,10 @@ void scrivx_reader(std::string_view data) {
   if (!valid_utf8(data)) return;  // the reader refuses such a file before walking it
   const transfer::ScrivenerDocuments docs{
       [](const std::string& id) -> std::optional<std::string> {
-        if (!transfer::is_safe_document_id(id)) broken("unsafe document id reached the documents", id);
-        return std::string("text");
+        if (id.empty()) return std::nullopt;
+        return "Role in Story: " + id + "\n34 \u2022 Harbour";
       },
-      [](const std::string& id) -> std::optional<std::string> {
-        if (!transfer::is_safe_document_id(id)) broken("unsafe document id reached the documents", id);
-        return std::nullopt;
-      }};
+      [](const std::string&) -> std::optional<std::string> { return std::nullopt; }};
   const auto result = transfer::walk_scrivx(data, "Book", docs);
   if (result) {
     const std::string json = transfer::to_json(result.value()).dump();

@@ -177,7 +177,7 @@ export function findTitledHeadings(lines: readonly string[]): number[] {
       text.length <= 60 &&
       words.length <= 8 &&
       /^[A-Z0-9'‘]/.test(text) &&
-      !/[.,;:!?"“”’'…)\-]$/.test(text) &&
+      !/[.,;:!?"“”’'…)-]$/.test(text) &&
       !/["“”]/.test(text) &&
       words.every((w) => STOP_WORDS.has(w.toLowerCase()) || /^[A-Z0-9'‘(]/.test(w)) &&
       sinceLast >= 800;
