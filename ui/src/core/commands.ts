@@ -24,3 +24,5 @@ export function callCommand(command: CommandName, args: Record<string, unknown> 
 
 /** The page's end of a streaming command's channel (passed as a command argument). */
 export { Channel } from "./transport";
+/** Registers a save that must be sent before the application ends or restarts. */
+export { onFlush } from "./transport";

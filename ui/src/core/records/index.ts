@@ -4,7 +4,7 @@
 // here refines the fields the core reads (each interface extends its generated `<Name>Fields`).
 import type { AnswerRecordName, InputRecordFields } from "../commands.generated";
 import type { Chapter, SceneNote } from "./chapters";
-import type { Character, CharacterRelationship } from "./characters";
+import type { Character, CharacterRelationship, CreateCharacter } from "./characters";
 import type { ChatMessage } from "./chat-messages";
 import type { ConsistencyItem, CreateConsistencyItem, UpdateConsistencyItem } from "./consistency-items";
 import type { CustomFont } from "./custom-fonts";
@@ -43,6 +43,7 @@ export interface AnswerRecords {
 /** The input records refined so far, by their declared name. */
 export interface InputRecords {
   CloneProjectInput: CloneProjectInput;
+  CreateCharacter: CreateCharacter;
   CreateConsistencyItem: CreateConsistencyItem;
   CreateProject: CreateProject;
   CreateQuickIdea: CreateQuickIdea;

@@ -1,6 +1,7 @@
-// A project's world-building items (places, cultures, magic, ...), shared across a series.
+// The world of a book: places, factions, magic, history, culture and technology, one item per row.
+import type { CreateWorldbuildingItemFields, UpdateWorldbuildingItemFields } from "../commands.generated";
 
-/** One item; `data` is a free JSON object (an empty object when the stored text was unreadable). */
+/** One world-building item; `data` holds its description and detail fields (any JSON object). */
 export interface WorldbuildingItem {
   id: string;
   projectId: string;
@@ -11,3 +12,9 @@ export interface WorldbuildingItem {
   createdAt: string;
   updatedAt: string;
 }
+
+/** Argument `input` of `create_worldbuilding_item`. */
+export type CreateWorldbuildingItem = CreateWorldbuildingItemFields;
+
+/** Argument `input` of `update_worldbuilding_item`; a given `data` replaces the stored object whole. */
+export type UpdateWorldbuildingItem = UpdateWorldbuildingItemFields;

@@ -6,6 +6,8 @@ import type { TabValue } from "./workspace-tabs";
 export const TAB_SCREENS: Partial<Record<TabValue, ComponentType<WorkspaceTabProps>>> = {
   consistency: lazy(() => import("./consistency/consistency-tab").then((m) => ({ default: m.ConsistencyTab }))),
   idea: lazy(() => import("./idea/idea-tab").then((m) => ({ default: m.IdeaTab }))),
+  characters: lazy(() => import("./characters/characters-tab").then((m) => ({ default: m.CharactersTab }))),
+  worldbuilding: lazy(() => import("./world/worldbuilding-tab").then((m) => ({ default: m.WorldbuildingTab }))),
   timeline: lazy(() => import("./timeline/timeline-tab").then((m) => ({ default: m.TimelineTab }))),
   compass: lazy(() => import("./compass/compass-tab").then((m) => ({ default: m.CompassTab }))),
   chat: lazy(() => import("./chat/chat-tab").then((m) => ({ default: m.ChatTab }))),

@@ -1,0 +1,158 @@
+// The Characters tab against a scripted core: nothing typed is lost across selection changes, late
+// answers for a book the writer left are dropped, and the AI answers are checked before anything is stored.
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, expect, test, vi } from "vitest";
+import type { Character } from "../../../core/records/characters";
+import { emptyCharacterProfile } from "../../../lib/character-template";
+import { Failure, fakeCore, type FakeCore } from "../../../test/fake-core";
+import { projectRecord } from "../../../test/project-fixtures";
+
+// Rendering the whole tab is slow on a busy machine; the default limit is for small components.
+vi.setConfig({ testTimeout: 20_000 });
+
+let core: FakeCore;
+const notices: string[] = [];
+const runChat = vi.fn<(messages: unknown, options: unknown) => Promise<string>>();
+vi.mock("../../../core/transport", () => ({
+  invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args),
+  onFlush: () => () => undefined,
+}));
+vi.mock("../../../components/notifications", () => {
+  const push = (text: string) => void notices.push(text);
+  return { notify: { message: push, success: push, error: push, dismissAll: () => undefined } };
+});
+vi.mock("../../../ai", async (original) => ({ ...(await original<typeof import("../../../ai")>()), runChat: (m: unknown, o: unknown) => runChat(m, o) }));
+const { CharactersTab } = await import("./characters-tab");
+const { AUTOSAVE_DELAY_MS } = await import("./use-characters");
+
+function character(id: string, name: string, projectId = "p1"): Character {
+  const payload = emptyCharacterProfile();
+  payload.coreInfo.fullName = name;
+  return { id, projectId, payload, seriesId: null, sortOrder: null, groupName: null, createdAt: `2026-01-01T00:00:0${id.length}Z`, updatedAt: "" };
+}
+
+const casts: Record<string, Character[]> = {};
+beforeEach(() => {
+  vi.useFakeTimers({ shouldAdvanceTime: true });
+  notices.length = 0;
+  runChat.mockReset();
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+  casts.p1 = [character("a", "Ada"), character("b", "Bo")];
+  casts.p2 = [character("z", "Zed", "p2")];
+  core = fakeCore({
+    list_characters: ({ projectId }: Record<string, unknown>) => casts[projectId as string] ?? [],
+    list_relationships: [],
+    get_project: ({ id }: Record<string, unknown>) => projectRecord({ id: id as string }),
+    update_character: ({ id, payload }: Record<string, unknown>) => ({ ...character(id as string, ""), payload }),
+    create_character: ({ input }: Record<string, unknown>) => ({ ...character("new", ""), payload: (input as { payload: unknown }).payload }),
+  });
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+const saves = () => core.calls.filter((c) => c.command === "update_character").map((c) => [c.args.id, (c.args.payload as ReturnType<typeof emptyCharacterProfile>).coreInfo.age]);
+const card = (name: string) => within(screen.getByTestId("character-list")).getByRole("button", { name: new RegExp(`^${name}`) });
+const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
+
+test("switching to another character within a second saves the first one's edits first", async () => {
+  render(<CharactersTab projectId="p1" />);
+  fireEvent.click(await screen.findByRole("button", { name: /^Ada/ }));
+  fireEvent.change(screen.getByLabelText("Age"), { target: { value: "31" } });
+  fireEvent.click(card("Bo"));
+  await settle();
+  expect(saves()).toEqual([["a", "31"]]);
+  expect(screen.getByLabelText("Age")).toHaveProperty("value", "");
+  // Back to Ada before any reload: the editor shows what was sent, not the list's older copy.
+  fireEvent.click(card("Ada"));
+  expect(screen.getByLabelText("Age")).toHaveProperty("value", "31");
+  await act(() => vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS * 2));
+  expect(saves()).toEqual([["a", "31"]]);
+});
+
+test("clicking the open character while its save is pending sends the pending profile and keeps it on screen", async () => {
+  render(<CharactersTab projectId="p1" />);
+  fireEvent.click(await screen.findByRole("button", { name: /^Ada/ }));
+  fireEvent.change(screen.getByLabelText("Age"), { target: { value: "40" } });
+  fireEvent.click(card("Ada"));
+  await settle();
+  expect(saves()).toEqual([["a", "40"]]);
+  expect(screen.getByLabelText("Age")).toHaveProperty("value", "40");
+  await act(() => vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS * 2));
+  expect(saves()).toHaveLength(1);
+});
+
+test("a late list of the book the writer left is dropped; its pending save goes to its own character", async () => {
+  let release: (list: Character[]) => void = () => undefined;
+  core.answers.set("list_characters", ({ projectId }: Record<string, unknown>) =>
+    projectId === "p1" && core.calls.filter((c) => c.command === "list_characters").length > 1
+      ? new Promise<Character[]>((resolve) => (release = resolve))
+      : casts[projectId as string],
+  );
+  const view = render(<CharactersTab projectId="p1" />);
+  fireEvent.click(await screen.findByRole("button", { name: /^Ada/ }));
+  fireEvent.change(screen.getByLabelText("Age"), { target: { value: "52" } });
+  await act(() => vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS + 10));
+  // The autosave's reload of p1 hangs; meanwhile the workspace moves to p2.
+  fireEvent.change(screen.getByLabelText("Age"), { target: { value: "53" } });
+  view.rerender(<CharactersTab projectId="p2" />);
+  await settle();
+  expect(saves()).toEqual([
+    ["a", "52"],
+    ["a", "53"],
+  ]);
+  await screen.findByRole("button", { name: /^Zed/ });
+  release(casts.p1);
+  await settle();
+  expect(within(screen.getByTestId("character-list")).queryByText("Ada")).toBeNull();
+  expect(screen.getByTestId("characters-header").textContent).toBe("Characters (1)");
+});
+
+test.each([
+  ["an empty object", "{}"],
+  ["a list", '[{"name":"Mira"}]'],
+  ["a blank name", '{"name":"  ","role":"smuggler"}'],
+])("a generated answer with %s is refused and nothing is stored", async (_name, answer) => {
+  runChat.mockResolvedValue(answer);
+  render(<CharactersTab projectId="p1" />);
+  await screen.findByRole("button", { name: /^Ada/ });
+  fireEvent.click(screen.getByRole("button", { name: "AI Generate" }));
+  await settle();
+  expect(notices).toContain("Failed to generate character profile");
+  expect(core.calls.some((c) => c.command === "create_character")).toBe(false);
+});
+
+test("a section accept that cannot be stored leaves the editor as it was", async () => {
+  runChat.mockResolvedValue('{"fullName":"Ada","age":"99"}');
+  core.answers.set("update_character", new Failure("disk full"));
+  render(<CharactersTab projectId="p1" />);
+  fireEvent.click(await screen.findByRole("button", { name: /^Ada/ }));
+  fireEvent.click(screen.getByRole("button", { name: "Regenerate Core Information with AI" }));
+  fireEvent.click(screen.getByRole("button", { name: "Generate" }));
+  await settle();
+  const review = await screen.findByRole("dialog", { name: /Regenerate Core Info/ });
+  fireEvent.click(within(review).getByRole("button", { name: "Accept" }));
+  await settle();
+  expect(notices).toContain("Couldn't apply the change");
+  expect(screen.getByLabelText("Age")).toHaveProperty("value", "");
+  fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Reject" }));
+  await act(() => vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS * 2));
+  // Nothing tried to store the proposal again behind the writer's back.
+  expect(core.calls.filter((c) => c.command === "update_character")).toHaveLength(1);
+});
+
+test("an open character the book stops listing stays in the editor without a crash", async () => {
+  render(<CharactersTab projectId="p1" />);
+  fireEvent.click(await screen.findByRole("button", { name: /^Ada/ }));
+  // Ada leaves the list (the book left its series, or she was deleted from another book).
+  casts.p1 = [character("b", "Bo")];
+  fireEvent.change(screen.getByLabelText("Age"), { target: { value: "7" } });
+  await act(() => vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS + 10));
+  expect(screen.getByTestId("characters-header").textContent).toBe("Characters (1)");
+  expect(screen.getByLabelText("Full Name")).toHaveProperty("value", "Ada");
+  expect(screen.getByLabelText("Age")).toHaveProperty("value", "7");
+  fireEvent.click(screen.getByRole("button", { name: /^Relationships$/ }));
+  expect(screen.getByText(/No linked characters yet/)).toBeTruthy();
+});

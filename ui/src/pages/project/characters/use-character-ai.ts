@@ -1,0 +1,109 @@
+// The Characters tab's AI: "AI Generate" for a new character, and one section written again,
+// reviewed field by field before it is stored. An answer for a book or character the writer has
+// left is dropped.
+import { useState } from "react";
+import { buildStoryContext, parseModelJson, runChat } from "../../../ai";
+import { notify } from "../../../components/notifications";
+import { generatedProfile, generationMessages, proposedSection, regenerationMessages } from "./character-ai";
+import { sectionSpec, withSection, type SectionKey } from "./profile-sections";
+import type { CharactersState } from "./use-characters";
+
+export interface SectionProposal {
+  characterId: string;
+  section: SectionKey;
+  before: unknown;
+  after: unknown;
+}
+
+export function useCharacterAi(data: CharactersState) {
+  const [generating, setGenerating] = useState(false);
+  const [regenSection, setRegenSection] = useState<SectionKey | null>(null);
+  const [notesOpen, setNotesOpen] = useState(false);
+  const [notes, setNotes] = useState("");
+  const [regenerating, setRegenerating] = useState(false);
+  const [proposal, setProposal] = useState<SectionProposal | null>(null);
+  const [applying, setApplying] = useState(false);
+
+  const generate = async () => {
+    const forProject = data.currentProjectId();
+    setGenerating(true);
+    try {
+      const context = data.project ? buildStoryContext(data.project) : null;
+      const messages = generationMessages(context, data.characters.map((c) => c.payload));
+      const answer = await runChat(messages, { temperature: 0.8, maxTokens: 2000, jsonFormat: true });
+      const profile = generatedProfile(parseModelJson(answer));
+      if (data.currentProjectId() !== forProject) return;
+      await data.createCharacter(profile);
+    } catch (error) {
+      console.error("Failed to generate character:", error);
+      notify.error("Failed to generate character profile");
+    } finally {
+      setGenerating(false);
+    }
+  };
+
+  const startRegeneration = (section: SectionKey) => {
+    if (data.selectedId === null) {
+      notify.message("Select a character first");
+      return;
+    }
+    setRegenSection(section);
+    setNotes("");
+    setNotesOpen(true);
+  };
+
+  const runRegeneration = async () => {
+    const project = data.project;
+    const section = regenSection;
+    if (!project || section === null) return;
+    const { id, profile } = data.editingNow();
+    if (id === null) return;
+    const forProject = data.currentProjectId();
+    setRegenerating(true);
+    try {
+      const messages = regenerationMessages(buildStoryContext(project), profile, section, notes);
+      const answer = await runChat(messages, { maxTokens: 1500, jsonFormat: true, timeoutMs: 600000 });
+      const after = proposedSection(section, parseModelJson(answer));
+      setNotesOpen(false);
+      if (data.currentProjectId() !== forProject || data.editingNow().id !== id) return;
+      setProposal({ characterId: id, section, before: profile[section], after });
+    } catch (error) {
+      console.error("Character section regen failed:", error);
+      notify.error(error instanceof Error && error.message ? error.message : "Section regeneration failed");
+    } finally {
+      setRegenerating(false);
+    }
+  };
+
+  const accept = async () => {
+    if (!proposal) return;
+    setApplying(true);
+    try {
+      await data.storeSection(proposal.characterId, (old) => withSection(old, proposal.section, proposal.after));
+      notify.success(`${sectionSpec(proposal.section).title} updated`);
+      setProposal(null);
+    } catch (error) {
+      console.error("Failed to apply section regen:", error);
+      notify.error("Couldn't apply the change");
+    } finally {
+      setApplying(false);
+    }
+  };
+
+  return {
+    generating,
+    generate,
+    regenSection,
+    notesOpen,
+    setNotesOpen,
+    notes,
+    setNotes,
+    regenerating,
+    startRegeneration,
+    runRegeneration,
+    proposal,
+    applying,
+    accept,
+    reject: () => setProposal(null),
+  };
+}
