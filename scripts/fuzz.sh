@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a while.
 #   scripts/fuzz.sh [seconds per target] [target ...]
-# Targets: call_body, url_guard, utf8_text (default: all). Each starts from a copy of its checked-in
+# Targets: call_body, url_guard, utf8_text, rtf_text, scrivx_reader (default: all). Each starts from a copy of its checked-in
 # corpus (tests/fuzz/corpus/<target>); new inputs go to build-fuzz/corpus/<target>, crashing ones to
 # build-fuzz/artifacts/<target>. Add a crashing input to the checked-in corpus once it is fixed: the
 # core tests replay that corpus. FUZZ_JOBS (default 1) sets the parallel jobs per target.
@@ -10,7 +10,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(call_body url_guard utf8_text)
+[ "${#targets[@]}" -gt 0 ] || targets=(call_body url_guard utf8_text rtf_text scrivx_reader)
 jobs="${FUZZ_JOBS:-1}"
 build="$root/build-fuzz"
 

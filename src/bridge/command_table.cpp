@@ -26,6 +26,7 @@
 #include "models/settings.h"
 #include "transfer/move_file.h"
 #include "transfer/move_import.h"
+#include "transfer/scrivener_reader.h"
 
 namespace tallowind::bridge {
 
@@ -143,6 +144,7 @@ constexpr std::initializer_list<CommandEntry> kCommands = {
     command<"take_move_result", &transfer::take_move_result>(),
     command<"list_exports", &models::export_list>(),
     command<"create_export", &models::export_create>(),
+    command<"parse_scrivener_project", &transfer::parse_scrivener_project>(),
 };
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "db/database.h"
 #include "db/statement.h"
 #include "net/web_url.h"
+#include "transfer/rtf_text.h"
+#include "transfer/scrivener_reader.h"
 
 namespace tallowind::fuzz {
 
@@ -162,6 +164,30 @@ void utf8_text(std::string_view data) {
   joined += seam.finish();
   if (!valid_utf8(joined)) broken("Utf8Seam", joined);
   if (!utf8_error(data) && joined != data) broken("Utf8Seam changed valid text", data);
+}
+
+void rtf_text(std::string_view data) {
+  const std::string text = transfer::rtf_bytes_to_text(data);
+  if (!valid_utf8(text)) broken("rtf text is not UTF-8", text);
+  if (text.find("\n\n\n") != std::string::npos) broken("rtf text keeps a run of blank lines", text);
+  if (text != trim_unicode_whitespace(text)) broken("rtf text is not trimmed", text);
+}
+
+void scrivx_reader(std::string_view data) {
+  if (!valid_utf8(data)) return;  // the reader refuses such a file before walking it
+  const transfer::ScrivenerDocuments docs{
+      [](const std::string& id) -> std::optional<std::string> {
+        if (id.empty()) return std::nullopt;
+        return "Role in Story: " + id + "\n34 \u2022 Harbour";
+      },
+      [](const std::string&) -> std::optional<std::string> { return std::nullopt; }};
+  const auto result = transfer::walk_scrivx(data, "Book", docs);
+  if (result) {
+    const std::string json = transfer::to_json(result.value()).dump();
+    if (!valid_utf8(json)) broken("project is not UTF-8", json);
+  } else if (!valid_utf8(result.error())) {
+    broken("error text is not UTF-8", result.error());
+  }
 }
 
 }  // namespace tallowind::fuzz

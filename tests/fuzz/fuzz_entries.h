@@ -21,4 +21,12 @@ void url_guard(std::string_view data);
 // any split of them into pieces.
 void utf8_text(std::string_view data);
 
+// The RTF-to-text converter: any bytes give valid UTF-8 without runs of blank lines or white space
+// at either end.
+void rtf_text(std::string_view data);
+
+// The project-file reader of the Scrivener import, over the bytes as the text of a .scrivx file
+// (documents answer a fixed text): it answers a project or an error text, both valid UTF-8.
+void scrivx_reader(std::string_view data);
+
 }  // namespace tallowind::fuzz

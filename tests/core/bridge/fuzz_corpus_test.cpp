@@ -31,6 +31,8 @@ void replay(const std::string& target, void (*entry)(std::string_view)) {
 TEST(FuzzCorpus, CallBody) { replay("call_body", call_body); }
 TEST(FuzzCorpus, UrlGuard) { replay("url_guard", url_guard); }
 TEST(FuzzCorpus, Utf8Text) { replay("utf8_text", utf8_text); }
+TEST(FuzzCorpus, RtfText) { replay("rtf_text", rtf_text); }
+TEST(FuzzCorpus, ScrivxReader) { replay("scrivx_reader", scrivx_reader); }
 
 }  // namespace
 }  // namespace tallowind::fuzz

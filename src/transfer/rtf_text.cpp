@@ -1,0 +1,315 @@
+#include "transfer/rtf_text.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "common/text.h"
+#include "common/utf8.h"
+
+namespace tallowind::transfer {
+
+namespace {
+
+void append_code_point(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Collects the text: raw bytes wait in `pending_` and are decoded as one run, so a run of UTF-8
+// stays UTF-8 and a run with a stray high byte reads as Windows-1252.
+class RtfTextBuilder {
+ public:
+  void add_byte(char byte) { pending_ += byte; }
+
+  void flush_pending_bytes() {
+    if (pending_.empty()) return;
+    out_ += decode_text_bytes(pending_);
+    pending_.clear();
+  }
+
+  void push_char(char32_t cp) {
+    flush_pending_bytes();
+    has_high_ = false;
+    append_code_point(out_, cp);
+  }
+
+  void push_text(std::string_view utf8) {
+    flush_pending_bytes();
+    has_high_ = false;
+    out_ += utf8;
+  }
+
+  void push_unicode_escape(std::int64_t n) {
+    const std::int64_t value = n < 0 ? n + 65536 : n;
+    if (value >= 0xDC00 && value <= 0xDFFF) {
+      if (has_high_) {
+        const char32_t combined = static_cast<char32_t>((high_ - 0xD800) * 0x400 + (value - 0xDC00) + 0x10000);
+        has_high_ = false;
+        push_char(combined);
+      }
+      has_high_ = false;
+      return;
+    }
+    if (value >= 0xD800 && value <= 0xDBFF) {
+      flush_pending_bytes();
+      has_high_ = true;
+      high_ = value;
+      return;
+    }
+    if (value >= 0 && value < 0x110000) push_char(static_cast<char32_t>(value));
+  }
+
+  void clear_surrogate() { has_high_ = false; }
+
+  std::string finish() {
+    flush_pending_bytes();
+    return std::move(out_);
+  }
+
+ private:
+  std::string out_;
+  std::string pending_;
+  bool has_high_ = false;
+  std::int64_t high_ = 0;
+};
+
+constexpr std::array<std::string_view, 15> kDroppedGroups = {
+    "\\fonttbl", "\\colortbl", "\\stylesheet", "\\info", "\\*", "\\themedata", "\\datastore", "\\pict",
+    "\\object", "\\nonshppict", "\\listtable", "\\listoverridetable", "\\rsidtbl", "\\generator", "\\xmlnstbl"};
+
+bool starts_dropped_group(std::string_view rest) {
+  for (auto opener : kDroppedGroups) {
+    if (rest.substr(0, opener.size()) == opener) return true;
+  }
+  return false;
+}
+
+bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// After "\\bin" at `pos` (the position of the backslash): the end of the control word's N raw
+// bytes of binary data, which are never text and may hold braces; none when it is not \binN.
+std::optional<std::size_t> binary_data_end(std::string_view rtf, std::size_t pos) {
+  if (rtf.substr(pos, 4) != "\\bin") return std::nullopt;
+  std::size_t j = pos + 4;
+  const std::size_t digits = j;
+  while (j < rtf.size() && is_digit(static_cast<unsigned char>(rtf[j]))) ++j;
+  if (j == digits || j - digits > 18) return std::nullopt;
+  std::uint64_t count = 0;
+  std::from_chars(rtf.data() + digits, rtf.data() + j, count);
+  if (j < rtf.size() && rtf[j] == ' ') ++j;
+  const std::size_t left = rtf.size() - j;
+  return j + static_cast<std::size_t>(count < left ? count : left);
+}
+
+// Carriage returns removed, runs of three or more line feeds shortened to two, white space trimmed.
+std::string clean_output(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t feeds = 0;
+  for (char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      if (++feeds > 2) continue;
+    } else {
+      feeds = 0;
+    }
+    out += c;
+  }
+  return trim_unicode_whitespace(out);
+}
+
+}  // namespace
+
+std::string decode_windows_1252(std::string_view bytes) { return windows1252_to_utf8(bytes); }
+
+std::string decode_text_bytes(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (!utf8_error(bytes)) return std::string(bytes);
+  return decode_windows_1252(bytes);
+}
+
+std::string rtf_bytes_to_text(std::string_view rtf) {
+  RtfTextBuilder text;
+  std::size_t depth = 0;
+  bool skipping = false;
+  std::size_t skip_depth = 0;
+  // The \uc value of each open group: how many fallback characters follow a \u escape.
+  std::vector<std::uint8_t> fallback{1};
+  std::int64_t pending_skip = 0;
+  const std::size_t n = rtf.size();
+  std::size_t i = 0;
+
+  // A fallback character after \u is discarded instead of kept.
+  auto swallow_fallback = [&]() {
+    if (pending_skip > 0) {
+      --pending_skip;
+      return true;
+    }
+    return false;
+  };
+
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(rtf[i]);
+    if (c == '{') {
+      fallback.push_back(fallback.back());
+      pending_skip = 0;
+      ++depth;
+      ++i;
+      if (!skipping && starts_dropped_group(rtf.substr(i, 18))) {
+        skipping = true;
+        skip_depth = depth;
+      }
+      continue;
+    }
+    if (c == '}') {
+      if (fallback.size() > 1) fallback.pop_back();
+      pending_skip = 0;
+      if (skipping && depth == skip_depth) skipping = false;
+      if (depth > 0) --depth;
+      ++i;
+      continue;
+    }
+    if (c == '\\') {
+      if (auto end = binary_data_end(rtf, i)) {
+        i = *end;
+        continue;
+      }
+    }
+    if (skipping) {
+      i += (c == '\\') ? 2 : 1;
+      continue;
+    }
+    if (c == '\n' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '<' && (rtf.substr(i, 6) == "<$Scr_" || rtf.substr(i, 7) == "<!$Scr_")) {
+      const auto close = rtf.find('>', i);
+      i = close == std::string_view::npos ? n : close + 1;
+      continue;
+    }
+    if (c != '\\') {
+      ++i;
+      if (depth < 1) continue;
+      if (swallow_fallback()) continue;
+      text.add_byte(static_cast<char>(c));
+      continue;
+    }
+    // A backslash.
+    if (i + 1 >= n) break;
+    const auto next = static_cast<unsigned char>(rtf[i + 1]);
+    if (next == '\n' || next == '\r') {
+      if (depth >= 1) {
+        text.flush_pending_bytes();
+        text.clear_surrogate();
+        text.push_char('\n');
+      }
+      i += 2;
+      continue;
+    }
+    if (next == '\'') {
+      const int hi = i + 2 < n ? hex_value(static_cast<unsigned char>(rtf[i + 2])) : -1;
+      const int lo = i + 3 < n ? hex_value(static_cast<unsigned char>(rtf[i + 3])) : -1;
+      if (hi < 0 || lo < 0) {
+        i += 2;
+        continue;
+      }
+      i += 4;
+      if (swallow_fallback()) continue;
+      const char byte = static_cast<char>(hi * 16 + lo);
+      text.push_text(decode_windows_1252(std::string_view(&byte, 1)));
+      continue;
+    }
+    if (next == '\\' || next == '{' || next == '}') {
+      i += 2;
+      if (swallow_fallback()) continue;
+      text.add_byte(static_cast<char>(next));
+      continue;
+    }
+    if (next == '_') {
+      text.push_char(0x2011);
+      i += 2;
+      continue;
+    }
+    if (next == '~') {
+      text.push_char(0x00A0);
+      i += 2;
+      continue;
+    }
+    if (!is_letter(next)) {
+      i += 2;
+      continue;
+    }
+    // A control word, its optional signed parameter and one delimiting space.
+    std::size_t j = i + 1;
+    while (j < n && is_letter(static_cast<unsigned char>(rtf[j]))) ++j;
+    const std::string_view word = rtf.substr(i + 1, j - i - 1);
+    bool has_param = false;
+    std::int64_t param = 0;
+    if (j < n && (rtf[j] == '-' || is_digit(static_cast<unsigned char>(rtf[j])))) {
+      std::size_t k = j + 1;
+      while (k < n && is_digit(static_cast<unsigned char>(rtf[k]))) ++k;
+      const auto [end, ec] = std::from_chars(rtf.data() + j, rtf.data() + k, param);
+      has_param = ec == std::errc() && end == rtf.data() + k;
+      j = k;
+    }
+    if (j < n && rtf[j] == ' ') ++j;
+    i = j;
+
+    if (word == "u") {
+      if (has_param) {
+        text.push_unicode_escape(param);
+        pending_skip = fallback.back();
+      }
+    } else if (word == "uc") {
+      if (has_param) fallback.back() = static_cast<std::uint8_t>(param < 0 ? 0 : (param > 16 ? 16 : param));
+    } else if (word == "par" || word == "line" || word == "page" || word == "sect") {
+      text.push_char('\n');
+    } else if (word == "tab") {
+      text.push_char('\t');
+    } else if (word == "bullet") {
+      text.push_char(0x2022);
+    } else if (word == "endash") {
+      text.push_char(0x2013);
+    } else if (word == "emdash") {
+      text.push_char(0x2014);
+    } else if (word == "lquote") {
+      text.push_char(0x2018);
+    } else if (word == "rquote") {
+      text.push_char(0x2019);
+    } else if (word == "ldblquote") {
+      text.push_char(0x201C);
+    } else if (word == "rdblquote") {
+      text.push_char(0x201D);
+    } else if (word == "emspace" || word == "enspace" || word == "qmspace") {
+      text.push_char(' ');
+    }
+  }
+  return clean_output(text.finish());
+}
+
+}  // namespace tallowind::transfer

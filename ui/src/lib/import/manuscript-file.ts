@@ -1,0 +1,174 @@
+// Reading a manuscript file (.docx, .md, .txt) into text, chapters and a word count. Imported text
+// stays text: the DOCX reader's HTML is turned into plain text here and never put into the page.
+
+import { splitIntoChapters, type ChapterPiece } from "./manuscript-split";
+
+export interface ParsedManuscriptFile {
+  rawText: string;
+  chapters: ChapterPiece[];
+  wordCount: number;
+  fileName: string;
+}
+
+export const MANUSCRIPT_SIZE_LIMIT = 52_428_800;
+/** The most a DOCX may unpack to; a novel's document unpacks to a few megabytes. */
+export const DOCX_UNPACKED_LIMIT = 268_435_456;
+const DOCX_ENTRY_LIMIT = 10_000;
+
+export function fileExtension(name: string): string {
+  const dot = name.lastIndexOf(".");
+  return dot < 0 ? "" : name.slice(dot + 1).toLowerCase();
+}
+
+// Windows-1252 at 0x80 to 0x9F; the five unassigned bytes stand for the controls of their value.
+const WINDOWS_1252_HIGH = [
+  0x20ac, 0x81, 0x201a, 0x192, 0x201e, 0x2026, 0x2020, 0x2021, 0x2c6, 0x2030, 0x160, 0x2039, 0x152, 0x8d, 0x17d, 0x8f,
+  0x90, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014, 0x2dc, 0x2122, 0x161, 0x203a, 0x153, 0x9d, 0x17e,
+  0x178,
+];
+
+/** UTF-8 when the bytes are valid UTF-8, otherwise Windows-1252. */
+export function decodeManuscriptBytes(bytes: Uint8Array): string {
+  try {
+    return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  } catch {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 8192) {
+      const chunk = Array.from(bytes.subarray(i, i + 8192), (b) => (b >= 0x80 && b < 0xa0 ? WINDOWS_1252_HIGH[b - 0x80] : b));
+      text += String.fromCharCode(...chunk);
+    }
+    return text;
+  }
+}
+
+async function fileBytes(file: Blob): Promise<Uint8Array> {
+  if (typeof file.arrayBuffer === "function") return new Uint8Array(await file.arrayBuffer());
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(new Uint8Array(reader.result as ArrayBuffer));
+    reader.onerror = () => reject(reader.error ?? new Error("The file could not be read."));
+    reader.readAsArrayBuffer(file);
+  });
+}
+
+const ENTITIES: Record<string, string> = { nbsp: " ", amp: "&", lt: "<", gt: ">", quot: '"', "#39": "'" };
+
+function decodeEntities(text: string): string {
+  return text.replace(/&([a-z0-9#]+);/gi, (whole, name: string) => {
+    const known = ENTITIES[name.toLowerCase()];
+    if (known !== undefined) return known;
+    const decimal = /^#(\d{1,6})$/.exec(name);
+    if (decimal) {
+      const code = Number(decimal[1]);
+      if (code <= 0x10ffff && (code < 0xd800 || code > 0xdfff)) return String.fromCodePoint(code);
+    }
+    return whole;
+  });
+}
+
+/** The text of the DOCX reader's HTML; heading texts are added to `headings`. */
+export function docxHtmlToText(html: string, headings: string[]): string {
+  let text = html.replace(/<h([1-6])[^>]*>(.*?)<\/h\1>/gi, (_whole, _level, inner: string) => {
+    const heading = decodeEntities(inner.replace(/<[^>]*>/g, "")).trim();
+    if (heading !== "") headings.push(heading);
+    return `\n\n${inner}\n\n`;
+  });
+  text = text
+    .replace(/<p[^>]*>(.*?)<\/p>/gi, "$1\n\n")
+    .replace(/<br\s*\/?>/gi, "\n")
+    .replace(/<li[^>]*>(.*?)<\/li>/gi, "• $1\n")
+    .replace(/<[^>]*>/g, "");
+  return decodeEntities(text)
+    .replace(/\n{3,}/g, "\n\n")
+    .trim();
+}
+
+/** Markdown reduced to its text; heading texts are added to `headings`. */
+export function stripMarkdown(markdown: string, headings: string[]): string {
+  for (const match of markdown.matchAll(/^#{1,6}[ \t]+(.{1,200})$/gm)) {
+    const heading = match[1].replace(/[*_~`]+/g, "").trim().replace(/#+$/, "").trim();
+    if (heading !== "") headings.push(heading);
+  }
+  return markdown
+    .replace(/`{1,3}[\s\S]*?`{1,3}/g, "")
+    .replace(/!\[[^\]]*\]\([^)]*\)/g, "")
+    .replace(/\[([^\]]*)\]\([^)]*\)/g, "$1")
+    .replace(/^[ \t]*([*\-_])(?:[ \t]*\1){2,}[ \t]*$/gm, "⁂")
+    .replace(/^#{1,6}[ \t]+/gm, "")
+    .replace(/[*_~`]+/g, "")
+    .replace(/^> ?/gm, "");
+}
+
+/**
+ * Whether a DOCX (a ZIP archive) would unpack within the bound, read from its central directory
+ * before anything is inflated: the sum of the declared sizes, the number of entries. An archive
+ * whose directory cannot be read, or which needs ZIP64, is refused.
+ */
+export function docxUnpackedSizeOk(bytes: Uint8Array, limit = DOCX_UNPACKED_LIMIT): boolean {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  let end = -1;
+  for (let i = bytes.length - 22; i >= Math.max(0, bytes.length - 22 - 65535); i--) {
+    if (view.getUint32(i, true) === 0x06054b50) {
+      end = i;
+      break;
+    }
+  }
+  if (end < 0) return false;
+  const entries = view.getUint16(end + 10, true);
+  const offset = view.getUint32(end + 16, true);
+  if (entries === 0xffff || offset === 0xffffffff || entries > DOCX_ENTRY_LIMIT) return false;
+  let at = offset;
+  let total = 0;
+  for (let n = 0; n < entries; n++) {
+    if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014b50) return false;
+    const size = view.getUint32(at + 24, true);
+    if (size === 0xffffffff) return false;
+    total += size;
+    if (total > limit) return false;
+    at += 46 + view.getUint16(at + 28, true) + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+  }
+  return true;
+}
+
+async function docxText(bytes: Uint8Array, headings: string[]): Promise<string> {
+  if (!docxUnpackedSizeOk(bytes)) throw new Error("This Word file unpacks to more than a manuscript can be.");
+  const mammoth = await import("mammoth");
+  const input = { arrayBuffer: bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) };
+  let html: string;
+  try {
+    html = (await mammoth.convertToHtml(input as never)).value;
+  } catch {
+    html = "";
+  }
+  if (html.trim() !== "") return docxHtmlToText(html, headings);
+  return (await mammoth.extractRawText(input as never)).value;
+}
+
+/** The manuscript of a file, or fails with a message for the writer. */
+export async function readManuscriptFile(file: File): Promise<ParsedManuscriptFile> {
+  const ext = fileExtension(file.name);
+  if (ext !== "docx" && ext !== "md" && ext !== "txt") {
+    throw new Error(`Unsupported file type: .${ext}. Supported: .docx, .md, .txt`);
+  }
+  if (file.size > MANUSCRIPT_SIZE_LIMIT) {
+    const mb = Math.round(file.size / 1_048_576);
+    throw new Error(`This file is ${mb} MB. Tallowind imports manuscripts up to 50 MB; a novel is usually under 5 MB.`);
+  }
+  const headings: string[] = [];
+  const bytes = await fileBytes(file);
+  let text: string;
+  if (ext === "docx") {
+    text = await docxText(bytes, headings);
+  } else {
+    text = decodeManuscriptBytes(bytes);
+    if (ext === "md") text = stripMarkdown(text, headings);
+  }
+  text = text.replace(/\r\n/g, "\n").replace(/\r/g, "\n");
+  if (text.trim() === "") throw new Error("This file has no text in it.");
+  return {
+    rawText: text,
+    chapters: splitIntoChapters(text, headings),
+    wordCount: text.split(/\s+/).filter((w) => w !== "").length,
+    fileName: file.name,
+  };
+}
