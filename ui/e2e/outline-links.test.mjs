@@ -22,6 +22,26 @@ async function eventually(read, check, message) {
   assert.fail(`${message}: ${JSON.stringify(value)}`);
 }
 
+async function addScene(act, title) {
+  const field = act.getByPlaceholder("Scene title...");
+  if (!(await field.isVisible())) await act.getByRole("button", { name: "Add Scene" }).click();
+  await field.fill(title);
+  await field.press("Enter");
+  await act.getByTestId("outline-scene").getByText(title, { exact: true }).waitFor();
+}
+
+/** The open chapter with its strip, the picker and the inspector, once the animations have ended. */
+async function shootDraft(page, name) {
+  await row(page, "Harbour lights").click();
+  await page.getByTestId("outline-strip").waitFor();
+  const inspector = page.getByRole("button", { name: "Inspector" });
+  if ((await inspector.getAttribute("aria-pressed")) !== "true") await inspector.click();
+  await page.getByTestId("inspector-scene").waitFor();
+  if ((await page.getByTestId("outline-scene-picker").count()) === 0) await page.getByRole("button", { name: "Add scenes from your outline" }).click();
+  await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running"));
+  await screenshot(page, name);
+}
+
 async function showTab(page, name, testId) {
   await page.getByRole("tab", { name }).click();
   await page.getByTestId(testId).or(page.getByRole("complementary", { name: "Binder panel" })).first().waitFor();
@@ -39,12 +59,7 @@ test("the binder is built from the outline and both stay linked across the tabs"
   // A plotter's outline: a template and two scenes in the first act.
   await page.getByRole("button", { name: /Three-Act Structure/ }).click();
   const firstAct = page.getByTestId("outline-act").first();
-  await firstAct.getByRole("button", { name: "Add Scene" }).click();
-  for (const title of ["Storm at sea", "The harbour"]) {
-    await firstAct.getByPlaceholder("Scene title...").fill(title);
-    await firstAct.getByPlaceholder("Scene title...").press("Enter");
-    await firstAct.getByTestId("outline-scene").getByText(title, { exact: true }).waitFor();
-  }
+  for (const title of ["Storm at sea", "The harbour"]) await addScene(firstAct, title);
   await eventually(() => storedOutline(book.id), (o) => o?.acts?.[0]?.scenes?.length === 2, "outline saved");
 
   // The Draft tab builds the binder from it.
@@ -83,8 +98,8 @@ test("the binder is built from the outline and both stay linked across the tabs"
   await renamed.hover();
   await renamed.getByRole("button", { name: "Edit scene" }).click();
   const dialog = page.getByRole("dialog", { name: "Edit Scene" });
-  await dialog.getByLabel("Summary").fill("Mara sees the lamps come on one by one.");
-  await dialog.getByLabel("Emotional Target").selectOption({ label: "Hope" });
+  await dialog.getByLabel("Summary", { exact: true }).fill("Mara sees the lamps come on one by one.");
+  await dialog.getByLabel("Emotional Target", { exact: true }).selectOption({ label: "Hope" });
   await dialog.getByRole("button", { name: "Save Scene" }).click();
   const edited = await eventually(() => storedOutline(book.id), (o) => Array.isArray(o.acts[0].scenes), "outline saved by the Outline tab");
   assert.equal(edited.acts[0].id, act1.id);
@@ -95,9 +110,7 @@ test("the binder is built from the outline and both stay linked across the tabs"
     title: "Harbour lights",
   });
   // A third scene for the picker.
-  await page.getByTestId("outline-act").first().getByRole("button", { name: "Add Scene" }).click();
-  await page.getByPlaceholder("Scene title...").fill("Lighthouse");
-  await page.getByPlaceholder("Scene title...").press("Enter");
+  await addScene(page.getByTestId("outline-act").first(), "Lighthouse");
   await eventually(() => storedOutline(book.id), (o) => o.acts[0].scenes.length === 3, "third scene saved");
 
   // Back in the Draft tab the link still holds: the chapter shows its scene.
@@ -119,7 +132,7 @@ test("the binder is built from the outline and both stay linked across the tabs"
   await picker.getByText("Added").nth(2).waitFor();
   nodes = await storedNodes(book.id);
   assert.equal(nodes.find((n) => n.title === "Lighthouse").parentId, part.id);
-  await screenshot(page, "outline-links-draft-light");
+  await shootDraft(page, "outline-links-draft-light");
 
   // A chapter the pantser adds inside the linked part joins the act.
   await row(page, "Act 1: Setup").click();
@@ -137,4 +150,11 @@ test("the binder is built from the outline and both stay linked across the tabs"
   await eventually(() => storedNodes(book.id), (list) => list.find((n) => n.title === "Into the deep")?.outlineSceneId === scene.id, "new chapter linked");
   assert.equal(joined.acts[0].chapters.length, 4);
   assert.deepEqual(problems, []);
+
+  // The same screen in the dark.
+  const dark = await open({ colorScheme: "dark" });
+  await dark.page.goto(`${host.url}project/${book.id}?tab=draft`);
+  assert.equal(await waitForStart(dark.page), "frame");
+  await shootDraft(dark.page, "outline-links-draft-dark");
+  assert.deepEqual(dark.problems, []);
 });
