@@ -38,6 +38,9 @@ async function shootDraft(page, name) {
   if ((await inspector.getAttribute("aria-pressed")) !== "true") await inspector.click();
   await page.getByTestId("inspector-scene").waitFor();
   if ((await page.getByTestId("outline-scene-picker").count()) === 0) await page.getByRole("button", { name: "Add scenes from your outline" }).click();
+  // No hover colour on the toggle, and the earlier notifications gone.
+  await page.mouse.move(640, 500);
+  await page.waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 0, null, { timeout: 15000 });
   await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running"));
   await screenshot(page, name);
 }
