@@ -1,6 +1,6 @@
 // The binder column: its header with the counts and the add menu, the tree, and the notes panel.
 // It takes only what it shows and one stable actions object, so typing never redraws it.
-import { Plus } from "lucide-react";
+import { ListTree, Plus } from "lucide-react";
 import { memo, useCallback, useState } from "react";
 import { Button } from "../../../components/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "../../../components/ui/dropdown-menu";
@@ -11,6 +11,7 @@ import { BinderContextMenu, type ContextMenuAt } from "./binder-context-menu";
 import { BinderTreeView } from "./binder-tree-view";
 import type { DraftActions } from "./draft-provider";
 import { NotesPanel } from "./notes-panel";
+import { OutlineScenePicker } from "./outline-scene-picker";
 
 export interface BinderPanelProps {
   nodes: Chapter[];
@@ -19,11 +20,18 @@ export interface BinderPanelProps {
   selectedId: string | null;
   renamingId: string | null;
   notes: SceneNote[];
+  /** The project's outline as the tab holds it. */
+  outline: unknown;
+  /** The outline has at least one act. */
+  outlineHasActs: boolean;
+  /** The title of the outline scene being added, while one is. */
+  addingSceneTitle: string | null;
   actions: DraftActions;
 }
 
-function BinderPanelView({ nodes, loaded, flat, selectedId, renamingId, notes, actions }: BinderPanelProps) {
+function BinderPanelView({ nodes, loaded, flat, selectedId, renamingId, notes, outline, outlineHasActs, addingSceneTitle, actions }: BinderPanelProps) {
   const [menu, setMenu] = useState<ContextMenuAt | null>(null);
+  const [pickerOpen, setPickerOpen] = useState(false);
   const openMenu = useCallback((node: Chapter, x: number, y: number) => setMenu({ nodeId: node.id, x, y }), []);
   const items = nodes.filter((n) => isTextNode(n.nodeType)).length;
 
@@ -38,7 +46,17 @@ function BinderPanelView({ nodes, loaded, flat, selectedId, renamingId, notes, a
             </p>
           ) : null}
         </div>
-        {/* The outline's scene picker toggle joins here, before the add menu. */}
+        <Button
+          variant={pickerOpen ? "outline" : "ghost"}
+          size="icon"
+          className="h-8 w-8"
+          aria-label="Add scenes from your outline"
+          title="Add scenes from your outline"
+          aria-pressed={pickerOpen}
+          onClick={() => setPickerOpen((open) => !open)}
+        >
+          <ListTree className="h-4 w-4" aria-hidden="true" />
+        </Button>
         <DropdownMenu>
           <DropdownMenuTrigger asChild>
             <Button variant="ghost" size="icon" className="h-8 w-8" aria-label="Add to binder" title="Add to binder">
@@ -54,10 +72,24 @@ function BinderPanelView({ nodes, loaded, flat, selectedId, renamingId, notes, a
             <DropdownMenuSeparator />
             <DropdownMenuItem onSelect={() => void actions.handleQuickCreate("Prologue")}>Prologue</DropdownMenuItem>
             <DropdownMenuItem onSelect={() => void actions.handleQuickCreate("Epilogue")}>Epilogue</DropdownMenuItem>
-            {/* "From Outline" (a separator and the entry) joins here when the outline has acts. */}
+            {outlineHasActs ? (
+              <>
+                <DropdownMenuSeparator />
+                <DropdownMenuItem onSelect={() => void actions.handleScaffoldFromOutline()}>From Outline</DropdownMenuItem>
+              </>
+            ) : null}
           </DropdownMenuContent>
         </DropdownMenu>
       </header>
+      {pickerOpen ? (
+        <OutlineScenePicker
+          outline={outline}
+          nodes={nodes}
+          addingTitle={addingSceneTitle}
+          onAdd={(act, scene) => void actions.handleAddSceneFromOutline(act, scene)}
+          onClose={() => setPickerOpen(false)}
+        />
+      ) : null}
       <div className="min-h-0 flex-1 overflow-y-auto p-1.5 [contain:strict]">
         {!loaded ? (
           <div aria-label="Loading binder" className="flex flex-col gap-1.5 p-1">
@@ -68,10 +100,21 @@ function BinderPanelView({ nodes, loaded, flat, selectedId, renamingId, notes, a
         ) : nodes.length === 0 ? (
           <div className="flex flex-col items-center gap-2 px-3 py-8 text-center">
             <p className="text-sm font-medium">No chapters yet</p>
-            <p className="text-xs text-muted-foreground">Generate an outline first, or jump straight in with a manual chapter.</p>
-            <Button size="sm" onClick={() => actions.openCreate("CHAPTER")}>
-              Add your first chapter
-            </Button>
+            {outlineHasActs ? (
+              <>
+                <p className="text-xs text-muted-foreground">Pull in scenes from your outline, or add a chapter manually below.</p>
+                <Button size="sm" onClick={() => void actions.handleScaffoldFromOutline()}>
+                  Import from outline
+                </Button>
+              </>
+            ) : (
+              <>
+                <p className="text-xs text-muted-foreground">Generate an outline first, or jump straight in with a manual chapter.</p>
+                <Button size="sm" onClick={() => actions.openCreate("CHAPTER")}>
+                  Add your first chapter
+                </Button>
+              </>
+            )}
           </div>
         ) : (
           <BinderTreeView flat={flat} selectedId={selectedId} renamingId={renamingId} actions={actions} onContextMenu={openMenu} />

@@ -41,6 +41,9 @@ import {
   typeChangePlan,
 } from "./binder-ops";
 import { DraftSaver, type SaveStatus } from "./draft-saver";
+import { useOutlineLinks } from "./use-outline-links";
+import type { MatchedScene } from "../../../lib/outline/matched-scene";
+import type { StoredAct } from "../../../lib/outline/outline";
 
 export interface EditorSelection {
   start: number;
@@ -102,6 +105,8 @@ export interface DraftActions {
   toggleInspector: () => void;
   handleSplitAtCursor: (caret: number | null) => Promise<void>;
   closeMilestone: () => void;
+  handleScaffoldFromOutline: () => Promise<void>;
+  handleAddSceneFromOutline: (act: { id?: string | null; title?: unknown }, scene: { id?: string | null; title: string }) => Promise<void>;
 }
 
 export interface DraftState {
@@ -126,6 +131,12 @@ export interface DraftState {
   typewriterMode: boolean;
   inspectorOpen: boolean;
   milestone: MilestoneEvent | null;
+  /** The outline's acts as the tab holds them; empty without an outline. */
+  outlineActs: StoredAct[];
+  /** The outline scene that belongs to the open node. */
+  matchedScene: MatchedScene | null;
+  /** The title of the outline scene being added to the binder, while one is. */
+  addingSceneTitle: string | null;
   actions: DraftActions;
 }
 
@@ -230,6 +241,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
   const projectRef = useRef<{ projectId: string; project: Project | null }>({ projectId, project: null });
   const shownMilestones = useRef(new Set<string>());
   const onBinderChangeRef = useRef(onBinderChange);
+  const syncOutlineRef = useRef<(() => Promise<void>) | null>(null);
   useEffect(() => {
     onBinderChangeRef.current = onBinderChange;
   });
@@ -293,6 +305,8 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
 
   /** The one place every successful binder change passes through. */
   const binderChanged = useCallback(() => {
+    // The outline follows the binder: titles flow into it and new nodes inside linked parts join it.
+    void syncOutlineRef.current?.();
     const hook = onBinderChangeRef.current;
     if (!hook) return;
     const { projectId: id, project: record } = projectRef.current;
@@ -752,6 +766,31 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     }
   };
 
+  const selectedNode = useMemo(() => nodes.find((n) => n.id === selectedId) ?? null, [nodes, selectedId]);
+  const setProjectRecord = useCallback(
+    (record: Project) => {
+      if (projectRef.current.projectId !== projectId) return;
+      projectRef.current = { projectId, project: record };
+      setProject(record);
+    },
+    [projectId],
+  );
+  const outline = useOutlineLinks({
+    projectId,
+    project,
+    nodes,
+    selectedNode,
+    currentProjectId: () => projectRef.current.projectId,
+    currentNodes: () => nodesRef.current,
+    setProject: setProjectRecord,
+    setNodes,
+    relist,
+    selectChapter: (id) => selectChapter(id),
+  });
+  useEffect(() => {
+    syncOutlineRef.current = outline.syncOutline;
+  }, [outline.syncOutline]);
+
   const current = {
     selectChapter,
     changeText,
@@ -785,6 +824,8 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     toggleInspector: () => setInspectorOpen((on) => !on),
     handleSplitAtCursor,
     closeMilestone: () => setMilestone(null),
+    handleScaffoldFromOutline: outline.handleScaffoldFromOutline,
+    handleAddSceneFromOutline: outline.handleAddSceneFromOutline,
   } satisfies DraftActions;
   const currentRef = useRef(current);
   useEffect(() => {
@@ -801,7 +842,6 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
 
   const [flatten] = useState(structureMemo);
   const flat = useMemo(() => flatten(nodes), [flatten, nodes]);
-  const selectedNode = useMemo(() => nodes.find((n) => n.id === selectedId) ?? null, [nodes, selectedId]);
 
   const value: SharedState = {
     live,
@@ -822,6 +862,9 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     typewriterMode,
     inspectorOpen,
     milestone,
+    outlineActs: outline.outlineActs,
+    matchedScene: outline.matchedScene,
+    addingSceneTitle: outline.addingSceneTitle,
     actions,
   };
   return <DraftContext.Provider value={value}>{children}</DraftContext.Provider>;

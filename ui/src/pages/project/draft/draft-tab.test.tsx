@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { renderHook } from "@testing-library/react";
-import { afterEach, beforeEach, expect, test, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { Chapter } from "../../../lib/binder-tree";
 import { fakeCore, type FakeCore } from "../../../test/fake-core";
 import { projectRecord } from "../../../test/project-fixtures";
@@ -36,7 +36,7 @@ vi.mock("./binder-tree-view", () => ({
   },
 }));
 const { DraftTab } = await import("./draft-tab");
-const { useDraft } = await import("./draft-provider");
+const { DraftProvider, useDraft } = await import("./draft-provider");
 const { flushPendingSaves } = await import("../../../core/transport");
 
 function node(id: string, content: string | null = null): Chapter {
@@ -140,4 +140,55 @@ test("Ctrl+S in the editor saves at once", async () => {
   fireEvent.keyDown(field, { key: "s", ctrlKey: true });
   await settle();
   expect(saves()).toEqual([["A", "saved by hand"]]);
+});
+
+describe("with an outline linked to the binder", () => {
+  const linkedOutline = { acts: [{ id: "act_1", title: "Act One", chapters: [{ id: "scene_1", title: "A", summary: "The storm breaks" }] }] };
+  let titles: Record<string, string>;
+  beforeEach(() => {
+    titles = { A: "A", B: "B" };
+    const linked = (id: string) => ({ ...node(id, stored[id]), title: titles[id], outlineSceneId: id === "A" ? "scene_1" : null });
+    core = fakeCore({
+      get_project: projectRecord({ id: "p", outline: linkedOutline }),
+      list_chapters: () => Object.keys(stored).map(linked),
+      list_scene_notes: [],
+      list_characters: [],
+      get_settings: { typewriterMode: false },
+      update_chapter: ({ id, input }: Record<string, unknown>) => {
+        const change = input as { content?: string; title?: string };
+        if (change.content !== undefined) stored[id as string] = change.content;
+        if (change.title !== undefined) titles[id as string] = change.title;
+        return linked(id as string);
+      },
+      update_project: ({ input }: Record<string, unknown>) => projectRecord({ id: "p", outline: (input as { outline: unknown }).outline }),
+    });
+  });
+
+  test("the open chapter shows its outline scene, and typing still never draws the binder again", async () => {
+    await mount();
+    const field = await open("A");
+    expect(screen.getByTestId("outline-strip").textContent).toContain("The storm breaks");
+    const before = treeRenders;
+    for (const text of ["alpha b", "alpha be", "alpha bet"]) fireEvent.change(field, { target: { value: text } });
+    await settle();
+    expect(treeRenders).toBe(before);
+  });
+
+  test("a rename in the binder carries the new title into the linked outline scene", async () => {
+    let draft: ReturnType<typeof useDraft> | null = null;
+    function Probe() {
+      draft = useDraft();
+      return null;
+    }
+    render(
+      <DraftProvider projectId="p">
+        <Probe />
+      </DraftProvider>,
+    );
+    await settle();
+    await act(async () => draft!.actions.handleRename("A", "Storm at sea"));
+    await settle();
+    const saved = core.calls.filter((c) => c.command === "update_project").map((c) => (c.args.input as { outline: typeof linkedOutline }).outline);
+    expect(saved.at(-1)?.acts[0].chapters[0]).toEqual({ id: "scene_1", title: "Storm at sea", summary: "The storm breaks" });
+  });
 });

@@ -29,6 +29,9 @@ function DraftLayout() {
         selectedId={draft.selectedId}
         renamingId={draft.renamingId}
         notes={draft.notes}
+        outline={draft.project?.outline}
+        outlineHasActs={draft.outlineActs.length > 0}
+        addingSceneTitle={draft.addingSceneTitle}
         actions={actions}
       />
       <EditorColumn />

@@ -12,6 +12,7 @@ import { useDraft } from "./draft-provider";
 import type { SaveStatus } from "./draft-saver";
 import { GutterHints } from "./gutter-hints";
 import { NodeIcon } from "./node-icon";
+import { OutlineStrip } from "./outline-strip";
 
 /** The status as the toolbar and footer read it. */
 export function statusText(status: SaveStatus): string {
@@ -48,7 +49,7 @@ function ContainerView({ node, nodes }: { node: Chapter; nodes: Chapter[] }) {
 }
 
 export function EditorColumn() {
-  const { selectedNode, nodes, text, saveStatus, busy, typewriterMode, inspectorOpen, actions } = useDraft();
+  const { selectedNode, nodes, text, saveStatus, busy, typewriterMode, inspectorOpen, matchedScene, actions } = useDraft();
   const editorRef = useRef<HTMLTextAreaElement>(null);
   // Counts follow the text at a lower priority than the typing itself.
   const countedText = useDeferredValue(text);
@@ -73,7 +74,7 @@ export function EditorColumn() {
   const blank = text.trim() === "";
   return (
     <main className="flex min-w-0 flex-1 flex-col">
-      {/* The matched outline scene's strip joins here, above the toolbar. */}
+      {matchedScene ? <OutlineStrip scene={matchedScene} /> : null}
       <div className="flex flex-wrap items-center gap-2 border-b px-4 py-2 text-sm">
         <h2 className="min-w-0 truncate font-semibold">{title}</h2>
         <span className="text-muted-foreground">{words.toLocaleString()} words</span>

@@ -8,6 +8,7 @@ import { joinClassNames } from "../../../lib/join-class-names";
 import { countWords, totalWordCount } from "../../../lib/word-count";
 import { useDraft } from "./draft-provider";
 import { NOTE_COLOURS } from "./notes-panel";
+import { OutlineSceneDetails } from "./outline-strip";
 import { paragraphCount, readingTime } from "./writing-aids";
 
 function Section({ title, initiallyOpen = true, children }: { title: string; initiallyOpen?: boolean; children: ReactNode }) {
@@ -44,7 +45,7 @@ const roleOf = (payload: unknown): string | null => {
 };
 
 export function Inspector() {
-  const { selectedId, text, nodes, notes, characters } = useDraft();
+  const { selectedId, text, nodes, notes, characters, matchedScene } = useDraft();
   const deferred = useDeferredValue(text);
   const words = useMemo(() => countWords(deferred), [deferred]);
   const named = useMemo(() => characters.filter((payload) => characterMentionedIn(payload, deferred)), [characters, deferred]);
@@ -54,7 +55,11 @@ export function Inspector() {
   return (
     <aside aria-label="Inspector" className="flex w-70 shrink-0 flex-col overflow-y-auto border-l bg-card/40">
       <h2 className="border-b px-3 py-2 text-sm font-semibold">Inspector</h2>
-      {/* The "Scene" section (the matched outline scene) joins here, first. */}
+      {matchedScene ? (
+        <Section title="Scene">
+          <OutlineSceneDetails scene={matchedScene} />
+        </Section>
+      ) : null}
       <Section title="Characters" initiallyOpen={named.length > 0} key={named.length > 0 ? "named" : "none"}>
         {named.length === 0 ? (
           <p className="text-xs text-muted-foreground">No character names detected</p>
