@@ -27,6 +27,9 @@ class Utf8Seam {
   std::string held_;
 };
 
+// Appends the UTF-8 form of `cp`; a surrogate or a value past U+10FFFF becomes U+FFFD.
+void append_utf8(std::string& out, char32_t cp);
+
 // Decodes windows-1252 bytes (which the web reads for the latin1, iso-8859-1 and ascii labels too).
 std::string windows1252_to_utf8(std::string_view bytes);
 

@@ -13,24 +13,6 @@ namespace tallowind::transfer {
 
 namespace {
 
-void append_code_point(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Collects the text: raw bytes wait in `pending_` and are decoded as one run, so a run of UTF-8
 // stays UTF-8 and a run with a stray high byte reads as Windows-1252.
 class RtfTextBuilder {
@@ -46,7 +28,7 @@ class RtfTextBuilder {
   void push_char(char32_t cp) {
     flush_pending_bytes();
     has_high_ = false;
-    append_code_point(out_, cp);
+    append_utf8(out_, cp);
   }
 
   void push_text(std::string_view utf8) {

@@ -160,5 +160,18 @@ TEST(Windows1252, MapsTheHighRange) {
   EXPECT_EQ(windows1252_to_utf8("caf\xE9 \x80 \x93x\x94"), "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D");
 }
 
+TEST(AppendUtf8, EncodesEachLengthAndReplacesWhatIsNoCharacter) {
+  const std::pair<char32_t, std::string_view> cases[] = {
+      {U'A', "A"},          {0xE9, "\xC3\xA9"},         {0x20AC, "\xE2\x82\xAC"}, {0x1F600, "\xF0\x9F\x98\x80"},
+      {0xD800, "\xEF\xBF\xBD"}, {0xDFFF, "\xEF\xBF\xBD"}, {0x110000, "\xEF\xBF\xBD"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& [cp, utf8] : cases) {
+    std::string out;
+    append_utf8(out, cp);
+    EXPECT_EQ(out, utf8) << static_cast<std::uint32_t>(cp);
+    EXPECT_FALSE(utf8_error(out).has_value());
+  }
+}
+
 }  // namespace
 }  // namespace tallowind
