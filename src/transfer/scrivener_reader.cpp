@@ -641,7 +641,7 @@ Result<ScrivenerProject> parse_scrivx(const fs::path& scrivx_path, const fs::pat
 Result<ScrivenerProject> parse_scrivener_project(const std::string& folder_path) {
   const fs::path folder(folder_path);
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return fail("Not a directory: " + to_valid_utf8(folder_path));
+  if (!fs::is_directory(folder, ec)) return fail("Not a directory: " + text_prefix(folder_path, 300));
   fs::directory_iterator it(folder, ec);
   if (ec) return fail("Cannot read folder: " + ec.message());
   for (; it != fs::directory_iterator(); it.increment(ec)) {
