@@ -4,7 +4,7 @@ import type { ChatMessage } from "../../../ai";
 import type { ChangeField } from "../../../components/change-review-dialog";
 import { profileFromFlat, type CharacterProfile } from "../../../lib/character-template";
 import { isStructuredProfile } from "../../../lib/character-template";
-import { capitalised, GOAL_KEYS, GOAL_SIDES, sectionSpec, type SectionKey } from "./profile-sections";
+import { capitalised, GOAL_KEYS, GOAL_SIDES, sectionLayout, type SectionKey } from "./profile-sections";
 
 const isObject = (v: unknown): v is Record<string, unknown> => typeof v === "object" && v !== null && !Array.isArray(v);
 const textOf = (v: unknown) => (typeof v === "string" ? v : "");
@@ -101,7 +101,7 @@ const NOTES_PLACEHOLDERS: Partial<Record<SectionKey, string>> = {
 
 /** The texts of the notes dialog for a section. */
 export function regenerateDialogTexts(section: SectionKey) {
-  const title = sectionSpec(section).title;
+  const title = sectionLayout(section).title;
   return {
     title: `Regenerate ${title}`,
     description: `Asks the AI to rewrite just the ${title} section using the rest of the character as context. Other sections won't be touched. You'll review the result before it commits.`,
@@ -186,7 +186,7 @@ export function sectionShape(section: SectionKey): string {
 
 /** The messages that ask for one section written again. */
 export function regenerationMessages(storyContext: string, profile: CharacterProfile, section: SectionKey, notes: string): ChatMessage[] {
-  const title = sectionSpec(section).title;
+  const title = sectionLayout(section).title;
   const system = section === "coreInfo" ? `${REGENERATE_SYSTEM}\n\n${CORE_INFO_AGE_RULE}` : REGENERATE_SYSTEM;
   const trimmedNotes = notes.trim();
   const user = [
@@ -248,5 +248,5 @@ export function reviewRows(section: SectionKey, before: unknown, after: unknown)
     }
     return rows;
   }
-  return sectionSpec(section).fields.map((field) => ({ label: field.label, before: textOf(b[field.key]), after: textOf(a[field.key]) }));
+  return sectionLayout(section).fields.map((field) => ({ label: field.label, before: textOf(b[field.key]), after: textOf(a[field.key]) }));
 }

@@ -42,8 +42,8 @@ import {
   withTagAdded,
   withTagRemoved,
   type SectionKey,
-  type SectionSpec,
-  type TextFieldSpec,
+  type SectionLayout,
+  type TextFieldLayout,
 } from "./profile-sections";
 import type { LinkInput, SaveStatus } from "./use-characters";
 
@@ -60,15 +60,15 @@ const SECTION_ICONS: Record<SectionKey, LucideIcon> = {
 
 type Edit = (change: (old: CharacterProfile) => CharacterProfile) => void;
 
-function TextField({ spec, value, onChange }: { spec: TextFieldSpec; value: string; onChange: (value: string) => void }) {
+function TextField({ layout, value, onChange }: { layout: TextFieldLayout; value: string; onChange: (value: string) => void }) {
   const id = useId();
   return (
     <div className="grid gap-1.5">
-      <Label htmlFor={id}>{spec.label}</Label>
-      {spec.rows === "line" ? (
-        <Input id={id} dir="auto" value={value} placeholder={spec.placeholder} onChange={(event) => onChange(event.target.value)} />
+      <Label htmlFor={id}>{layout.label}</Label>
+      {layout.rows === "line" ? (
+        <Input id={id} dir="auto" value={value} placeholder={layout.placeholder} onChange={(event) => onChange(event.target.value)} />
       ) : (
-        <GrowingTextarea id={id} dir="auto" minRows={spec.rows} value={value} placeholder={spec.placeholder} onChange={(event) => onChange(event.target.value)} />
+        <GrowingTextarea id={id} dir="auto" minRows={layout.rows} value={value} placeholder={layout.placeholder} onChange={(event) => onChange(event.target.value)} />
       )}
     </div>
   );
@@ -166,22 +166,22 @@ function CustomFields({ profile, edit }: { profile: CharacterProfile; edit: Edit
 }
 
 function SectionBlock({
-  spec,
+  layout,
   open,
   onToggle,
   onRegenerate,
   children,
 }: {
-  spec: SectionSpec;
+  layout: SectionLayout;
   open: boolean;
   onToggle: () => void;
   onRegenerate: () => void;
   children: ReactNode;
 }) {
-  const Icon = SECTION_ICONS[spec.key];
+  const Icon = SECTION_ICONS[layout.key];
   const bodyId = useId();
   return (
-    <section className="rounded-lg border bg-card" data-testid={`section-${spec.key}`}>
+    <section className="rounded-lg border bg-card" data-testid={`section-${layout.key}`}>
       <div className="flex items-center gap-1 pr-2">
         <button
           type="button"
@@ -192,13 +192,13 @@ function SectionBlock({
         >
           {open ? <ChevronDown className="h-4 w-4" aria-hidden="true" /> : <ChevronRight className="h-4 w-4" aria-hidden="true" />}
           <Icon className="h-4 w-4 text-primary" aria-hidden="true" />
-          {spec.heading}
+          {layout.heading}
         </button>
         <Button
           variant="ghost"
           size="icon"
           className="h-8 w-8 text-ai-strong"
-          aria-label={`Regenerate ${spec.heading} with AI`}
+          aria-label={`Regenerate ${layout.heading} with AI`}
           title="Regenerate this section with AI"
           onClick={onRegenerate}
         >
@@ -240,12 +240,12 @@ export function CharacterEditor(props: CharacterEditorProps) {
   const groupId = useId();
   const listId = "character-group-options";
 
-  const sectionBody = (spec: SectionSpec): ReactNode => {
-    const fields = spec.fields.map((field) => (
-      <TextField key={field.key} spec={field} value={fieldText(profile, spec.key, field.key)} onChange={(value) => edit((old) => withField(old, spec.key, field.key, value))} />
+  const sectionBody = (layout: SectionLayout): ReactNode => {
+    const fields = layout.fields.map((field) => (
+      <TextField key={field.key} layout={field} value={fieldText(profile, layout.key, field.key)} onChange={(value) => edit((old) => withField(old, layout.key, field.key, value))} />
     ));
-    if (spec.key === "narrative") return [...fields, <TagsEditor key="tags" tags={profile.narrative.tags} edit={edit} />];
-    if (spec.key === "motivation") {
+    if (layout.key === "narrative") return [...fields, <TagsEditor key="tags" tags={profile.narrative.tags} edit={edit} />];
+    if (layout.key === "motivation") {
       return [
         ...fields,
         <div key="goals" className="grid gap-3 md:grid-cols-2">
@@ -255,7 +255,7 @@ export function CharacterEditor(props: CharacterEditorProps) {
               {GOAL_KEYS.map((key) => (
                 <TextField
                   key={key}
-                  spec={{ key, label: capitalised(key), rows: 1 }}
+                  layout={{ key, label: capitalised(key), rows: 1 }}
                   value={profile.motivation[side][key]}
                   onChange={(value) => edit((old) => withGoal(old, side, key, value))}
                 />
@@ -265,7 +265,7 @@ export function CharacterEditor(props: CharacterEditorProps) {
         </div>,
       ];
     }
-    if (spec.key === "relationships") {
+    if (layout.key === "relationships") {
       return [
         <LinkedCharacters
           key="links"
@@ -279,7 +279,7 @@ export function CharacterEditor(props: CharacterEditorProps) {
         ...fields,
       ];
     }
-    if (spec.key === "quickRef") return [...fields, <CustomFields key="custom" profile={profile} edit={edit} />];
+    if (layout.key === "quickRef") return [...fields, <CustomFields key="custom" profile={profile} edit={edit} />];
     return fields;
   };
 
@@ -336,15 +336,15 @@ export function CharacterEditor(props: CharacterEditorProps) {
           </Button>
         </div>
       </div>
-      {SECTIONS.map((spec) => (
+      {SECTIONS.map((layout) => (
         <SectionBlock
-          key={spec.key}
-          spec={spec}
-          open={openSections.has(spec.key)}
-          onToggle={() => onToggleSection(spec.key)}
-          onRegenerate={() => onRegenerate(spec.key)}
+          key={layout.key}
+          layout={layout}
+          open={openSections.has(layout.key)}
+          onToggle={() => onToggleSection(layout.key)}
+          onRegenerate={() => onRegenerate(layout.key)}
         >
-          {sectionBody(spec)}
+          {sectionBody(layout)}
         </SectionBlock>
       ))}
     </div>

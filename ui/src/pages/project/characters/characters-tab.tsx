@@ -12,7 +12,7 @@ import { reviewRows, regenerateDialogTexts } from "./character-ai";
 import { CharacterEditor } from "./character-editor";
 import { CharacterListPane } from "./character-list-pane";
 import { headerText, listName, visibleSections, type SortMode } from "./character-list";
-import { sectionSpec } from "./profile-sections";
+import { sectionLayout } from "./profile-sections";
 import { useCharacterAi } from "./use-character-ai";
 import { deleteQuestion } from "../../../lib/delete-question";
 import { useCharacters } from "./use-characters";
@@ -154,8 +154,8 @@ export function CharactersTab({ projectId }: Pick<WorkspaceTabProps, "projectId"
       <ChangeReviewDialog
         open={proposal !== null}
         onOpenChange={(open) => (open ? undefined : ai.reject())}
-        title={proposal ? `Regenerate ${sectionSpec(proposal.section).title}` : ""}
-        badge={proposal ? sectionSpec(proposal.section).title : undefined}
+        title={proposal ? `Regenerate ${sectionLayout(proposal.section).title}` : ""}
+        badge={proposal ? sectionLayout(proposal.section).title : undefined}
         fields={proposal ? reviewRows(proposal.section, proposal.before, proposal.after) : []}
         isApplying={ai.applying}
         onAccept={() => void ai.accept()}

@@ -6,26 +6,26 @@ import { newCustomFieldId } from "../../../lib/character-template";
 export type SectionKey = "coreInfo" | "narrative" | "psychological" | "motivation" | "needs" | "relationships" | "arc" | "quickRef";
 
 /** A text field of a section: a one-line input ("line") or a growing area of at least `rows` rows. */
-export interface TextFieldSpec {
+export interface TextFieldLayout {
   key: string;
   label: string;
   rows: number | "line";
   placeholder?: string;
 }
 
-export interface SectionSpec {
+export interface SectionLayout {
   key: SectionKey;
   /** The heading in the editor. */
   heading: string;
   /** The shorter title the AI dialogs use. */
   title: string;
-  fields: TextFieldSpec[];
+  fields: TextFieldLayout[];
 }
 
-const f = (key: string, label: string, rows: number | "line", placeholder?: string): TextFieldSpec =>
+const f = (key: string, label: string, rows: number | "line", placeholder?: string): TextFieldLayout =>
   placeholder === undefined ? { key, label, rows } : { key, label, rows, placeholder };
 
-export const SECTIONS: readonly SectionSpec[] = [
+export const SECTIONS: readonly SectionLayout[] = [
   {
     key: "coreInfo",
     heading: "Core Information",
@@ -110,7 +110,7 @@ export const GOAL_SIDES = ["external", "internal"] as const;
 export type GoalSide = (typeof GOAL_SIDES)[number];
 export const GOAL_KEYS = ["goal", "motivation", "conflict"] as const satisfies ReadonlyArray<keyof GoalTriple>;
 
-export const sectionSpec = (key: SectionKey): SectionSpec => SECTIONS.find((s) => s.key === key) ?? SECTIONS[0];
+export const sectionLayout = (key: SectionKey): SectionLayout => SECTIONS.find((s) => s.key === key) ?? SECTIONS[0];
 
 /** "external" → "External". */
 export const capitalised = (word: string) => word.charAt(0).toUpperCase() + word.slice(1);

@@ -5,7 +5,7 @@ import { useState } from "react";
 import { buildStoryContext, parseModelJson, runChat } from "../../../ai";
 import { notify } from "../../../components/notifications";
 import { generatedProfile, generationMessages, proposedSection, regenerationMessages } from "./character-ai";
-import { sectionSpec, withSection, type SectionKey } from "./profile-sections";
+import { sectionLayout, withSection, type SectionKey } from "./profile-sections";
 import type { CharactersState } from "./use-characters";
 
 export interface SectionProposal {
@@ -80,7 +80,7 @@ export function useCharacterAi(data: CharactersState) {
     setApplying(true);
     try {
       await data.storeSection(proposal.characterId, (old) => withSection(old, proposal.section, proposal.after));
-      notify.success(`${sectionSpec(proposal.section).title} updated`);
+      notify.success(`${sectionLayout(proposal.section).title} updated`);
       setProposal(null);
     } catch (error) {
       console.error("Failed to apply section regen:", error);

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { anyDetailFilled, dataFromFields, detailLabel, fieldCountText, fieldsFromData, worldTypeSpec, WORLD_TYPES } from "./world-items";
+import { anyDetailFilled, dataFromFields, detailLabel, fieldCountText, fieldsFromData, worldTypeLayout, WORLD_TYPES } from "./world-items";
 
 describe("an item's data through the dialog", () => {
   test.each([
@@ -40,6 +40,6 @@ test("labels, with a key's own name as the fallback", () => {
   expect(detailLabel("socialStructure")).toBe("Social Structure");
   expect(detailLabel("favouriteDish")).toBe("favouriteDish");
   expect(detailLabel("constructor")).toBe("constructor");
-  expect(worldTypeSpec("HISTORY").details).toEqual(["era", "date", "cause", "participants", "outcome", "impact", "legacy", "sources"]);
+  expect(worldTypeLayout("HISTORY").details).toEqual(["era", "date", "cause", "participants", "outcome", "impact", "legacy", "sources"]);
   expect(WORLD_TYPES.map((t) => t.tabLabel)).toEqual(["Locations", "Factions", "Magic/Powers", "History", "Culture", "Technology"]);
 });

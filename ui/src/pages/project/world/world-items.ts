@@ -4,14 +4,14 @@ import type { WorldbuildingItem } from "../../../core/records/worldbuilding-item
 
 export type WorldType = "LOCATION" | "FACTION" | "MAGIC_SYSTEM" | "HISTORY" | "CULTURE" | "TECHNOLOGY";
 
-export interface WorldTypeSpec {
+export interface WorldTypeLayout {
   type: WorldType;
   tabLabel: string;
   singular: string;
   details: readonly string[];
 }
 
-export const WORLD_TYPES: readonly WorldTypeSpec[] = [
+export const WORLD_TYPES: readonly WorldTypeLayout[] = [
   {
     type: "LOCATION",
     tabLabel: "Locations",
@@ -109,8 +109,8 @@ const DETAIL_LABELS: Record<string, string> = {
 /** The label of a detail key; a key without one shows as itself. */
 export const detailLabel = (key: string) => (Object.hasOwn(DETAIL_LABELS, key) ? DETAIL_LABELS[key] : key);
 
-/** The spec of a type; an unknown type reads as a location. */
-export const worldTypeSpec = (type: string): WorldTypeSpec => WORLD_TYPES.find((t) => t.type === type) ?? WORLD_TYPES[0];
+/** The layout of a type; an unknown type reads as a location. */
+export const worldTypeLayout = (type: string): WorldTypeLayout => WORLD_TYPES.find((t) => t.type === type) ?? WORLD_TYPES[0];
 
 export const isWorldType = (type: string): type is WorldType => WORLD_TYPES.some((t) => t.type === type);
 

@@ -20,7 +20,7 @@ import {
   itemDescription,
   itemsOfType,
   WORLD_TYPES,
-  worldTypeSpec,
+  worldTypeLayout,
   type WorldType,
 } from "./world-items";
 
@@ -64,7 +64,7 @@ function ItemCard({ item, onEdit, onDelete }: { item: WorldbuildingItem; onEdit:
 }
 
 function ItemDialog({ world }: { world: ReturnType<typeof useWorldItems> }) {
-  const spec = worldTypeSpec(world.currentType);
+  const layout = worldTypeLayout(world.currentType);
   const isNew = world.form.id === null;
   const ids = { name: useId(), description: useId(), details: useId() };
   const base = useId();
@@ -73,7 +73,7 @@ function ItemDialog({ world }: { world: ReturnType<typeof useWorldItems> }) {
     <Dialog
       open={world.dialogOpen}
       onOpenChange={(open) => (open ? undefined : world.closeDialog())}
-      title={`${isNew ? "New" : "Edit"} ${spec.singular}`}
+      title={`${isNew ? "New" : "Edit"} ${layout.singular}`}
       className="max-w-2xl"
     >
       <div className="grid max-h-[65vh] gap-3 overflow-y-auto pr-1">
@@ -101,11 +101,11 @@ function ItemDialog({ world }: { world: ReturnType<typeof useWorldItems> }) {
             className={joinClassNames("flex w-full items-center gap-2 rounded-md px-3 py-2 text-left text-sm font-medium", focusRingClass)}
           >
             {world.detailsOpen ? <ChevronDown className="h-4 w-4" aria-hidden="true" /> : <ChevronRight className="h-4 w-4" aria-hidden="true" />}
-            {`Detailed Fields (${spec.details.length})`}
+            {`Detailed Fields (${layout.details.length})`}
           </button>
           {world.detailsOpen ? (
             <div id={ids.details} className="grid gap-3 border-t p-3 sm:grid-cols-2">
-              {spec.details.map((key) => (
+              {layout.details.map((key) => (
                 <div key={key} className="grid gap-1.5">
                   <Label htmlFor={`${base}-${key}`}>{detailLabel(key)}</Label>
                   <Input
@@ -142,13 +142,13 @@ export function WorldbuildingTab({ projectId }: Pick<WorkspaceTabProps, "project
       <Tabs value={world.currentType} onValueChange={(value) => isWorldType(value) && world.setCurrentType(value)}>
         <div className="flex flex-wrap items-center gap-2 border-b">
           <TabsList aria-label="World-building types" className="min-w-0 flex-1 overflow-x-auto">
-            {WORLD_TYPES.map((spec) => {
-              const Icon = TYPE_ICONS[spec.type];
-              const count = itemsOfType(world.items, spec.type).length;
+            {WORLD_TYPES.map((layout) => {
+              const Icon = TYPE_ICONS[layout.type];
+              const count = itemsOfType(world.items, layout.type).length;
               return (
-                <TabsTrigger key={spec.type} value={spec.type}>
+                <TabsTrigger key={layout.type} value={layout.type}>
                   <Icon className="h-4 w-4" aria-hidden="true" />
-                  {spec.tabLabel}
+                  {layout.tabLabel}
                   {count > 0 ? <span className="rounded-full bg-primary/15 px-1.5 text-2xs font-semibold text-primary">{count}</span> : null}
                 </TabsTrigger>
               );
@@ -158,10 +158,10 @@ export function WorldbuildingTab({ projectId }: Pick<WorkspaceTabProps, "project
             <Plus className="h-4 w-4" aria-hidden="true" /> Add
           </Button>
         </div>
-        {WORLD_TYPES.map((spec) => {
-          const items = itemsOfType(world.items, spec.type);
+        {WORLD_TYPES.map((layout) => {
+          const items = itemsOfType(world.items, layout.type);
           return (
-            <TabsContent key={spec.type} value={spec.type} className="pt-4">
+            <TabsContent key={layout.type} value={layout.type} className="pt-4">
               {world.loading ? (
                 <div className="grid gap-3 md:grid-cols-3" aria-hidden="true">
                   {[0, 1, 2].map((i) => (
@@ -170,9 +170,9 @@ export function WorldbuildingTab({ projectId }: Pick<WorkspaceTabProps, "project
                 </div>
               ) : items.length === 0 ? (
                 <div className="flex flex-col items-center gap-3 rounded-lg border border-dashed p-10 text-center">
-                  <p className="text-sm text-muted-foreground">{`No ${spec.tabLabel.toLowerCase()} yet`}</p>
-                  <Button variant="outline" onClick={() => world.openNew(spec.type)}>
-                    <Plus className="h-4 w-4" aria-hidden="true" /> Add {spec.singular}
+                  <p className="text-sm text-muted-foreground">{`No ${layout.tabLabel.toLowerCase()} yet`}</p>
+                  <Button variant="outline" onClick={() => world.openNew(layout.type)}>
+                    <Plus className="h-4 w-4" aria-hidden="true" /> Add {layout.singular}
                   </Button>
                 </div>
               ) : (
