@@ -45,7 +45,8 @@ import {
   type SectionLayout,
   type TextFieldLayout,
 } from "./profile-sections";
-import type { LinkInput, SaveStatus } from "./use-characters";
+import type { SaveStatus } from "../../../hooks/use-save-status";
+import type { LinkInput } from "./use-characters";
 
 const SECTION_ICONS: Record<SectionKey, LucideIcon> = {
   coreInfo: User,

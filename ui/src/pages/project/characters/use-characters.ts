@@ -9,11 +9,10 @@ import type { Character, CharacterRelationship } from "../../../core/records/cha
 import type { Project } from "../../../core/records/projects";
 import { emptyCharacterProfile, normalizeCharacterProfile, type CharacterProfile } from "../../../lib/character-template";
 import { applyLocalOrder, listName } from "./character-list";
+import { useSaveStatus } from "../../../hooks/use-save-status";
 
 export const AUTOSAVE_DELAY_MS = 1000;
-export const SAVED_SHOWN_MS = 2000;
 
-export type SaveStatus = "idle" | "saving" | "saved";
 
 export interface LinkInput {
   type: string;
@@ -35,7 +34,7 @@ export function useCharacters(projectId: string) {
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [profile, setProfile] = useState<CharacterProfile>(emptyCharacterProfile);
   const [groupText, setGroupText] = useState("");
-  const [status, setStatusState] = useState<SaveStatus>("idle");
+  const { status, setStatus, markSaved } = useSaveStatus();
   const [savingNow, setSavingNow] = useState(false);
   const [openSections, setOpenSections] = useState<ReadonlySet<string>>(() => new Set(["coreInfo"]));
 
@@ -47,7 +46,6 @@ export function useCharacters(projectId: string) {
   // The profiles this tab has sent: a list answer read before a save arrived never shows an older one.
   const sent = useRef(new Map<string, CharacterProfile>());
   const loadSeq = useRef(0);
-  const statusSeq = useRef(0);
 
   const setCharacters = useCallback((next: Character[] | ((old: Character[]) => Character[])) => {
     const value = typeof next === "function" ? next(charactersRef.current) : next;
@@ -59,20 +57,6 @@ export function useCharacters(projectId: string) {
     (list: Character[]) => list.map((c) => (sent.current.has(c.id) ? { ...c, payload: sent.current.get(c.id) } : c)),
     [],
   );
-
-  const setStatus = useCallback((next: SaveStatus) => {
-    statusSeq.current += 1;
-    setStatusState(next);
-  }, []);
-
-  // "Saved", back to nothing two seconds later unless something else happened meanwhile.
-  const markSaved = useCallback(() => {
-    setStatus("saved");
-    const seq = statusSeq.current;
-    setTimeout(() => {
-      if (statusSeq.current === seq) setStatus("idle");
-    }, SAVED_SHOWN_MS);
-  }, [setStatus]);
 
   const reloadCharacters = useCallback(async () => {
     const forProject = projectRef.current;

@@ -3,9 +3,10 @@
 // save never writes one node's text into another nor an older text over a newer one. Saves run
 // one after another in the order they were asked for. A failed save keeps the text unsaved; the
 // next edit, a flush (Ctrl+S, a switch, leaving the page) or the next timer tries again.
+import { SAVED_SHOWN_MS } from "../../../hooks/use-save-status";
 
+export { SAVED_SHOWN_MS };
 export const AUTOSAVE_DELAY_MS = 1000;
-export const SAVED_SHOWN_MS = 2000;
 
 /** What the editor's status shows: "error" reads "Not saved". */
 export type SaveStatus = "idle" | "saving" | "saved" | "error";

@@ -6,11 +6,10 @@ import { callCommand, onFlush } from "../../../core/commands";
 import type { WorldbuildingItem } from "../../../core/records/worldbuilding-items";
 import { deleteQuestion } from "../../../lib/delete-question";
 import { anyDetailFilled, dataFromFields, fieldsFromData, isWorldType, type WorldType } from "./world-items";
+import { useSaveStatus } from "../../../hooks/use-save-status";
 
 export const AUTOSAVE_DELAY_MS = 1000;
-export const SAVED_SHOWN_MS = 2000;
 
-export type SaveStatus = "idle" | "saving" | "saved";
 
 export interface WorldForm {
   /** The item being edited; null for a new one (stored only by Create). */
@@ -30,31 +29,17 @@ export function useWorldItems(projectId: string) {
   const [form, setFormState] = useState<WorldForm>(emptyForm);
   const [detailsOpen, setDetailsOpen] = useState(false);
   const [dirty, setDirty] = useState(false);
-  const [status, setStatusState] = useState<SaveStatus>("idle");
+  const { status, setStatus, markSaved } = useSaveStatus();
 
   const projectRef = useRef(projectId);
   const formRef = useRef<WorldForm>(form);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const statusSeq = useRef(0);
   const loadSeq = useRef(0);
 
   const setForm = useCallback((next: WorldForm) => {
     formRef.current = next;
     setFormState(next);
   }, []);
-
-  const setStatus = useCallback((next: SaveStatus) => {
-    statusSeq.current += 1;
-    setStatusState(next);
-  }, []);
-
-  const markSaved = useCallback(() => {
-    setStatus("saved");
-    const seq = statusSeq.current;
-    setTimeout(() => {
-      if (statusSeq.current === seq) setStatus("idle");
-    }, SAVED_SHOWN_MS);
-  }, [setStatus]);
 
   const reload = useCallback(async () => {
     const forProject = projectRef.current;
