@@ -84,7 +84,10 @@ export function ReviewScreen({ source, onStartOver, onImport }: ReviewScreenProp
       <ExpandableList heading={`Characters (${summary.characters.length})`} entries={summary.characters} />
       <ExpandableList heading={`Locations (${summary.locations.length})`} entries={summary.locations} />
       {summary.themes.length > 0 ? (
-        <div role="group" className="flex flex-wrap gap-1.5" aria-label="Themes">
+        <div role="group" className="flex flex-wrap items-center gap-1.5" aria-labelledby="import-review-themes">
+          <span id="import-review-themes" className="text-xs font-medium text-muted-foreground">
+            Themes
+          </span>
           {summary.themes.map((theme, index) => (
             <Chip key={index}>{theme}</Chip>
           ))}

@@ -73,7 +73,7 @@ describe("normalizeBackup", () => {
   it("reads relationships, timeline and compass", () => {
     const b = normalizeBackup({
       relationships: [{ type: "mentor student", character1: "Ann", characterId2: "c2", description: "" }, {}],
-      timeline: [{ title: "Dawn", sortOrder: 0 }, { mode: "HISTORICAL", eventDate: "1142" }],
+      timeline: [{ title: "Dawn", sortOrder: 0, mode: "DREAM" }, { mode: "HISTORICAL", eventDate: "1142" }],
       compass: { theme: "Hope", worldRules: ["no magic"], characterGoals: {} },
     });
     expect(b.relationships).toEqual([

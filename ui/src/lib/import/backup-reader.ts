@@ -125,6 +125,7 @@ function normalizeCategory(category: unknown): string {
 }
 
 const NODE_TYPES = new Set<string>(["FOLDER", "PART", "CHAPTER", "SCENE"]);
+const TIMELINE_MODES = new Set<string>(["STORY", "HISTORICAL", "COMBINED"]);
 
 /** A parsed backup document as the records the import creates. */
 export function normalizeBackup(doc: unknown): NormalizedBackup {
@@ -182,7 +183,8 @@ export function normalizeBackup(doc: unknown): NormalizedBackup {
       title: textOr(t.title, ""),
       description: textOr(t.description, null),
       eventDate: textOr(t.eventDate, null),
-      mode: textOr(t.mode, "STORY"),
+      // A mode this application does not know would make the core refuse the whole import.
+      mode: typeof t.mode === "string" && TIMELINE_MODES.has(t.mode) ? t.mode : "STORY",
       sortOrder: orderOr(t.sortOrder, i),
     })),
     compass: compass
