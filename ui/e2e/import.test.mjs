@@ -57,6 +57,14 @@ async function openImport(options = {}) {
 const stageOf = (page) => page.getByTestId("import-dialog").getAttribute("data-stage");
 const waitStage = (page, stage) => page.locator(`[data-testid="import-dialog"][data-stage="${stage}"]`).waitFor();
 
+/** Holds the page's calls of `command` back a moment, so the busy screen of a quick step can be seen. */
+async function slowCommand(page, command, ms = 700) {
+  await page.route(`**/__ipc/${command}`, async (route) => {
+    await new Promise((resolve) => setTimeout(resolve, ms));
+    await route.continue();
+  });
+}
+
 async function settledScreenshot(page, name) {
   await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running"));
   await screenshot(page, name);
@@ -271,7 +279,13 @@ test("a backup downloaded from the Exports tab reads back into the same book", a
   await dialog.getByText("JSON IMPORT").waitFor();
   await dialog.getByText("Eine Brücke über den Fluss.").waitFor();
   await settledScreenshot(page, "import-review-backup-light");
-  assert.deepEqual(await importReviewed(page), [
+  await slowCommand(page, "create_character");
+  await page.getByRole("button", { name: "Import Project" }).click();
+  await dialog.getByText("Importing into project...").waitFor();
+  await dialog.getByText("Creating characters...").waitFor();
+  await screenshot(page, "import-importing-light");
+  await page.getByText("Import Complete!").waitFor();
+  assert.deepEqual(await page.getByTestId("import-counts").getByRole("listitem").allTextContents(), [
     "5 chapters",
     "2 characters",
     "1 worldbuilding",
@@ -316,8 +330,12 @@ test("a Scrivener project through the folder dialog, in dark, with the welcome a
   assert.equal(await stageOf(page), "upload");
 
   await host.control("dialog", { answer: scrivenerFixture });
+  await slowCommand(page, "parse_scrivener_project");
   await page.getByRole("button", { name: "Import Scrivener Project (.scriv)" }).click();
   const review = page.getByRole("dialog", { name: "Import Scrivener Project" });
+  await review.getByText("Reading file...").waitFor();
+  await review.getByText("Reading Scrivener project...").waitFor();
+  await screenshot(page, "import-parsing-dark");
   await review.getByText("SCRIVENER", { exact: true }).waitFor();
   await review.getByText("Harbour Lights", { exact: true }).waitFor();
   assert.deepEqual(await page.getByTestId("import-tiles").getByRole("listitem").allTextContents(), [
@@ -331,7 +349,12 @@ test("a Scrivener project through the folder dialog, in dark, with the welcome a
   await review.getByText("The Old Lighthouse").waitFor();
   await settledScreenshot(page, "import-review-scrivener-dark");
 
-  assert.deepEqual(await importReviewed(page), ["2 acts", "2 scenes", "2 chapters", "1 character", "1 location"]);
+  await slowCommand(page, "create_worldbuilding_item");
+  await page.getByRole("button", { name: "Import Project" }).click();
+  await review.getByText("Importing locations...").waitFor();
+  await screenshot(page, "import-importing-dark");
+  await page.getByText("Import Complete!").waitFor();
+  assert.deepEqual(await page.getByTestId("import-counts").getByRole("listitem").allTextContents(), ["2 acts", "2 scenes", "2 chapters", "1 character", "1 location"]);
   await settledScreenshot(page, "import-done-dark");
 
   await page.getByRole("button", { name: "Open Project" }).click();
@@ -345,6 +368,14 @@ test("a Scrivener project through the folder dialog, in dark, with the welcome a
   for (const title of ["The Storm", "Landfall", "The Lamp Room", "Low Tide"]) await binder.getByRole("button", { name: title, exact: true }).waitFor();
 
   const project = await projectByTitle("Harbour Lights");
+  assert.deepEqual(
+    project.outline.acts.map((act) => [act.title, act.scenes.map((scene) => scene.title)]),
+    [
+      ["The Storm", ["Landfall", "The Lamp Room"]],
+      ["Uncategorized", ["Low Tide"]],
+    ],
+  );
+  assert.equal(project.outline.acts[0].scenes[0].summary, "Maren finds the boat.");
   const chapters = await host.ok("list_chapters", { projectId: project.id });
   assert.match(chapters.find((c) => c.title === "The Lamp Room").content, /oil \u2014 and salt\.\n\nCaf\u00e9 cups lay broken\./);
   const [place] = await host.ok("list_worldbuilding_items", { projectId: project.id });
