@@ -9,6 +9,8 @@ import { installResizeObserver, renderRouted } from "../../test/render-routed";
 let core: FakeCore;
 vi.mock("../../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
 const { DashboardPage } = await import("./dashboard-page");
+// Loaded ahead, so the lazy import dialog's first opening waits on nothing but the page.
+await import("../../components/import/import-dialog");
 const { NotificationArea } = await import("../../components/notifications");
 
 // Three books of one series listed newest first, and one book on its own.
@@ -206,7 +208,7 @@ describe("DashboardPage", () => {
     show();
     await screen.findByText("Winter Ledger");
     fireEvent.click(screen.getByRole("button", { name: "Import" }));
-    const dialog = await screen.findByRole("dialog", { name: "Import Manuscript" });
+    const dialog = await screen.findByRole("dialog", { name: "Import Manuscript" }, { timeout: 5000 });
     expect(within(dialog).getByRole("button", { name: "Choose a file to import: .docx, .md, .txt, or .json" })).toBeTruthy();
     const listed = core.calls.filter((c) => c.command === "list_projects").length;
     fireEvent.click(within(dialog).getByRole("button", { name: "Close" }));
@@ -215,7 +217,7 @@ describe("DashboardPage", () => {
 
     fireEvent.click(screen.getByRole("button", { name: "New Project" }));
     fireEvent.click(screen.getByRole("button", { name: /^Import/ }));
-    await screen.findByRole("dialog", { name: "Import Manuscript" });
+    await screen.findByRole("dialog", { name: "Import Manuscript" }, { timeout: 5000 });
     expect(screen.queryByRole("dialog", { name: "Create New Project" })).toBeNull();
   });
 
