@@ -411,3 +411,24 @@ test("a failing import leaves nothing but a trashed project", async () => {
   assert.equal(await page.getByText(title).count(), 0);
   assert.deepEqual(problems, []);
 });
+
+test("without a model server the analysis fails with the provider's text; a basic import still works", async () => {
+  // Port 9 (discard) has no server on the test machines: the connection is refused.
+  await host.ok("update_settings", { updates: { defaultAiProvider: "ollama", ollamaUrl: "http://127.0.0.1:9", ollamaModel: "tiny:1b" } });
+  const { page, dialog, problems } = await openImport();
+  const file = { name: "Quiet.md", mimeType: "text/markdown", buffer: Buffer.from(`# Chapter 1\n\n${words(30, "hush")}`) };
+  await page.getByTestId("import-file-input").setInputFiles(file);
+  await dialog.getByText("Import Failed").waitFor();
+  await dialog.getByText("AI provider is not running — start Ollama or LM Studio and try again").waitFor();
+  assert.equal(await projectByTitle("Quiet"), undefined);
+
+  await dialog.getByRole("button", { name: "Try Again" }).click();
+  await dialog.getByLabel(/^Basic import/).check();
+  await page.getByTestId("import-file-input").setInputFiles(file);
+  await waitStage(page, "review");
+  assert.deepEqual(await importReviewed(page), ["1 chapter"]);
+  await openAndSeeChapters(page, ["Chapter 1"]);
+  assert.ok(await projectByTitle("Quiet"));
+  // The failed model request is the page's own console line; nothing else went wrong.
+  assert.ok(problems.every((line) => /AI|provider|Connection failed|analy/i.test(line)), problems.join("\n"));
+});
