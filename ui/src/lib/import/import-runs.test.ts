@@ -250,6 +250,37 @@ describe("backup import", () => {
     expect(result.counts).toEqual({ characters: 3, relationships: 1, timeline: 1, compass: 1 });
   });
 
+  it("creates parents first, puts an orphan at the top level and reports each step", async () => {
+    const statuses: string[] = [];
+    const backup = normalizeBackup({
+      project: { title: "B", outline: { acts: [] } },
+      chapters: [
+        { id: "kid", title: "Kid", nodeType: "SCENE", parentId: "mum" },
+        { id: "mum", title: "Mum" },
+        { id: "lost", title: "Lost", parentId: "gone" },
+      ],
+      worldbuilding: [{ name: "Mill", type: "place" }],
+      consistency: [{ category: "rule", title: "T", content: "C", reference: "p. 3" }],
+      compass: { theme: "Hope" },
+    });
+    const result = await importBackup(backup, (s) => statuses.push(s));
+    expect(commands()).not.toContain("update_project");
+    expect(inputs("create_chapter").map((c) => [c.title, c.parentId ?? null])).toEqual([
+      ["Mum", null],
+      ["Lost", null],
+      ["Kid", "ch1"],
+    ]);
+    expect(inputs("create_consistency_item")).toEqual([{ projectId: "p1", category: "RULE", title: "T", content: "C", reference: "p. 3" }]);
+    expect(statuses).toEqual([
+      "Creating project...",
+      "Creating chapters...",
+      "Creating worldbuilding entries...",
+      "Creating consistency items...",
+      "Creating story compass...",
+    ]);
+    expect(result.counts).toEqual({ chapters: 3, worldbuilding: 1, consistency: 1, compass: 1 });
+  });
+
   it("round trip: a backup written by the exports reads back into the same book", async () => {
     const chapters: Chapter[] = [
       chapterRecord({ id: "sc", title: "Scene", nodeType: "SCENE", parentId: "c1", sortOrder: 0, content: "Rain." }),
