@@ -9,5 +9,5 @@ export const SettingsPage = lazy(() => import("../pages/settings/settings").then
 export const UserGuidePage = lazy(() => import("../pages/guide/user-guide").then((m) => ({ default: m.UserGuidePage })));
 export const LegalPage = lazy(() => import("../pages/legal/legal").then((m) => ({ default: m.LegalPage })));
 export const ImportDialog = lazy(() =>
-  import("../components/import-dialog").then((m) => ({ default: m.ImportDialog })),
+  import("../components/import/import-dialog").then((m) => ({ default: m.ImportDialog })),
 );
