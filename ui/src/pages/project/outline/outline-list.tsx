@@ -1,12 +1,14 @@
 // The list view: one folding card per act, its scenes as rows that drag into a new order within the
-// act (by their handle, or by keyboard), and the act's add-scene field.
+// act (by their handle, or by keyboard), the act's add-scene field, and the model's buttons for an
+// act and a scene. While `locked` nothing can be dragged.
 import { closestCenter, DndContext, KeyboardSensor, PointerSensor, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
 import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
-import { ChevronDown, ChevronRight, GripVertical, Pencil, Plus, Trash2 } from "lucide-react";
+import { ChevronDown, ChevronRight, GripVertical, Pencil, Plus, Sparkles, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { Button } from "../../../components/ui/button";
 import { Input } from "../../../components/ui/input";
+import { Tooltip } from "../../../components/ui/tooltip";
 import { textOf, type OutlineScene } from "../../../lib/outline/outline";
 import { EmotionBadge } from "../../../components/emotion-badge";
 import type { OutlineAct } from "./outline-model";
@@ -24,7 +26,19 @@ export interface OutlineListProps {
   onEditScene: (actIndex: number, sceneIndex: number) => void;
   onDeleteScene: (actIndex: number, sceneIndex: number) => void;
   onMoveScene: (actIndex: number, from: number, to: number) => void;
+  onRegenerateAct: (actIndex: number) => void;
+  onRegenerateScene: (actIndex: number, sceneIndex: number) => void;
+  onAddScenesWithAi: (actIndex: number) => void;
+  /** Yes while the model works on the outline: no drag starts. */
+  locked: boolean;
 }
+
+const AI_TEXTS = {
+  regenerateAct: "Regenerate this act with AI",
+  regenerateScene: "Regenerate this scene with AI",
+  addScenes: "Add scenes with AI",
+  addScenesTip: "Use AI to draft additional scenes for this act",
+};
 
 const sceneWord = (n: number) => `${n} scene${n === 1 ? "" : "s"}`;
 
@@ -50,6 +64,10 @@ function ActCard({
   onEditScene,
   onDeleteScene,
   onMoveScene,
+  onRegenerateAct,
+  onRegenerateScene,
+  onAddScenesWithAi,
+  locked,
 }: OutlineListProps & { act: OutlineAct; actIndex: number }) {
   const open = expanded.has(actIndex);
   const bodyId = `outline-act-${actIndex}`;
@@ -87,6 +105,11 @@ function ActCard({
             <span className="text-xs text-muted-foreground">{sceneWord(act.scenes.length)}</span>
           </span>
         </button>
+        <Tooltip content={AI_TEXTS.regenerateAct} side="top">
+          <Button variant="ghost" size="icon" aria-label={AI_TEXTS.regenerateAct} onClick={() => onRegenerateAct(actIndex)}>
+            <Sparkles className="h-4 w-4 text-ai-strong" aria-hidden="true" />
+          </Button>
+        </Tooltip>
         <Button variant="ghost" size="icon" aria-label="Delete act" onClick={() => onDeleteAct(actIndex)}>
           <Trash2 className="h-4 w-4" aria-hidden="true" />
         </Button>
@@ -101,6 +124,8 @@ function ActCard({
                     key={keys[sceneIndex]}
                     id={keys[sceneIndex]}
                     scene={scene}
+                    locked={locked}
+                    onRegenerate={() => onRegenerateScene(actIndex, sceneIndex)}
                     onEdit={() => onEditScene(actIndex, sceneIndex)}
                     onDelete={() => onDeleteScene(actIndex, sceneIndex)}
                   />
@@ -116,6 +141,12 @@ function ActCard({
                 <Plus className="h-4 w-4" aria-hidden="true" />
                 Add Scene
               </Button>
+              <Tooltip content={AI_TEXTS.addScenesTip} side="top">
+                <Button variant="outline" size="sm" onClick={() => onAddScenesWithAi(actIndex)}>
+                  <Sparkles className="h-4 w-4 text-ai-strong" aria-hidden="true" />
+                  {AI_TEXTS.addScenes}
+                </Button>
+              </Tooltip>
             </div>
           )}
         </div>
@@ -124,8 +155,17 @@ function ActCard({
   );
 }
 
-function SceneRow({ id, scene, onEdit, onDelete }: { id: string; scene: OutlineScene; onEdit: () => void; onDelete: () => void }) {
-  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({ id });
+interface SceneRowProps {
+  id: string;
+  scene: OutlineScene;
+  locked: boolean;
+  onRegenerate: () => void;
+  onEdit: () => void;
+  onDelete: () => void;
+}
+
+function SceneRow({ id, scene, locked, onRegenerate, onEdit, onDelete }: SceneRowProps) {
+  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({ id, disabled: locked });
   const title = textOf(scene.title).trim();
   const summary = textOf(scene.summary);
   return (
@@ -153,6 +193,11 @@ function SceneRow({ id, scene, onEdit, onDelete }: { id: string; scene: OutlineS
         {summary ? <p className="text-sm text-muted-foreground [overflow-wrap:anywhere]">{summary}</p> : null}
       </div>
       <div className="flex shrink-0 gap-1 opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100">
+        <Tooltip content={AI_TEXTS.regenerateScene} side="top">
+          <Button variant="ghost" size="icon" className="h-8 w-8" aria-label={AI_TEXTS.regenerateScene} onClick={onRegenerate}>
+            <Sparkles className="h-4 w-4 text-ai-strong" aria-hidden="true" />
+          </Button>
+        </Tooltip>
         <Button variant="ghost" size="icon" className="h-8 w-8" aria-label="Edit scene" onClick={onEdit}>
           <Pencil className="h-4 w-4" aria-hidden="true" />
         </Button>
