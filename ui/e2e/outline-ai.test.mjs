@@ -231,6 +231,7 @@ for (const colorScheme of ["light", "dark"]) {
     await actNotes.getByRole("button", { name: "Generate" }).click();
     const actReview = page.getByRole("dialog", { name: /Regenerate Act 2 — Act 2: Salvage/ });
     await actReview.getByText("Title: The hold").waitFor();
+    await settledScreenshot(page, `outline-ai-change-review-act-${colorScheme}`);
     assert.match((await chatBodies())[0].messages[1].content, /USER NOTES \(optional guidance from the writer\):\n\(none — use story context to guide\)/);
     await actReview.getByRole("button", { name: "Reject" }).click();
     await actReview.waitFor({ state: "detached" });
