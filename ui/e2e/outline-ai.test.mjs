@@ -64,8 +64,12 @@ const GENERATED = {
 test("a new book's outline is generated from its idea, with characters, world elements and rules; a second run asks first", async () => {
   const book = await host.ok("create_project", { input: { title: "Skerry", idea: "A lighthouse keeper's last winter on a storm-bound rock." } });
   await model.reset();
-  await model.script({ path: "/api/chat", reply: `Here you go:\n\`\`\`json\n${JSON.stringify(GENERATED)}\n\`\`\`` });
+  await model.script({ path: "/api/chat", reply: `Here you go:\n\`\`\`json\n${JSON.stringify(GENERATED)}\n\`\`\``, headDelayMs: 1500 });
   const { page, problems } = await openOutline(`project/${book.id}?tab=outline&generate=true`);
+  // While it runs the outline says what it is doing.
+  await page.getByTestId("outline-ai-status").getByText("Generating outline with AI...").waitFor();
+  await page.getByRole("button", { name: "Generating..." }).waitFor();
+  await screenshot(page, "outline-ai-generating");
 
   await page.getByText("Done! Created 2 characters, 1 world elements, and 2 consistency rules.").waitFor();
   await page.getByTestId("outline-counts").getByText("2 acts, 2 scenes").waitFor();

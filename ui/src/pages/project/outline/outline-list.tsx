@@ -1,6 +1,6 @@
 // The list view: one folding card per act, its scenes as rows that drag into a new order within the
 // act (by their handle, or by keyboard), the act's add-scene field, and the model's buttons for an
-// act and a scene. While `locked` nothing can be dragged.
+// act and a scene. While `locked` only the folds work: nothing can be changed or dragged.
 import { closestCenter, DndContext, KeyboardSensor, PointerSensor, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
 import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
@@ -29,7 +29,7 @@ export interface OutlineListProps {
   onRegenerateAct: (actIndex: number) => void;
   onRegenerateScene: (actIndex: number, sceneIndex: number) => void;
   onAddScenesWithAi: (actIndex: number) => void;
-  /** Yes while the model works on the outline: no drag starts. */
+  /** Yes while the model works on the outline: every control but the folds rests. */
   locked: boolean;
 }
 
@@ -106,11 +106,11 @@ function ActCard({
           </span>
         </button>
         <Tooltip content={AI_TEXTS.regenerateAct} side="top">
-          <Button variant="ghost" size="icon" aria-label={AI_TEXTS.regenerateAct} onClick={() => onRegenerateAct(actIndex)}>
+          <Button variant="ghost" size="icon" aria-label={AI_TEXTS.regenerateAct} disabled={locked} onClick={() => onRegenerateAct(actIndex)}>
             <Sparkles className="h-4 w-4 text-ai-strong" aria-hidden="true" />
           </Button>
         </Tooltip>
-        <Button variant="ghost" size="icon" aria-label="Delete act" onClick={() => onDeleteAct(actIndex)}>
+        <Button variant="ghost" size="icon" aria-label="Delete act" disabled={locked} onClick={() => onDeleteAct(actIndex)}>
           <Trash2 className="h-4 w-4" aria-hidden="true" />
         </Button>
       </div>
@@ -134,15 +134,15 @@ function ActCard({
             </SortableContext>
           </DndContext>
           {addingTo === actIndex ? (
-            <AddSceneField onAdd={(title) => onAddScene(actIndex, title)} onCancel={() => onOpenAdd(null)} />
+            <AddSceneField locked={locked} onAdd={(title) => onAddScene(actIndex, title)} onCancel={() => onOpenAdd(null)} />
           ) : (
             <div className="flex gap-2">
-              <Button variant="outline" size="sm" onClick={() => onOpenAdd(actIndex)}>
+              <Button variant="outline" size="sm" disabled={locked} onClick={() => onOpenAdd(actIndex)}>
                 <Plus className="h-4 w-4" aria-hidden="true" />
                 Add Scene
               </Button>
               <Tooltip content={AI_TEXTS.addScenesTip} side="top">
-                <Button variant="outline" size="sm" onClick={() => onAddScenesWithAi(actIndex)}>
+                <Button variant="outline" size="sm" disabled={locked} onClick={() => onAddScenesWithAi(actIndex)}>
                   <Sparkles className="h-4 w-4 text-ai-strong" aria-hidden="true" />
                   {AI_TEXTS.addScenes}
                 </Button>
@@ -178,7 +178,8 @@ function SceneRow({ id, scene, locked, onRegenerate, onEdit, onDelete }: SceneRo
       <button
         type="button"
         ref={setActivatorNodeRef}
-        className="mt-0.5 cursor-grab touch-none rounded text-muted-foreground hover:text-foreground focus-visible:ring-2 focus-visible:ring-ring/50 focus-visible:outline-none"
+        disabled={locked}
+        className="mt-0.5 cursor-grab touch-none rounded text-muted-foreground hover:text-foreground focus-visible:ring-2 focus-visible:ring-ring/50 focus-visible:outline-none disabled:cursor-default disabled:opacity-50"
         {...attributes}
         {...listeners}
         aria-label="Drag to reorder scene"
@@ -194,14 +195,14 @@ function SceneRow({ id, scene, locked, onRegenerate, onEdit, onDelete }: SceneRo
       </div>
       <div className="flex shrink-0 gap-1 opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100">
         <Tooltip content={AI_TEXTS.regenerateScene} side="top">
-          <Button variant="ghost" size="icon" className="h-8 w-8" aria-label={AI_TEXTS.regenerateScene} onClick={onRegenerate}>
+          <Button variant="ghost" size="icon" className="h-8 w-8" aria-label={AI_TEXTS.regenerateScene} disabled={locked} onClick={onRegenerate}>
             <Sparkles className="h-4 w-4 text-ai-strong" aria-hidden="true" />
           </Button>
         </Tooltip>
-        <Button variant="ghost" size="icon" className="h-8 w-8" aria-label="Edit scene" onClick={onEdit}>
+        <Button variant="ghost" size="icon" className="h-8 w-8" aria-label="Edit scene" disabled={locked} onClick={onEdit}>
           <Pencil className="h-4 w-4" aria-hidden="true" />
         </Button>
-        <Button variant="ghost" size="icon" className="h-8 w-8" aria-label="Delete scene" onClick={onDelete}>
+        <Button variant="ghost" size="icon" className="h-8 w-8" aria-label="Delete scene" disabled={locked} onClick={onDelete}>
           <Trash2 className="h-4 w-4" aria-hidden="true" />
         </Button>
       </div>
@@ -209,7 +210,7 @@ function SceneRow({ id, scene, locked, onRegenerate, onEdit, onDelete }: SceneRo
   );
 }
 
-function AddSceneField({ onAdd, onCancel }: { onAdd: (title: string) => boolean; onCancel: () => void }) {
+function AddSceneField({ locked, onAdd, onCancel }: { locked: boolean; onAdd: (title: string) => boolean; onCancel: () => void }) {
   const [text, setText] = useState("");
   const add = () => {
     if (onAdd(text)) setText("");
@@ -220,6 +221,7 @@ function AddSceneField({ onAdd, onCancel }: { onAdd: (title: string) => boolean;
         autoFocus
         value={text}
         placeholder="Scene title..."
+        disabled={locked}
         aria-label="Scene title"
         onChange={(event) => setText(event.target.value)}
         onKeyDown={(event) => {
@@ -229,7 +231,7 @@ function AddSceneField({ onAdd, onCancel }: { onAdd: (title: string) => boolean;
           } else if (event.key === "Escape") onCancel();
         }}
       />
-      <Button size="sm" className="h-9" disabled={text.trim() === ""} onClick={add}>
+      <Button size="sm" className="h-9" disabled={locked || text.trim() === ""} onClick={add}>
         Add
       </Button>
       <Button variant="outline" size="sm" className="h-9" onClick={onCancel}>

@@ -169,61 +169,60 @@ function OutlineScreen({ projectId, project, onProjectUpdate, autoGenerate = fal
           <EmotionalArcChart outline={outline} analysing={ai.analysing} analyseDisabled={ai.locked} onAnalyse={ai.analyse} />
         ) : null}
 
-        {/* While the model works on the outline every control in it rests. */}
-        <fieldset disabled={ai.locked} className="contents" data-testid="outline-body">
-          {outline.acts.length === 0 ? (
-            <Card title="Start with a Template" description="Choose a story structure to get started, or build your own from scratch.">
-              <div className="grid gap-3 sm:grid-cols-2">
-                {TEMPLATES.map((template) => (
-                  <button
-                    key={template.key}
-                    type="button"
-                    className="flex flex-col items-start gap-1 rounded-lg border p-4 text-left transition-colors hover:border-primary hover:bg-primary-soft/40 focus-visible:ring-2 focus-visible:ring-ring/50 focus-visible:outline-none"
-                    onClick={() => {
-                      commit(outlineFromTemplate(template));
-                      setExpanded(new Set([0]));
-                    }}
-                  >
-                    <span className="font-medium">{template.label}</span>
-                    <span className="text-xs text-muted-foreground">{template.acts.length} acts</span>
-                  </button>
-                ))}
-              </div>
-            </Card>
-          ) : view === "list" ? (
-            <OutlineList
-              acts={outline.acts}
-              expanded={expanded}
-              onToggleAct={toggleAct}
-              onDeleteAct={removeAct}
-              addingTo={addingTo}
-              onOpenAdd={setAddingTo}
-              onAddScene={(act, title) => {
-                const next = addScene(outline, act, title);
-                if (!next) return false;
-                commit(next);
-                return true;
-              }}
-              onEditScene={(act, scene) => setEditing({ act, scene })}
-              onDeleteScene={(act, scene) => commit(deleteScene(outline, act, scene))}
-              onMoveScene={(act, from, to) => commit(moveScene(outline, act, from, to))}
-              onRegenerateAct={(act) => ai.openRegeneration("act", act)}
-              onRegenerateScene={(act, scene) => ai.openRegeneration("scene", act, scene)}
-              onAddScenesWithAi={(act) => ai.openRegeneration("addScenes", act)}
-              locked={ai.locked}
-            />
-          ) : (
-            <OutlineCorkboard
-              acts={outline.acts}
-              onEditScene={(act, scene) => setEditing({ act, scene })}
-              onAddScene={(act) => {
-                setView("list");
-                setExpanded((old) => new Set([...old, act]));
-                setAddingTo(act);
-              }}
-            />
-          )}
-        </fieldset>
+        {outline.acts.length === 0 ? (
+          <Card title="Start with a Template" description="Choose a story structure to get started, or build your own from scratch.">
+            <div className="grid gap-3 sm:grid-cols-2">
+              {TEMPLATES.map((template) => (
+                <button
+                  key={template.key}
+                  type="button"
+                  disabled={ai.locked}
+                  className="flex flex-col items-start gap-1 rounded-lg border p-4 text-left transition-colors hover:border-primary hover:bg-primary-soft/40 focus-visible:ring-2 focus-visible:ring-ring/50 focus-visible:outline-none disabled:pointer-events-none disabled:opacity-50"
+                  onClick={() => {
+                    commit(outlineFromTemplate(template));
+                    setExpanded(new Set([0]));
+                  }}
+                >
+                  <span className="font-medium">{template.label}</span>
+                  <span className="text-xs text-muted-foreground">{template.acts.length} acts</span>
+                </button>
+              ))}
+            </div>
+          </Card>
+        ) : view === "list" ? (
+          <OutlineList
+            acts={outline.acts}
+            expanded={expanded}
+            onToggleAct={toggleAct}
+            onDeleteAct={removeAct}
+            addingTo={addingTo}
+            onOpenAdd={setAddingTo}
+            onAddScene={(act, title) => {
+              const next = addScene(outline, act, title);
+              if (!next) return false;
+              commit(next);
+              return true;
+            }}
+            onEditScene={(act, scene) => setEditing({ act, scene })}
+            onDeleteScene={(act, scene) => commit(deleteScene(outline, act, scene))}
+            onMoveScene={(act, from, to) => commit(moveScene(outline, act, from, to))}
+            onRegenerateAct={(act) => ai.openRegeneration("act", act)}
+            onRegenerateScene={(act, scene) => ai.openRegeneration("scene", act, scene)}
+            onAddScenesWithAi={(act) => ai.openRegeneration("addScenes", act)}
+            locked={ai.locked}
+          />
+        ) : (
+          <OutlineCorkboard
+            acts={outline.acts}
+            locked={ai.locked}
+            onEditScene={(act, scene) => setEditing({ act, scene })}
+            onAddScene={(act) => {
+              setView("list");
+              setExpanded((old) => new Set([...old, act]));
+              setAddingTo(act);
+            }}
+          />
+        )}
 
         <SceneEditorDialog
           scene={editedScene}
