@@ -170,7 +170,7 @@ export function ChapterDetailCard({ report, rerunning, aiRunning, onRerun }: Cha
               <button
                 type="button"
                 aria-expanded={open}
-                className="flex w-full flex-wrap items-center gap-x-4 gap-y-1 px-4 py-2 text-left text-sm hover:bg-accent"
+                className={`flex w-full flex-wrap items-center gap-x-4 gap-y-1 px-4 py-2 text-left text-sm hover:bg-muted/60 ${open ? "bg-muted/60" : ""}`}
                 onClick={() => setOpenId(open ? null : chapter.chapterId)}
               >
                 {open ? <ChevronDown className="h-4 w-4 shrink-0" aria-hidden="true" /> : <ChevronRight className="h-4 w-4 shrink-0" aria-hidden="true" />}

@@ -121,7 +121,7 @@ export function CrutchCard({ report }: { report: ReviewReport }) {
         setting-specific vocabulary (place names, factions, jargon), ranked lower since their frequency reflects your subject rather than a
         prose habit.
       </p>
-      <ul className="grid gap-x-6 gap-y-1 text-sm sm:grid-cols-2">
+      <ul className="text-sm">
         {crutches.map((crutch) => (
           <li key={crutch.word} className="flex items-center gap-2 border-b py-1 last:border-b-0">
             <span className="min-w-0 flex-1 truncate font-medium">{crutch.word}</span>
