@@ -25,7 +25,7 @@ await build({
   outfile: bundle,
   logLevel: "error",
 });
-const { buildReviewReport } = await import(pathToFileURL(bundle).href);
+const { analysedChapters, buildReviewReport, countCharacterMentions, findDictionaryCliches } = await import(pathToFileURL(bundle).href);
 rmSync(dir, { recursive: true, force: true });
 
 let seed = 11;
@@ -96,3 +96,12 @@ console.log(`first run (compiles the cliché pattern): ${ms(times[0])}`);
 const later = times.slice(1).sort((a, b) => a - b);
 if (later.length > 0) console.log(`later runs: median ${ms(later[Math.floor(later.length / 2)])}, best ${ms(later[0])}`);
 console.log(`target: under 2000 ms`);
+
+// The two scans over the raw text, timed alone (the cliché pattern is already compiled by now).
+const analysed = analysedChapters(nodes);
+let start = performance.now();
+findDictionaryCliches(analysed);
+console.log(`of which dictionary clichés (one pattern, one pass per chapter): ${ms(performance.now() - start)}`);
+start = performance.now();
+countCharacterMentions(analysed, characters);
+console.log(`of which character mentions: ${ms(performance.now() - start)}`);
