@@ -10,7 +10,10 @@ export function readCachedReport(projectId: string): ReviewReport | null {
     const text = window.sessionStorage.getItem(cacheKey(projectId));
     if (text === null) return null;
     const value: unknown = JSON.parse(text);
-    return typeof value === "object" && value !== null && Array.isArray((value as ReviewReport).perChapter) ? (value as ReviewReport) : null;
+    const report = value as ReviewReport | null;
+    const usable =
+      typeof report === "object" && report !== null && Array.isArray(report.perChapter) && typeof report.project === "object" && report.project !== null;
+    return usable ? report : null;
   } catch {
     return null;
   }
