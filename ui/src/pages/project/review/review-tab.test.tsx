@@ -96,3 +96,24 @@ test("chapter re-runs wait while a whole AI run is busy", async () => {
   await waitFor(() => expect(notify.info).toHaveBeenCalledWith("AI run cancelled. Showing partial results."));
   expect(rerun().disabled).toBe(false);
 });
+
+test("Copy writes the Markdown report and Copy all the diagnostics; a refused clipboard is said so", async () => {
+  const writeText = vi.fn<(text: string) => Promise<void>>().mockResolvedValue(undefined);
+  Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
+  chat.mockResolvedValue("");
+  render(<ReviewTab projectId="p1" />);
+  fireEvent.click(screen.getByRole("button", { name: "Run with AI" }));
+  await waitFor(() => expect(notify.warning).toHaveBeenCalledWith("AI run complete with 2 chapters failing. Re-running usually fixes transient errors."));
+
+  fireEvent.click(screen.getByRole("button", { name: "Copy" }));
+  await waitFor(() => expect(notify.success).toHaveBeenCalledWith("Report copied to clipboard"));
+  expect(writeText.mock.calls[0][0]).toMatch(/^# Review Report — Moon\n/);
+
+  fireEvent.click(screen.getByRole("button", { name: "Copy all" }));
+  await waitFor(() => expect(notify.success).toHaveBeenCalledWith("Copied 2 entries to clipboard"));
+  expect(writeText.mock.calls[1][0]).toMatch(/^=== HARD FAILURES \(no findings\) ===\n\n--- Hard failure 1 ---\nChapter: Chapter 1\n/);
+
+  writeText.mockRejectedValue(new Error("denied"));
+  fireEvent.click(screen.getByRole("button", { name: "Copy" }));
+  await waitFor(() => expect(notify.error).toHaveBeenCalledWith("Couldn't copy to clipboard"));
+});
