@@ -37,7 +37,8 @@ function BucketChart({ chapter }: { chapter: ChapterReview }) {
       <ResponsiveContainer width="100%" height="100%">
         <BarChart data={data} margin={{ top: 4, right: 8, bottom: 0, left: -20 }}>
           <XAxis dataKey="label" tick={tick} stroke={axisColor} />
-          <YAxis allowDecimals={false} tick={tick} stroke={axisColor} />
+          {/* Three ticks fit the small chart; with more, the axis drops one and reads 0, 2, 4, 8. */}
+          <YAxis allowDecimals={false} tickCount={3} tick={tick} stroke={axisColor} />
           <ChartTooltip
             cursor={{ fill: "hsl(var(--muted))" }}
             contentStyle={tooltipStyle(rootFontSize)}
