@@ -9,9 +9,11 @@ import { joinClassNames } from "../../../lib/join-class-names";
 import { countWords } from "../../../lib/word-count";
 import type { PlaceholderItem } from "./ai-cleanup";
 import { useDraftAi } from "./draft-ai";
-import { EDITOR_FONT } from "./draft-editor";
 import type { EditorSelection } from "./draft-provider";
 import { reviewBody, wordDelta, type DiffPiece, type Proposal } from "./proposal";
+
+/** The review shows prose in a serif face, whatever font the editor uses. */
+const REVIEW_FONT = "Georgia, 'Times New Roman', serif";
 
 export function Badge({ children, className }: { children: ReactNode; className?: string }) {
   return (
@@ -106,7 +108,7 @@ export function ReviewDialog() {
           <div
             data-testid="review-diff"
             className="max-h-[55vh] overflow-y-auto rounded-md border bg-background p-4 text-base leading-relaxed whitespace-pre-wrap [overflow-wrap:anywhere]"
-            style={{ fontFamily: EDITOR_FONT }}
+            style={{ fontFamily: REVIEW_FONT }}
           >
             <ReviewContent proposal={proposal} />
           </div>

@@ -27,7 +27,7 @@ export function SurgeryPanel() {
   if (!surgery.mode) return null;
   const { metrics, suggestions, analyzing, notice, applyingIndex } = surgery;
   return (
-    <section aria-label="Scene Surgery" className="flex max-h-[40vh] shrink-0 flex-col gap-2 overflow-y-auto border-t bg-card/60 px-4 py-3">
+    <section aria-label="Scene Surgery" className="flex max-h-[40vh] shrink-0 flex-col gap-2 overflow-y-auto border-t bg-card/60 px-4 pt-3 pb-16">
       <div className="flex items-center gap-2">
         <h3 className="text-sm font-semibold">Scene Surgery</h3>
         {analyzing ? <Loader2 className="h-3.5 w-3.5 animate-spin text-muted-foreground" aria-hidden="true" /> : null}
