@@ -87,6 +87,7 @@ test("a streamed draft is cleaned and saved, and its walk-on is named", async ()
   await naming.getByText("0 of 1 resolved").waitFor();
   await naming.getByText("2 mentions").waitFor();
   await naming.getByRole("textbox", { name: "Name for the innkeeper" }).fill("Bram $&");
+  await settledScreenshot(page, "draft-ai-naming-light");
   await naming.getByRole("button", { name: "Create" }).click();
   await naming.getByText("Created — “Bram $&” replaces every mention").waitFor();
   await naming.getByText("1 of 1 resolved").waitFor();
@@ -103,6 +104,7 @@ test("a streamed draft is cleaned and saved, and its walk-on is named", async ()
   await page.getByRole("button", { name: "Inspector" }).click();
   await page.getByRole("button", { name: "AI Context" }).click();
   await page.getByText("1 matched in scene").waitFor();
+  await settledScreenshot(page, "draft-ai-context-light");
   assert.deepEqual(problems, []);
 });
 

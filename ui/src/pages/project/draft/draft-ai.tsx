@@ -148,7 +148,7 @@ function validSelection(selection: EditorSelection | null, text: string): Editor
 }
 
 export function DraftAiProvider({ children }: { children: ReactNode }) {
-  const { actions, selection, selectedId } = useDraft();
+  const { actions, selection, selectedId, projectId } = useDraft();
   const ai: DraftAiAccess = actions.ai;
   const [workingNodeId, setWorkingNodeId] = useState<string | null>(null);
   const [accepting, setAccepting] = useState(false);
@@ -176,6 +176,11 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
   useEffect(() => {
     ai.lock(workingNodeId ?? pendingProposal?.nodeId ?? null);
   }, [ai, workingNodeId, pendingProposal]);
+
+  // What the last draft was told belongs to its book.
+  useEffect(() => {
+    setLastContext(null);
+  }, [projectId]);
 
   // Scene Surgery's suggestions are about the node they were made for.
   useEffect(() => {
@@ -239,6 +244,8 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
         },
         { temperature: 0.9 },
       );
+      // A node deleted meanwhile has nowhere to take the draft.
+      if (ai.latestText(nodeId) === null) return;
       const cleaned = cleanAndNotify(answer, "draft", project?.style);
       await ai.write(nodeId, cleaned.text);
       await ai.relist();
