@@ -352,3 +352,32 @@ test("the writing coach answers a blank page, and the revision helper edits in p
   await page.getByRole("dialog", { name: "Revision Helper" }).getByRole("button", { name: /Improve Flow/ }).waitFor();
   assert.deepEqual(problems, []);
 });
+
+test("an accept whose snapshot cannot be stored applies nothing and can be tried again", async () => {
+  await model.reset();
+  const book = await host.ok("create_project", { input: { title: "No snapshots" } });
+  const original = "The bell rang twice in the fog.";
+  const one = await chapter(book.id, "Bell", original);
+  await model.script({ path: "/api/chat", reply: "The bell rang twice, muffled by fog." });
+  const { page, problems } = await openDraft(book.id);
+  await row(page, "Bell").click();
+  await page.getByRole("button", { name: "Polish" }).click();
+  const review = page.getByRole("dialog", { name: /Review AI edit/ });
+  await review.waitFor();
+  host.sql("CREATE TRIGGER refuse_snapshot BEFORE INSERT ON chapter_snapshots BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+  try {
+    await review.getByRole("button", { name: "Accept" }).click();
+    await page.getByText("Couldn't save a snapshot — change not applied").waitFor();
+    // The proposal stays for another try; the text is untouched everywhere.
+    await review.getByRole("button", { name: "Accept" }).waitFor();
+    assert.equal(await editor(page, "Bell").inputValue(), original);
+    assert.equal(await contentOf(book.id, "Bell"), original);
+  } finally {
+    host.sql("DROP TRIGGER refuse_snapshot;");
+  }
+  await review.getByRole("button", { name: "Accept" }).click();
+  await review.waitFor({ state: "detached" });
+  await waitFor(async () => (await contentOf(book.id, "Bell")) === "The bell rang twice, muffled by fog.", "the accepted text");
+  assert.deepEqual((await snapshotsOf(one.id)).map((s) => [s.label, s.content]), [["before polish", original]]);
+  assert.deepEqual(problems.filter((p) => !p.includes("Failed to create pre-edit snapshot")), []);
+});
