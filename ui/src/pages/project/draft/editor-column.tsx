@@ -83,7 +83,6 @@ export function EditorColumn() {
       <div className="flex flex-wrap items-center gap-2 border-b px-4 py-2 text-sm">
         <h2 className="min-w-0 truncate font-semibold">{title}</h2>
         <span className="text-muted-foreground">{words.toLocaleString()} words</span>
-        <AiToolbar blank={blank} />
         <span className="ml-auto" />
         <SaveStatusText status={saveStatus} />
         <Button variant="ghost" size="sm" disabled={blank} onClick={() => void actions.handleCreateSnapshot()}>
@@ -116,6 +115,10 @@ export function EditorColumn() {
             <PanelRight className="h-3.5 w-3.5" aria-hidden="true" />
           </Button>
         </Tooltip>
+      </div>
+      <div role="toolbar" aria-label="AI tools" className="flex flex-wrap items-center gap-1 border-b px-4 py-1.5 text-sm">
+        <AiToolbar blank={blank} />
+        <span className="ml-auto" />
         <StuckMenu />
       </div>
       <div className="relative flex min-h-0 flex-1">
