@@ -105,6 +105,15 @@ test("a streamed draft is cleaned and saved, and its walk-on is named", async ()
   await page.getByRole("button", { name: "AI Context" }).click();
   await page.getByText("1 matched in scene").waitFor();
   await settledScreenshot(page, "draft-ai-context-light");
+  // A name there opens that character's aliases.
+  await page.getByRole("button", { name: "Mara Vell" }).click();
+  const aliases = page.getByRole("textbox", { name: "Aliases of Mara Vell" });
+  await aliases.fill("  The Keeper, Mar  ");
+  await aliases.press("Enter");
+  await aliases.waitFor({ state: "detached" });
+  const mara = (await host.ok("list_characters", { projectId: book.id })).find((c) => c.payload.coreInfo.fullName === "Mara Vell");
+  assert.equal(mara.payload.coreInfo.aliases, "The Keeper, Mar");
+  assert.equal(mara.payload.coreInfo.profession, "keeper");
   assert.deepEqual(problems, []);
 });
 
