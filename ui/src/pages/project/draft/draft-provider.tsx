@@ -689,7 +689,8 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
 
   const handleRestoreSnapshot = async (snapshot: ChapterSnapshot) => {
     const id = selectedRef.current;
-    if (!id) return;
+    // An AI action owns the node's text until it is done or its proposal is decided.
+    if (!id || aiLockRef.current === id) return;
     setBusy(true);
     try {
       // The current text is kept first; without that way back the restore does not go on.
@@ -746,7 +747,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     const id = selectedRef.current;
     const node = nodesRef.current.find((n) => n.id === id);
     const whole = textRef.current;
-    if (!id || !node || whole.trim() === "") return;
+    if (!id || !node || whole.trim() === "" || aiLockRef.current === id) return;
     const parts = splitText(whole, caret);
     if (!parts) {
       notify.error("Place your cursor where you want to split");

@@ -40,7 +40,7 @@ function DraftLayout() {
       <EditorColumn />
       {draft.inspectorOpen && textOpen ? <Inspector /> : null}
       <CreateNodeDialog state={draft.createDialog} actions={actions} />
-      <VersionHistoryDialog history={draft.history} busy={draft.busy} actions={actions} />
+      <VersionHistoryDialog history={draft.history} busy={draft.busy || draft.aiLocked} actions={actions} />
       {draft.milestone ? (
         <MilestoneDialog
           open

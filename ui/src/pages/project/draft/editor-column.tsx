@@ -97,7 +97,7 @@ export function EditorColumn() {
           <Button
             variant="ghost"
             size="sm"
-            disabled={blank || busy}
+            disabled={blank || busy || aiLocked}
             onClick={() => void actions.handleSplitAtCursor(editorRef.current ? editorRef.current.selectionStart : null)}
           >
             <Scissors className="h-3.5 w-3.5" aria-hidden="true" />
