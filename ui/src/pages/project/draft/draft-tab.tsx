@@ -7,11 +7,14 @@ import { useShortcuts } from "../../../hooks/use-shortcuts";
 import { isTextNode } from "../../../lib/binder-tree";
 import type { WorkspaceTabProps } from "../tab-props";
 import { BinderPanel } from "./binder-panel";
+import { CoachDialog, CustomEditDialog, PlaceholderDialog, ReviewDialog } from "./ai-dialogs";
 import { CreateNodeDialog } from "./create-node-dialog";
+import { DraftAiProvider } from "./draft-ai";
 import { DraftProvider, useDraft } from "./draft-provider";
 import { EditorColumn } from "./editor-column";
 import { FocusMode } from "./focus-mode";
 import { Inspector } from "./inspector";
+import { RevisionHelperDialog } from "./revision-helper-dialog";
 import { VersionHistoryDialog } from "./version-history-dialog";
 
 function DraftLayout() {
@@ -37,7 +40,7 @@ function DraftLayout() {
       <EditorColumn />
       {draft.inspectorOpen && textOpen ? <Inspector /> : null}
       <CreateNodeDialog state={draft.createDialog} actions={actions} />
-      <VersionHistoryDialog history={draft.history} busy={draft.busy} actions={actions} />
+      <VersionHistoryDialog history={draft.history} busy={draft.busy || draft.aiLocked} actions={actions} />
       {draft.milestone ? (
         <MilestoneDialog
           open
@@ -48,6 +51,11 @@ function DraftLayout() {
         />
       ) : null}
       <FocusMode />
+      <ReviewDialog />
+      <CustomEditDialog selection={draft.selection} />
+      <PlaceholderDialog />
+      <CoachDialog />
+      <RevisionHelperDialog />
     </div>
   );
 }
@@ -55,9 +63,11 @@ function DraftLayout() {
 export function DraftTab({ projectId }: Pick<WorkspaceTabProps, "projectId">) {
   return (
     <DraftProvider projectId={projectId}>
-      <TooltipProvider delayDuration={300}>
-        <DraftLayout />
-      </TooltipProvider>
+      <DraftAiProvider>
+        <TooltipProvider delayDuration={300}>
+          <DraftLayout />
+        </TooltipProvider>
+      </DraftAiProvider>
     </DraftProvider>
   );
 }
