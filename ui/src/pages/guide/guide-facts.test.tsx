@@ -44,6 +44,19 @@ vi.mock("../../components/clone-project-dialog", async (importOriginal) => {
   return { ...actual, DEFAULT_CLONE_OPTIONS: { ...actual.DEFAULT_CLONE_OPTIONS, includeTimeline: false } };
 });
 
+vi.mock("../project/world/world-items", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../project/world/world-items")>();
+  return { ...actual, WORLD_TYPES: actual.WORLD_TYPES.slice(0, 5) };
+});
+vi.mock("../project/outline/outline-model", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../project/outline/outline-model")>();
+  return { ...actual, TEMPLATES: [...actual.TEMPLATES.slice(0, 2), { ...actual.TEMPLATES[2], label: "Snowflake" }] };
+});
+vi.mock("../project/exports/export-document", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../project/exports/export-document")>();
+  return { ...actual, PRESET_KEYS: ["standard", "submission"] };
+});
+
 const { UserGuidePage } = await import("./user-guide");
 
 afterEach(cleanup);
@@ -52,7 +65,7 @@ test("every fact the program holds as a value comes from the program's constant"
   const { container } = render(<UserGuidePage />);
   const text = container.textContent ?? "";
   const mustShow = [
-    "11\u201323 px",
+    "11\u201323\u00a0px",
     "http://localhost:21434",
     "http://localhost:4321",
     "port 4321",
@@ -70,10 +83,13 @@ test("every fact the program holds as a value comes from the program's constant"
     "0.2 \u2013 1.4",
     "0.3 \u2013 0.9",
     "Timeline events (off by default)",
+    "Elements of five kinds",
+    "one of three structure templates (Three-Act Structure, Hero's Journey and Snowflake)",
+    "The formatting presets Standard and Submission shape the Word file",
   ];
   for (const fact of mustShow) expect(text, fact).toContain(fact);
   const mustNotShow = [
-    "10\u201324 px",
+    "10\u201324\u00a0px",
     "11434",
     "ollama pull llama3.1:8b",
     "Ctrl",

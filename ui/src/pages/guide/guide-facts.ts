@@ -21,6 +21,11 @@ import { UI_FONT_SIZE_MAX, UI_FONT_SIZE_MIN } from "../../shell/appearance/ui-fo
 /** 1,234 as the guide writes numbers (grouped, whatever the reader's locale). */
 export const formatCount = (value: number): string => value.toLocaleString("en-US");
 
+const NUMBER_WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"];
+
+/** A count as a word ("six"), or in digits past twelve. */
+export const countWord = (count: number): string => NUMBER_WORDS[count] ?? String(count);
+
 /** "a, b and c". */
 export function listText(items: readonly string[]): string {
   if (items.length <= 1) return items.join("");
@@ -63,7 +68,7 @@ export const MANUSCRIPT_PRESET_NAMES: readonly string[] = PRESET_KEYS.map((key) 
 /** The built-in editor fonts without the "(Default)" mark of the first. */
 export const EDITOR_FONT_NAMES: readonly string[] = EDITOR_FONTS.map((f) => f.label.replace(/\s*\(Default\)$/, ""));
 
-export const UI_FONT_SIZE_RANGE = `${UI_FONT_SIZE_MIN}\u2013${UI_FONT_SIZE_MAX} px`;
+export const UI_FONT_SIZE_RANGE = `${UI_FONT_SIZE_MIN}\u2013${UI_FONT_SIZE_MAX}\u00a0px`;
 export const TEMPERATURE_RANGE_TEXT = rangeText(TEMPERATURE_RANGE);
 export const TOP_P_RANGE_TEXT = rangeText(TOP_P_RANGE);
 

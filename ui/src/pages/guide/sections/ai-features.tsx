@@ -1,6 +1,7 @@
 import { Sparkles } from "lucide-react";
 import { GuideCard } from "../guide-section";
 import {
+  countWord,
   CRUTCH_GUTTER,
   FOCUS_MODE_EXIT_KEY,
   FOCUS_MODE_KEYS,
@@ -230,7 +231,7 @@ export function AiFeatures() {
 
       <GuideCard title="Model Profiles & Recommendations">
         <p>
-          Tallowind sorts your model into one of four tiers by its size and fits the length of drafted chapters to it:
+          {`Tallowind sorts your model into one of ${countWord(MODEL_TIERS.length)} tiers by its size and fits the length of drafted chapters to it:`}
         </p>
         <ul className="grid gap-2 sm:grid-cols-2" data-testid="guide-model-tiers">
           {MODEL_TIERS.map((tier) => (

@@ -15,8 +15,8 @@ export function CloneSection() {
             in the project&apos;s header.
           </li>
           <li>Give the new project a title.</li>
-          <li>Choose what to copy:</li>
-          <li>Everything is on at first, except the drafted chapters.</li>
+          <li>Choose what to copy. Everything below is on at first, except the drafted chapters.</li>
+          <li>Decide whether the new book shares a series with this one (see Series sharing below).</li>
         </Steps>
         <ul className="grid gap-x-6 gap-y-1 pl-5 text-muted-foreground sm:grid-cols-2" data-testid="guide-clone-choices">
           {CLONE_CHOICES.map(({ label, onByDefault }) => (

@@ -26,7 +26,7 @@ export function GettingStarted() {
           LM Studio.
         </p>
         <div>
-          <h4 className="mb-2 font-medium">Option A: Ollama (Recommended for beginners)</h4>
+          <h4 className="mb-2 font-semibold">Option A: Ollama (Recommended for beginners)</h4>
           <Steps>
             <li>Download Ollama from ollama.com, install it and start it.</li>
             <li>
@@ -36,7 +36,7 @@ export function GettingStarted() {
           </Steps>
         </div>
         <div>
-          <h4 className="mb-2 font-medium">Option B: LM Studio</h4>
+          <h4 className="mb-2 font-semibold">Option B: LM Studio</h4>
           <Steps>
             <li>Download LM Studio from lmstudio.ai and install it.</li>
             <li>Download a model from its model catalogue.</li>

@@ -25,7 +25,7 @@ export function SettingsSection() {
       <Group caption="Appearance">
         <Entry name="Window Mode">Open Tallowind maximized or in a window.</Entry>
         <Entry name="UI Font Size">
-          {`Scales the whole interface. Auto grows it with the window; - and + fix a size from ${UI_FONT_SIZE_RANGE}.`}
+          {`Scales the whole interface. Auto grows it with the window; the - and + buttons fix a size within ${UI_FONT_SIZE_RANGE}.`}
         </Entry>
         <Entry name="Editor Font">
           {`The font of the writing editor: the built-in ${listText(EDITOR_FONT_NAMES)}, or a font file of your own, imported with the button beside the list. Imported fonts appear in the list's "Custom Fonts" group and stay there; remove one with its chip under the list.`}
