@@ -76,6 +76,13 @@ test("the guide opens from the sidebar and its contents jump to every section", 
   const moved = await headingPlace(page, "move-computer");
   assert.ok(Math.abs(moved.top - moved.margin) <= 1, JSON.stringify(moved));
   assert.equal(await page.locator("section#move-computer kbd").textContent(), "Ctrl+,");
+
+  // The Help menu's User Guide while the guide is shown leaves the reader where they are.
+  await menuReady(page, host);
+  await menuAction(host, "user_guide");
+  await page.waitForURL((url) => url.pathname === "/guide" && url.hash === "");
+  const stayed = await headingPlace(page, "move-computer");
+  assert.equal(stayed.scrollTop, moved.scrollTop);
   assert.deepEqual(problems, []);
 });
 

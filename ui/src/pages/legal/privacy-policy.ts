@@ -2,7 +2,7 @@
 // where AI requests go, what the update check sends) must stay true to the code.
 import { DEFAULT_PROVIDER_URL } from "../../ai/providers";
 import { CONTACT_ADDRESS } from "../../shell/menus/problem-reports";
-import { legalText, UPDATE_SERVICE_HOST, VENDOR_SITE } from "./legal-text";
+import { legalText, VENDOR_SITE } from "./legal-text";
 
 export const PRIVACY_POLICY = legalText([
   "# Tallowind Desktop Privacy Policy",
@@ -37,7 +37,7 @@ export const PRIVACY_POLICY = legalText([
   "",
   "### 2.3 Information Sent Automatically",
   "",
-  `A few seconds after it starts, and whenever you choose Help, Check for Updates, Tallowind asks our update service (${UPDATE_SERVICE_HOST}) over HTTPS whether a newer version exists. The request names the program's version and operating system, for example "Tallowind/1.4.30 (linux)", and, like any connection over the internet, shows our service your IP address. When you choose to install an update, the program downloads it from the address our service gives. Nothing about your projects, your settings or how you use Tallowind is sent.`,
+  `A few seconds after it starts, and whenever you choose Help, Check for Updates, Tallowind asks our update service over HTTPS whether a newer version exists. The request names the program's version and operating system, in the form "Tallowind/<version> (linux)", and, like any connection over the internet, shows our service your IP address. When you choose to install an update, the program downloads it from the address our service gives. Nothing about your projects, your settings or how you use Tallowind is sent. Links you open from a chat reply open in your web browser, and reports open in your mail program; what those programs send is between you and them.`,
   "",
   "### 2.4 Information We Do NOT Collect",
   "",

@@ -20,7 +20,7 @@ export const TROUBLESHOOTING: ReadonlyArray<readonly [question: string, answer: 
   ],
   [
     "Scene Surgery analyze takes a long time on LM Studio",
-    "Analysing a whole scene is the heaviest request Tallowind makes. Select the passage you want to work on instead, use a smaller or faster model, or set a longer Response Timeout.",
+    "Analysing a whole scene is one of the heavier requests Tallowind makes. Select the passage you want to work on instead, use a smaller or faster model, or set a longer Response Timeout.",
   ],
   [
     "Scene Surgery on LM Studio falls back to Polish",
