@@ -133,11 +133,17 @@ test("each legal page opens from the Help menu, and Back leads to the settings",
       // The rule lines of the text are not drawn, and the links are labels only.
       assert.equal(await page.getByTestId("legal-page").locator("hr, a").count(), 0);
       await settledScreenshot(page, `legal-${id}-${colorScheme}-1280`);
-      if (colorScheme === "light") {
-        await page.setViewportSize({ width: 900, height: 600 });
-        await settledScreenshot(page, `legal-${id}-${colorScheme}-900`);
-        await page.setViewportSize({ width: 1280, height: 800 });
+      if (id === "terms") {
+        // The capital disclaimers stand out; the bold waiver line is both.
+        const waiver = page.getByText("YOUR USE OF THE SOFTWARE IS AT YOUR OWN RISK.");
+        await waiver.scrollIntoViewIfNeeded();
+        assert.equal(await waiver.evaluate((el) => el.tagName), "STRONG");
+        assert.match(await waiver.locator("xpath=..").getAttribute("class"), /font-semibold/);
+        await settledScreenshot(page, `legal-${id}-${colorScheme}-1280-disclaimers`);
       }
+      await page.setViewportSize({ width: 900, height: 600 });
+      await settledScreenshot(page, `legal-${id}-${colorScheme}-900`);
+      await page.setViewportSize({ width: 1280, height: 800 });
       await page.getByRole("button", { name: "Back" }).click();
       await page.waitForURL((url) => url.pathname === "/settings");
       await page.getByRole("heading", { level: 1, name: "Settings" }).waitFor();
