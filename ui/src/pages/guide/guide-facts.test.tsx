@@ -21,6 +21,10 @@ vi.mock("../project/draft/writing-aids", async (importOriginal) => ({
   CRUTCH_MIN_COUNT: 13,
   CRUTCH_TOP: 7,
 }));
+vi.mock("../project/draft/revision-helper", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../project/draft/revision-helper")>();
+  return { ...actual, STUCK_PROBLEMS: actual.STUCK_PROBLEMS.slice(0, 3) };
+});
 vi.mock("../../ai/model-profile", async (importOriginal) => {
   const actual = await importOriginal<typeof import("../../ai/model-profile")>();
   return {
@@ -75,6 +79,7 @@ test("every fact the program holds as a value comes from the program's constant"
     "Mod + ?",
     "at least 640 words",
     "up to 7 words you used 13 times or more",
+    "toolbar offers three problems",
     "at most 65,536 tokens",
     "7 to under 15 billion parameters",
     "40 billion parameters and more",
@@ -97,6 +102,7 @@ test("every fact the program holds as a value comes from the program's constant"
     ".tallowind-move",
     "0.1 \u2013 1.5",
     "2,500",
+    "offers eight problems",
   ];
   for (const stale of mustNotShow) expect(text, stale).not.toContain(stale);
   expect([...container.querySelectorAll("kbd")].map((k) => k.textContent)).toEqual(["Mod+,"]);

@@ -8,6 +8,7 @@ import { TIMELINE_MODES } from "../../core/records/timeline-events";
 import { modifierLabel } from "../../lib/modifier-label";
 import { shortcutSections } from "../../lib/shortcut-sections";
 import { CATEGORIES } from "../project/consistency/categories";
+import { STUCK_PROBLEMS } from "../project/draft/revision-helper";
 import { CRUTCH_MIN_COUNT, CRUTCH_TOP, HINT_MIN_WORDS } from "../project/draft/writing-aids";
 import { manuscriptPresets, PRESET_KEYS } from "../project/exports/export-document";
 import { TEMPLATES } from "../project/outline/outline-model";
@@ -74,6 +75,9 @@ export const TOP_P_RANGE_TEXT = rangeText(TOP_P_RANGE);
 
 /** The Draft tab's overused-word hints. */
 export const CRUTCH_GUTTER = { minWords: HINT_MIN_WORDS, minCount: CRUTCH_MIN_COUNT, top: CRUTCH_TOP } as const;
+
+/** How many problems the Draft tab's "I'm Stuck" menu offers the writing coach. */
+export const STUCK_PROBLEM_COUNT = STUCK_PROBLEMS.length;
 
 export const MAX_CONTEXT_TEXT = formatCount(MAX_CONTEXT_TOKENS);
 

@@ -7,6 +7,7 @@ import {
   FOCUS_MODE_KEYS,
   MAX_CONTEXT_TEXT,
   MODEL_TIERS,
+  STUCK_PROBLEM_COUNT,
   TEMPERATURE_RANGE_TEXT,
   TOP_P_RANGE_TEXT,
 } from "../guide-facts";
@@ -15,11 +16,11 @@ import {
 export const AI_FEATURE_ROWS: ReadonlyArray<readonly [name: string, text: string]> = [
   [
     "Outline Generation",
-    'From your title and story idea ("Start with AI Outline", or generation in the Outline tab), the AI writes an outline of acts and scenes together with characters, world-building elements and consistency items.',
+    'From your title and story idea ("Start with AI Outline", or "Generate with AI" in the Outline tab), the AI writes an outline of acts and scenes together with characters, world-building elements and consistency items.',
   ],
   [
     "Emotional Arc Analysis",
-    "The AI reads your outline and charts the emotional course of its scenes, so you can see where the story rises and where it sags.",
+    '"Analyze with AI" on the Outline tab\'s Emotional Arc chart has the AI read your scenes (and the text of those you have written) and give each an emotion and an intensity, so the chart shows where the story rises and where it sags.',
   ],
   [
     "From Outline Scaffold",
@@ -27,28 +28,31 @@ export const AI_FEATURE_ROWS: ReadonlyArray<readonly [name: string, text: string
   ],
   [
     "Chapter Drafting",
-    "The AI drafts the open chapter or scene from your outline, characters, world and style sheet; the text streams into the editor as it is written.",
+    '"Draft with AI" writes the open chapter or scene from your outline, characters, world and style sheet; the text streams into the editor as it is written.',
   ],
   [
     "AI Revision",
-    "Polish, Expand, Shorten and Revise rework a whole chapter or just the selected passage, and show the proposal for review.",
+    '"Polish", "Expand" and "Shorten" rework the whole chapter or scene, and the bar over a selection ("Refine", "Expand", "Rewrite", "Insert After", "Custom...") reworks just the selected passage; each shows its proposal for review. "Revise" lists before-and-after suggestions for a goal you pick, such as "Tighten Pacing", to accept or skip one by one.',
   ],
-  ["Stuck Helper", "When you are stuck, the writing coach offers prompts and ideas for where the scene could go next."],
+  [
+    "Stuck Helper",
+    `"I'm Stuck" in the editor's toolbar offers ${countWord(STUCK_PROBLEM_COUNT)} problems, from what happens next to a transition you cannot write; pick one and the Writing Coach answers with ideas for the open chapter or scene.`,
+  ],
   [
     "Scene Surgery",
-    "The AI examines a scene and proposes targeted repairs (see Scene Surgery: Two Ways to Use It below).",
+    "The AI examines a scene or a selected passage and lists improvement suggestions, each of which it turns into a proposed change on request (see Scene Surgery: Two Ways to Use It below).",
   ],
   [
     "AI Edit Review",
-    "Every proposed revision opens in a review that marks each added and removed word; accept it or reject it.",
+    'The proposals of Polish, Expand, Shorten, the selection bar and Scene Surgery open in a review that marks each added and removed word; accept it or reject it, or send it to us with "Report this response".',
   ],
   [
     "Auto-Snapshots Before AI Edits",
-    "Before an accepted AI change is stored, Tallowind saves a snapshot of the chapter's previous text, so you can always go back.",
+    'Before an accepted proposal is stored, and before "Draft with AI" replaces text, Tallowind saves a snapshot of the chapter\'s previous text, so you can always go back; if the snapshot cannot be saved, the text is left as it was.',
   ],
   [
     "Outline Regeneration (per act / scene)",
-    "Ask the AI to rewrite one act or one scene of your outline and review the proposal before it replaces the old one.",
+    'Ask the AI to rewrite one act or one scene of your outline ("Regenerate this act with AI", "Regenerate this scene with AI"), or to add an act ("Add act with AI") or scenes ("Add scenes with AI"), and review the proposal before it changes the outline.',
   ],
   [
     "Character Section Regeneration",
@@ -72,7 +76,7 @@ export const AI_FEATURE_ROWS: ReadonlyArray<readonly [name: string, text: string
   ],
   [
     "Post-Draft Validators + AI Prose Sanitizer",
-    "After a draft, Tallowind checks the text and cleans out leftovers of the model's formatting before you keep it.",
+    'Every AI text of the Draft tab is checked before you see it: em and en dashes become commas or ellipses (a notice says how many), and phrases from your style sheet\'s "Writing Restrictions (Don\'ts)" are pointed out in a warning.',
   ],
   [
     "Persistent Character Chat Selection",
@@ -80,7 +84,7 @@ export const AI_FEATURE_ROWS: ReadonlyArray<readonly [name: string, text: string
   ],
   [
     "New Character Picker (Phase C)",
-    "When a draft introduces unnamed walk-on characters, Tallowind asks you to name them, creates their profiles and puts the names into the text.",
+    "When a draft or an accepted AI edit leaves placeholders for unnamed walk-on characters, Tallowind asks you to name them, creates their profiles and puts the names into the text.",
   ],
   [
     "Character Era + Age Arithmetic",
@@ -98,14 +102,17 @@ export const AI_FEATURE_ROWS: ReadonlyArray<readonly [name: string, text: string
     "Manuscript Review (v1.4.11)",
     'No AI: "Run Review" in the Review tab measures readability, passive voice, dialogue, sentence rhythm, point of view, senses, show versus tell, crutch words, repeated phrases, clichés and character presence.',
   ],
-  ["AI-Augmented Review (v1.4.12)", '"Run with AI" adds the model\'s notes on clichés and telling passages to the review.'],
+  [
+    "AI-Augmented Review (v1.4.12)",
+    '"Run with AI" adds the clichés and telling passages the model finds to the review; "Re-run AI on this chapter" refreshes one chapter\'s findings.',
+  ],
   [
     "Ambient Crutch-Word Gutter (v1.4.12)",
     `No AI: in a chapter of at least ${CRUTCH_GUTTER.minWords} words, the Draft tab points out up to ${CRUTCH_GUTTER.top} words you used ${CRUTCH_GUTTER.minCount} times or more. Dismiss a hint when the repetition is deliberate.`,
   ],
   [
     "Review Calibration + Baselines (v1.4.14)",
-    "The review's figures come with the usual range for fiction, so you can see at a glance which ones are worth a look.",
+    "The review's Project Vitals come with the usual range for fiction, and a figure outside it is marked, so you can see at a glance which ones are worth a look.",
   ],
   [
     "Series Continuity (v1.4.15)",
@@ -122,7 +129,7 @@ export const AI_FEATURE_ROWS: ReadonlyArray<readonly [name: string, text: string
   ["Chat Formatting (v1.4.20)", "Chat replies are shown formatted: headings, lists, emphasis and tables."],
   [
     "No More Repeated Scene Events (v1.4.20)",
-    "Drafting tells the model what earlier chapters already covered, so scenes are not written twice.",
+    "Drafting gives the model the endings of the chapters before the open one, so the new text carries on from where they stop.",
   ],
   [
     "Chat Context Actually Delivered (v1.4.18)",
@@ -172,7 +179,7 @@ export const AI_FEATURE_ROWS: ReadonlyArray<readonly [name: string, text: string
   ],
   [
     "Manuscript Import",
-    "Bring in a .docx, .md or .txt manuscript; the AI finds chapters, characters, world-building and more (see Import & Export).",
+    "Bring in a .docx, .md or .txt manuscript: Tallowind finds its chapters by their headings, and the AI proposes characters, world-building and more (see Import & Export).",
   ],
 ];
 
@@ -214,18 +221,24 @@ export function AiFeatures() {
         className="border-ai/30"
       >
         <p>
-          <strong className="font-semibold text-foreground">Surgery Mode (suggestion list).</strong> Run Scene Surgery on
-          the whole scene and the AI lists the problems it finds, each with a proposed repair. Apply the ones you want;
-          each passes through the review of the change before it is stored.
+          <strong className="font-semibold text-foreground">Surgery Mode (suggestion list).</strong> Click
+          &quot;Surgery&quot; in the editor&apos;s toolbar: the Scene Surgery panel under the editor shows the
+          scene&apos;s word count, dialogue share and average sentence length, and the AI lists improvement suggestions,
+          each with its category and priority.           each with a category and a priority. &quot;Apply&quot;quot;Apply          each with a category and a priority. &quot;Apply&quot;quot; has the AI rewrite the text for one suggestion; the
+          rewrite opens in the review of the change and is stored only when you accept it. After an accepted change the
+          scene is analysed again.
         </p>
         <p>
           <strong className="font-semibold text-foreground">Selection surgery.</strong> Select a passage first and Scene
-          Surgery works on that passage alone, which is quicker and keeps the rest of the scene as it is.
+          Surgery analyses and rewrites that passage alone, which is quicker and keeps the rest of the scene as it is.
+          The bar over a selection also offers &quot;Refine&quot;, &quot;Expand&quot;, &quot;Rewrite&quot;, &quot;Insert
+          After&quot; and &quot;Custom...&quot; for the passage, each with its review.
         </p>
         <p>
-          <strong className="font-semibold text-foreground">Ollama vs LM Studio.</strong> Analysing a whole scene is the
-          heavier task. With a slow model or server it can take a while; selection surgery and the revision tools are
-          lighter when time matters.
+          <strong className="font-semibold text-foreground">Ollama vs LM Studio.</strong> With Ollama, the model&apos;s
+          answer is held to the form of the suggestion list. LM Studio does not hold it to that form, so the panel warns
+          that a suggestion may miss a field; and when LM Studio&apos;s answer holds no suggestions Tallowind can read, a
+          Polish of the whole text is staged for your review instead.
         </p>
       </GuideCard>
 

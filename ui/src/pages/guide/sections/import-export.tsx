@@ -10,26 +10,41 @@ export function ImportExport() {
           Import a manuscript from a <Code>.docx</Code>, <Code>.md</Code> or <Code>.txt</Code> file.
         </p>
         <p>
-          The full import lets the AI read the manuscript: it finds the chapters with their text and extracts character
-          profiles, world-building elements, consistency items, timeline events and relationships between characters.
+          Both imports cut the manuscript into chapters at their headings: &quot;Chapter&quot; and &quot;Part&quot;
+          lines, numbered headings such as &quot;12&quot; or &quot;IV. The Storm&quot;, prologues and epilogues,
+          Markdown headings and the headings of a Word document. Scene breaks such as &quot;***&quot; divide a chapter
+          into scenes.
         </p>
         <p>
-          The basic import needs no AI: tick its checkbox on the upload screen. It finds chapter breaks by their headings,
-          fills the binder and takes the title from the file name.
+          The full import also lets the AI read excerpts of the chapters and propose the title, the story idea, genre,
+          tone, point of view, tense and themes, an outline, character profiles, relationships between characters,
+          world-building elements, consistency items and timeline events. You see what will be created before you
+          import.
+        </p>
+        <p>
+          The basic import needs no AI: tick &quot;Basic import — chapters only (no AI)&quot; on the upload screen. It
+          fills the binder with the chapters and takes the title from the file name.
         </p>
         <p className="text-muted-foreground">The full import needs a running AI provider.</p>
       </GuideCard>
 
       <GuideCard title="Scrivener Project Import" icon={FolderOpen} badge={<Pill kind="quiet">No AI needed</Pill>}>
         <p>
-          Choose a <Code>.scriv</Code> project folder. Binder folders become parts and texts become chapters, character
-          sheets become character profiles, places become world-building locations, the binder tree becomes an outline,
-          and the front matter comes along. The project then opens with the &quot;Welcome to Tallowind&quot; dialog.
+          Click &quot;Import Scrivener Project (.scriv)&quot; and choose the <Code>.scriv</Code> project folder. The
+          binder keeps its shape: a folder of folders becomes a part, a folder of texts a chapter with its texts as
+          scenes, and a text on its own a chapter. Character sheets become character profiles, places become
+          world-building locations, the binder&apos;s folders become the acts of the outline with your synopses as scene
+          summaries, and the front matter comes along. The project then opens with the &quot;Welcome to
+          Tallowind&quot; dialog.
         </p>
       </GuideCard>
 
       <GuideCard title="JSON Project Import" icon={Upload} badge={<Pill kind="quiet">No AI needed</Pill>}>
-        <p>Restore a project from a JSON backup made in the Exports tab, with all of its data.</p>
+        <p>
+          Restore a JSON backup made in the Exports tab as a new project: its story idea, style sheet and outline, the
+          binder with your text, the characters and their relationships, world-building, consistency items, timeline
+          events and story compass.
+        </p>
       </GuideCard>
 
       <GuideCard title="Export Options" icon={Download}>

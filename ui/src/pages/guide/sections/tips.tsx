@@ -7,7 +7,7 @@ export const TIP_GROUPS: ReadonlyArray<{ title: string; tips: readonly string[] 
       "Fill in the Idea tab first: premise, genre, tone, point of view and tense guide every AI feature.",
       "Pick the largest model your computer runs comfortably; larger models keep long chapters on course.",
       "Treat AI output as a first draft: keep what works and rewrite the rest in your own voice.",
-      "An AI edit changes nothing until you accept it, and a snapshot keeps the text from before.",
+      "An AI edit changes nothing until you accept it. Accepting a proposal in the review keeps the text from before as a snapshot; a \"Revise\" suggestion is made in place as you accept it, without one.",
     ],
   },
   {

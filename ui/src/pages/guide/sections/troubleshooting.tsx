@@ -20,19 +20,19 @@ export const TROUBLESHOOTING: ReadonlyArray<readonly [question: string, answer: 
   ],
   [
     "Scene Surgery analyze takes a long time on LM Studio",
-    "Analysing a whole scene is one of the heavier requests Tallowind makes. Select the passage you want to work on instead, use a smaller or faster model, or set a longer Response Timeout.",
+    "Analysing a whole scene is one of the heavier requests Tallowind makes. Select the passage you want to work on before you click \"Surgery\", or use a smaller or faster model. The analysis has a time-out of its own, which the Response Timeout in Settings does not change.",
   ],
   [
     "Scene Surgery on LM Studio falls back to Polish",
-    "Some models do not answer in the structured form Scene Surgery asks for, and then only a general polish of the text can be offered. A larger, instruction-following model usually gives the full list of repairs.",
+    "LM Studio does not hold the model's answer to the form Scene Surgery asks for, as Ollama does. When the answer holds no suggestions Tallowind can read, it says so and stages a Polish of the whole text for your review instead. A larger, instruction-following model, or Ollama, usually gives the list of suggestions.",
   ],
   [
     "I clicked Polish / Expand / Shorten and nothing changed in my chapter",
-    "The proposal opens in a review first: nothing changes until you accept it there. If no review appeared, check the provider's status in the sidebar.",
+    "The proposal opens in a review first: nothing changes until you accept it there. If the model returns your text unchanged, Tallowind says so and opens no review. If no review and no message appeared, check the provider's status in the sidebar.",
   ],
   [
     "Import fails or extracts poor results",
-    'Make sure the file is a .docx, .md or .txt file. For the full import, use a larger model; or choose the basic import, which needs no AI and finds chapters by headings such as "Chapter 1".',
+    'Make sure the file is a .docx, .md or .txt file. Both imports find chapters by headings such as "Chapter 1", so check that your chapters start with one. For better characters and world-building from the full import, use a larger model; or tick "Basic import — chapters only (no AI)", which needs no AI.',
   ],
   [
     "App won't start or database errors",

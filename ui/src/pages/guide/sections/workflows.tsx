@@ -18,7 +18,7 @@ export const WORKFLOWS: ReadonlyArray<{ name: string; steps: readonly string[] }
       "Add characters and world-building as they turn up.",
       "Build the outline after drafting, to see the shape of what you wrote.",
       "Add consistency items along the way, so facts stay fixed.",
-      "Open the Stuck Helper when the next scene will not come.",
+      'Open "I\'m Stuck" in the editor\'s toolbar when the next scene will not come.',
     ],
   },
   {
@@ -35,12 +35,12 @@ export const WORKFLOWS: ReadonlyArray<{ name: string; steps: readonly string[] }
   {
     name: "Scrivener Migrator",
     steps: [
-      "Choose Import and then a Scrivener project.",
+      'Click "Import" on the dashboard, then "Import Scrivener Project (.scriv)".',
       "Select the project's .scriv folder.",
-      "Review what was found.",
-      'Open the project and read the "Welcome to Tallowind" dialog.',
+      'Review what was found and click "Import Project".',
+      'Click "Open Project" and read the "Welcome to Tallowind" dialog.',
       "Look over your structure in the corkboard view of the Outline tab.",
-      'Click "Analyze with AI" to chart the emotional arc.',
+      'Click "Analyze with AI" on the Emotional Arc chart of the Outline tab to chart the emotional arc.',
       "Set up your rules in the Consistency tab.",
     ],
   },
