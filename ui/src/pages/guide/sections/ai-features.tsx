@@ -44,7 +44,7 @@ export const AI_FEATURE_ROWS: ReadonlyArray<readonly [name: string, text: string
   ],
   [
     "AI Edit Review",
-    'The proposals of Polish, Expand, Shorten, the selection bar and Scene Surgery open in a review that marks each added and removed word; accept it or reject it, or send it to us with "Report this response".',
+    'The proposals of Polish, Expand, Shorten, the selection bar and Scene Surgery open in a review that marks each added and removed word; accept it or reject it, or report it with "Report this response".',
   ],
   [
     "Auto-Snapshots Before AI Edits",
@@ -224,7 +224,7 @@ export function AiFeatures() {
           <strong className="font-semibold text-foreground">Surgery Mode (suggestion list).</strong> Click
           &quot;Surgery&quot; in the editor&apos;s toolbar: the Scene Surgery panel under the editor shows the
           scene&apos;s word count, dialogue share and average sentence length, and the AI lists improvement suggestions,
-          each with its category and priority.           each with a category and a priority. &quot;Apply&quot;quot;Apply          each with a category and a priority. &quot;Apply&quot;quot; has the AI rewrite the text for one suggestion; the
+          each with its category and priority. &quot;Apply&quot; has the AI rewrite the text for one suggestion; the
           rewrite opens in the review of the change and is stored only when you accept it. After an accepted change the
           scene is analysed again.
         </p>
