@@ -36,7 +36,7 @@ export const AI_FEATURE_ROWS: ReadonlyArray<readonly [name: string, text: string
   ],
   [
     "Stuck Helper",
-    `"I'm Stuck" in the editor's toolbar offers ${countWord(STUCK_PROBLEM_COUNT)} problems, from what happens next to a transition you cannot write; pick one and the Writing Coach answers with ideas for the open chapter or scene.`,
+    `"I'm Stuck" in the editor's toolbar offers ${countWord(STUCK_PROBLEM_COUNT)} problems to choose from; pick one and the Writing Coach answers with ideas for the open chapter or scene.`,
   ],
   [
     "Scene Surgery",
