@@ -24,12 +24,19 @@ describe("normalizeWorldType", () => {
 describe("normalizeBackup", () => {
   it("reads backups of other shapes like regular ones", () => {
     const b = normalizeBackup({
-      project: { title: "T", outline: { acts: [{ title: "inner" }] } },
+      project: { title: "T", outline: { acts: [{ title: "inner" }] }, author: 7, publisher: "Gull Press", frontMatter: "" },
       worldbuilding: { elements: [{ type: "tech", name: "Loom", description: "d" }, { name: "" }] },
       consistencyItems: [{ category: "plot", title: "x" }, { category: "char" }, { category: "World" }, {}],
       characters: [{ name: "Bare", id: 7 }, { id: "c1", payload: { coreInfo: { fullName: "Ann" } } }],
     });
-    expect(b.project).toEqual({ title: "T", idea: null, style: null, outline: { acts: [{ title: "inner" }] } });
+    expect(b.project).toEqual({
+      title: "T",
+      idea: null,
+      style: null,
+      outline: { acts: [{ title: "inner" }] },
+      // Only the book's details that are texts with something in them.
+      book: { publisher: "Gull Press" },
+    });
     expect(b.worldbuilding).toEqual([
       { type: "TECHNOLOGY", name: "Loom", data: { description: "d", details: null } },
       { type: "CULTURE", name: "Unnamed", data: { description: "", details: null } },

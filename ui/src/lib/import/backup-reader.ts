@@ -66,8 +66,18 @@ export interface BackupCompass {
   characterGoals: unknown;
 }
 
+/** The book's details for its exports; each one present only when the file holds a non-empty text. */
+export interface BackupBookDetails {
+  author?: string;
+  publisher?: string;
+  frontMatter?: string;
+  acknowledgements?: string;
+}
+
+const BOOK_DETAILS = ["author", "publisher", "frontMatter", "acknowledgements"] as const;
+
 export interface NormalizedBackup {
-  project: { title: string; idea: string | null; style: unknown; outline: unknown };
+  project: { title: string; idea: string | null; style: unknown; outline: unknown; book: BackupBookDetails };
   chapters: BackupChapter[];
   characters: BackupCharacter[];
   consistency: BackupConsistencyItem[];
@@ -141,6 +151,7 @@ export function normalizeBackup(doc: unknown): NormalizedBackup {
       idea: textOr(project.idea, null),
       style: isEntry(project.style) ? project.style : null,
       outline: valueOrNull(d.outline) ?? valueOrNull(project.outline),
+      book: Object.fromEntries(BOOK_DETAILS.flatMap((key) => (text(project[key]) ? [[key, project[key]]] : []))) as BackupBookDetails,
     },
     chapters: entries(d.chapters).map((c, i) => ({
       title: textOr(c.title, `Chapter ${i + 1}`),

@@ -311,7 +311,17 @@ describe("backup import", () => {
       updatedAt: "u",
     };
     const written = buildProjectBackup({
-      project: projectRecord({ id: "old", title: "Book", idea: "An idea", style: { genre: "Noir" }, outline: { acts: [{ id: "a", title: "A", scenes: [] }] } }),
+      project: projectRecord({
+        id: "old",
+        title: "Book",
+        idea: "An idea",
+        style: { genre: "Noir" },
+        outline: { acts: [{ id: "a", title: "A", scenes: [] }] },
+        author: "A. Writer",
+        publisher: "",
+        frontMatter: "For Kit.",
+        acknowledgements: "Thanks, all.",
+      }),
       chapters,
       characters: [character("zed", "Zed"), character("amy", "Amy")],
       consistency: [],
@@ -323,7 +333,10 @@ describe("backup import", () => {
     await importBackup(readBackupText(backupText(written)), () => {});
 
     expect(inputs("create_project")).toEqual([{ title: "Book", idea: "An idea", style: { genre: "Noir" } }]);
-    expect(inputs("update_project")).toEqual([{ outline: { acts: [{ id: "a", title: "A", scenes: [] }] } }]);
+    // The book's details come back too; an empty one is left out.
+    expect(inputs("update_project")).toEqual([
+      { outline: { acts: [{ id: "a", title: "A", scenes: [] }] }, author: "A. Writer", frontMatter: "For Kit.", acknowledgements: "Thanks, all." },
+    ]);
     // The tree comes back whole: each node under the node that held it before.
     const made = inputs("create_chapter");
     const titleOf = new Map(made.map((c, i) => [`ch${i + 1}`, c.title]));

@@ -176,7 +176,13 @@ export function importBackup(backup: NormalizedBackup, status: StatusSink): Prom
       },
     });
     const projectId = (run.projectId = project.id);
-    if (hasActs(source.outline)) await callCommand("update_project", { id: projectId, input: { outline: source.outline } });
+    // The outline and the book's details (author, publisher, front matter, acknowledgements) in one
+    // update: a restore that dropped the details would lose what the writer typed for the exports.
+    const details = {
+      ...(hasActs(source.outline) ? { outline: source.outline } : {}),
+      ...source.book,
+    };
+    if (Object.keys(details).length > 0) await callCommand("update_project", { id: projectId, input: details });
 
     if (backup.chapters.length > 0) {
       status("Creating chapters...");

@@ -41,9 +41,9 @@ export function ImportExport() {
 
       <GuideCard title="JSON Project Import" icon={Upload} badge={<Pill kind="quiet">No AI needed</Pill>}>
         <p>
-          Restore a JSON backup made in the Exports tab as a new project: its story idea, style sheet and outline, the
-          binder with your text, the characters and their relationships, world-building, consistency items, timeline
-          events and story compass.
+          Restore a JSON backup made in the Exports tab as a new project: its story idea, style sheet, book details and
+          outline, the binder with your text, the characters and their relationships, world-building, consistency
+          items, timeline events and story compass.
         </p>
       </GuideCard>
 
