@@ -243,17 +243,22 @@ async function main() {
           const list = document.querySelector('[aria-label="Binder"]');
           let scroller = list.parentElement;
           while (scroller && scroller.scrollHeight <= scroller.clientHeight) scroller = scroller.parentElement;
-          if (!find() && scroller) scroller.scrollTop = 0;
+          const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+          if (!find() && scroller) {
+            scroller.scrollTop = 0;
+            await frame();
+          }
           while (!find() && scroller && scroller.scrollTop + scroller.clientHeight < scroller.scrollHeight) {
             scroller.scrollTop += scroller.clientHeight;
-            await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+            await frame();
           }
           find()?.scrollIntoView({ block: "nearest" });
-          await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+          await frame();
         }, title);
         const one = await measured(cdp, host, () =>
           page.evaluate(async (target) => {
             const button = [...document.querySelectorAll('[aria-label="Binder"] button')].find((b) => b.textContent === target);
+            if (!button) throw new Error(`row not drawn: ${target}; drawn: ${[...document.querySelectorAll("[data-row-id]")].map((r) => r.textContent).join(", ")}`);
             const t0 = performance.now();
             button.click();
             while (!document.querySelector(`textarea[aria-label="Text of ${target}"]`)) await new Promise((r) => setTimeout(r, 0));
