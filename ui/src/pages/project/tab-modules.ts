@@ -16,3 +16,13 @@ export const TAB_SCREENS: Partial<Record<TabValue, ComponentType<WorkspaceTabPro
   exports: lazy(() => import("./exports/exports-tab").then((m) => ({ default: m.ExportsTab }))),
   sessions: lazy(() => import("./sessions/sessions-tab").then((m) => ({ default: m.SessionsTab }))),
 };
+
+/** The screens worth fetching before the project is read: a page opens on the Draft tab most. */
+const PRELOADS: Partial<Record<TabValue, () => Promise<unknown>>> = {
+  draft: () => import("./draft/draft-tab"),
+};
+
+/** Starts fetching a tab's screen ahead of its first showing; a failure is left to that showing. */
+export function preloadTabScreen(tab: TabValue): void {
+  PRELOADS[tab]?.().catch(() => undefined);
+}

@@ -28,7 +28,7 @@ import {
   type FlatBinderEntry,
 } from "../../../lib/binder-tree";
 import { checkWordMilestone, type MilestoneEvent } from "../../../lib/milestones";
-import { countWords } from "../../../lib/word-count";
+import { countWords, totalWordCount } from "../../../lib/word-count";
 import {
   deleteQuestion,
   newChildTitle,
@@ -179,6 +179,17 @@ export function useDraft(): DraftState {
   return { ...shared, text, saveStatus, selection };
 }
 
+/**
+ * The tab's state without the values that change with every key (text, save status, selection):
+ * a part that reads it is not drawn again while the writer types.
+ */
+export function useDraftLayout(): Omit<DraftState, "text" | "saveStatus" | "selection"> {
+  const state = useContext(DraftContext);
+  if (!state) throw new Error("useDraft must be used within a DraftProvider");
+  const { live: _live, ...shared } = state;
+  return shared;
+}
+
 export interface DraftProviderProps {
   projectId: string;
   /**
@@ -271,7 +282,11 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
   );
 
   const milestoneCheck = useCallback(async (savedId: string, savedText: string) => {
-    const total = nodesRef.current.reduce((sum, n) => sum + countWords(n.id === savedId ? savedText : n.content), 0);
+    // Counted per node and remembered (the list holds the saved text by now): only the saved
+    // node's text is read again, not the whole book on every autosave.
+    const list = nodesRef.current;
+    const saved = list.find((n) => n.id === savedId);
+    const total = totalWordCount(list) - (saved ? totalWordCount([saved]) : 0) + (saved ? countWords(savedText) : 0);
     const { projectId: forProject } = projectRef.current;
     try {
       const event = await checkWordMilestone(forProject, total);

@@ -8,14 +8,15 @@ import { isTextNode } from "../../../lib/binder-tree";
 import type { WorkspaceTabProps } from "../tab-props";
 import { BinderPanel } from "./binder-panel";
 import { CreateNodeDialog } from "./create-node-dialog";
-import { DraftProvider, useDraft } from "./draft-provider";
+import { DraftProvider, useDraftLayout } from "./draft-provider";
 import { EditorColumn } from "./editor-column";
 import { FocusMode } from "./focus-mode";
 import { Inspector } from "./inspector";
 import { VersionHistoryDialog } from "./version-history-dialog";
 
 function DraftLayout() {
-  const draft = useDraft();
+  // The layout does not follow the text: typing redraws only the parts that show it.
+  const draft = useDraftLayout();
   const { actions } = draft;
   const shortcuts = useMemo(() => ({ "ctrl+shift+f": actions.toggleFocusMode, "ctrl+s": actions.saveNow }), [actions]);
   useShortcuts(shortcuts);
