@@ -149,12 +149,19 @@ async function traced(cdp, work) {
   await done;
   cdp.off("Tracing.dataCollected", collect);
   const main = new Set(events.filter((e) => e.name === "thread_name" && e.args?.name === "CrRendererMain").map((e) => `${e.pid}:${e.tid}`));
+  // Self time: each event's duration less that of the events nested in it.
   const totals = new Map();
-  for (const e of events) {
-    if (e.ph !== "X" || !main.has(`${e.pid}:${e.tid}`)) continue;
-    totals.set(e.name, (totals.get(e.name) ?? 0) + (e.dur ?? 0));
+  const own = events.filter((e) => e.ph === "X" && main.has(`${e.pid}:${e.tid}`)).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const stack = [];
+  for (const e of own) {
+    while (stack.length > 0 && stack.at(-1).end <= e.ts) stack.pop();
+    if (stack.length > 0) stack.at(-1).self -= Math.min(e.dur ?? 0, stack.at(-1).end - e.ts);
+    const entry = { name: e.name, end: e.ts + (e.dur ?? 0), self: e.dur ?? 0 };
+    stack.push(entry);
+    e.entry = entry;
   }
-  console.log("trace of the main thread (inclusive time by event, top 16):");
+  for (const e of own) totals.set(e.name, (totals.get(e.name) ?? 0) + e.entry.self);
+  console.log("trace of the main thread (self time by event, top 16):");
   for (const [name, micros] of [...totals].sort((a, b) => b[1] - a[1]).slice(0, 16)) console.log(`  ${ms(micros / 1000)} ${name}`);
   return result;
 }
