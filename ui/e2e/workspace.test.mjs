@@ -30,7 +30,8 @@ async function openBook(id, options = {}, query = "") {
   return app;
 }
 
-const activeTab = (page) => page.getByRole("tab", { selected: true });
+// The workspace's own tab list: a tab such as World has a tab list of its own inside.
+const activeTab = (page) => page.getByRole("tablist", { name: "Project tabs" }).getByRole("tab", { selected: true });
 
 // Screenshots wait for the open and fade animations to end.
 async function settledScreenshot(page, name) {
