@@ -35,7 +35,7 @@ import { ScrivenerWelcomeDialog } from "./scrivener-welcome-dialog";
 import { SessionTimer } from "./session-timer";
 import { TAB_SCREENS } from "./tab-modules";
 export { preloadTabScreen } from "./tab-modules";
-export { initialTab } from "./workspace-tabs";
+export { isTabValue } from "./workspace-tabs";
 import { TabPlaceholder } from "./tab-placeholder";
 import type { WorkspaceTabProps } from "./tab-props";
 import {

@@ -40,6 +40,7 @@ import {
   typeChangeHidesProse,
   typeChangePlan,
 } from "./binder-ops";
+import { takePrefetchedNodeList } from "./draft-prefetch";
 import { DraftSaver, type SaveStatus } from "./draft-saver";
 import { useOutlineLinks } from "./use-outline-links";
 import type { MatchedScene } from "../../../lib/outline/matched-scene";
@@ -374,7 +375,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
         setProject(record);
       })
       .catch(() => undefined);
-    void callCommand("list_chapters", { projectId })
+    void (takePrefetchedNodeList(projectId) ?? callCommand("list_chapters", { projectId }))
       .then((list) => {
         if (live) setNodes(list);
       })

@@ -62,3 +62,5 @@ export function DraftTab({ projectId }: Pick<WorkspaceTabProps, "projectId">) {
     </DraftProvider>
   );
 }
+
+export { prefetchNodeList } from "./draft-prefetch";
