@@ -15,6 +15,7 @@
 // A request takes the first queued step whose `path` is absent or equal to its path; without one it
 // gets the built-in answer of its route. Step fields, all optional:
 //   path, status, headers, location (sets the Location header)
+//   bodyIncludes  the step only answers a request whose body contains this text
 //   reply        the assistant text, written in the route's format (chat routes); pieces: its tokens
 //   body | bodyBase64 | bodySize (+ fill, one character)   a raw body instead
 //   splitAt      byte offsets at which the wire body is cut into separate network writes
@@ -51,8 +52,10 @@ function addSteps(value) {
 }
 if (options.script) addSteps(JSON.parse(fs.readFileSync(options.script, 'utf8')));
 
-function takeStep(path) {
-  const index = queue.findIndex((s) => s.path === undefined || s.path === path);
+function takeStep(path, body) {
+  const text = body.toString('utf8');
+  const index = queue.findIndex((s) => (s.path === undefined || s.path === path)
+    && (s.bodyIncludes === undefined || text.includes(s.bodyIncludes)));
   return index < 0 ? null : queue.splice(index, 1)[0];
 }
 
@@ -138,7 +141,7 @@ function cut(buffer, offsets) {
 }
 
 async function answer(req, res, path, body) {
-  const step = takeStep(path) ?? {};
+  const step = takeStep(path, body) ?? {};
   const base = routeAnswer(req, path, body, step);
   const raw = ['body', 'bodyBase64', 'bodySize', 'segments', 'segmentsBase64'].some((k) => step[k] !== undefined);
   const status = step.status ?? (raw ? 200 : base.status);

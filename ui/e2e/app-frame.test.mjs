@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, beforeEach, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
 import { signedPackage, startFakeUpdateServer, updaterFixtures } from "./fake-update-server.mjs";
-import { screenshot, usePages, waitForStart } from "./harness.mjs";
+import { menuAction as emitMenuAction, menuReady as waitForMenu, screenshot, usePages, waitForStart } from "./harness.mjs";
 
 let models;
 let updates;
@@ -44,19 +44,8 @@ beforeEach(async () => {
 });
 
 const status = (page, name) => page.getByRole("img", { name });
-const menuAction = (id) => host.control("emit", { event: "menu-action", payload: id });
-
-/** Waits until the page's menu subscription is in place, by opening the shortcuts list from the menu. */
-async function menuReady(page) {
-  const dialog = page.getByRole("dialog", { name: "Keyboard Shortcuts" });
-  for (let i = 0; i < 40 && !(await dialog.isVisible()); i++) {
-    await menuAction("shortcuts");
-    await page.waitForTimeout(100);
-  }
-  await dialog.waitFor();
-  await page.keyboard.press("Escape");
-  await dialog.waitFor({ state: "hidden" });
-}
+const menuAction = (id) => emitMenuAction(host, id);
+const menuReady = (page) => waitForMenu(page, host);
 
 test("the status dot checks at once and reads Connected or Disconnected by the provider", async () => {
   await models.reset();

@@ -269,3 +269,20 @@ export async function waitForStart(page) {
   await frame.or(failed).first().waitFor();
   return (await frame.count()) > 0 ? "frame" : "failed";
 }
+
+/** Chooses an item of the application menu, as the window's menu does: the "menu-action" event with its id. */
+export function menuAction(host, id) {
+  return host.control("emit", { event: "menu-action", payload: id });
+}
+
+/** Waits until the page listens to the menu, by opening the shortcuts list from the menu until it shows. */
+export async function menuReady(page, host) {
+  const dialog = page.getByRole("dialog", { name: "Keyboard Shortcuts" });
+  for (let i = 0; i < 40 && !(await dialog.isVisible()); i++) {
+    await menuAction(host, "shortcuts");
+    await page.waitForTimeout(100);
+  }
+  await dialog.waitFor();
+  await page.keyboard.press("Escape");
+  await dialog.waitFor({ state: "hidden" });
+}

@@ -24,7 +24,7 @@ async function eventually(read, check, message) {
 
 async function addScene(act, title) {
   const field = act.getByPlaceholder("Scene title...");
-  if (!(await field.isVisible())) await act.getByRole("button", { name: "Add Scene" }).click();
+  if (!(await field.isVisible())) await act.getByRole("button", { name: "Add Scene", exact: true }).click();
   await field.fill(title);
   await field.press("Enter");
   await act.getByTestId("outline-scene").getByText(title, { exact: true }).waitFor();

@@ -25,7 +25,7 @@ async function settledScreenshot(page, name) {
 
 async function addScene(page, act, title) {
   const field = act.getByPlaceholder("Scene title...");
-  if (!(await field.isVisible())) await act.getByRole("button", { name: "Add Scene" }).click();
+  if (!(await field.isVisible())) await act.getByRole("button", { name: "Add Scene", exact: true }).click();
   await field.fill(title);
   await field.press("Enter");
   await act.getByTestId("outline-scene").getByText(title, { exact: true }).waitFor();
@@ -142,7 +142,7 @@ test("an outline the Draft tab wrote while the Outline tab was away is shown, an
   await page.getByRole("tab", { name: "Outline" }).click();
   await page.getByTestId("outline-scene").getByText("Harbour").waitFor();
 
-  await page.getByRole("button", { name: "Add Act" }).click();
+  await page.getByRole("button", { name: "Add Act", exact: true }).click();
   await page.getByTestId("outline-counts").getByText("2 acts, 2 scenes").waitFor();
   for (let i = 0; i < 20 && (await storedOutline(book.id)).acts.length < 2; i += 1) await page.waitForTimeout(100);
   const stored = await storedOutline(book.id);

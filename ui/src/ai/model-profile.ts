@@ -28,7 +28,7 @@ export const PROFILE_CACHE_TTL_MS = 300_000;
 export const MIN_CONTEXT_TOKENS = 2048;
 export const MAX_CONTEXT_TOKENS = 32768;
 
-interface TierSettings {
+export interface TierSettings {
   outputCap: number;
   /** Share of the context the output may take, in percent (whole numbers keep the rounding exact). */
   outputPercent: number;
@@ -41,7 +41,7 @@ interface TierSettings {
   streamTimeoutMs: number;
 }
 
-const TIERS: Record<ModelTier, TierSettings> = {
+export const TIERS: Readonly<Record<ModelTier, TierSettings>> = {
   small: {
     outputCap: 2048,
     outputPercent: 40,
@@ -119,10 +119,13 @@ export function estimateParametersBillion(modelName: string): number {
   return UNKNOWN_ESTIMATE;
 }
 
+/** The smallest parameter count, in billions, of each tier. */
+export const TIER_MIN_PARAMETERS: Readonly<Record<ModelTier, number>> = { small: 0, medium: 6, large: 13, xlarge: 30 };
+
 export function tierForParameters(billions: number): ModelTier {
-  if (billions >= 30) return "xlarge";
-  if (billions >= 13) return "large";
-  if (billions >= 6) return "medium";
+  if (billions >= TIER_MIN_PARAMETERS.xlarge) return "xlarge";
+  if (billions >= TIER_MIN_PARAMETERS.large) return "large";
+  if (billions >= TIER_MIN_PARAMETERS.medium) return "medium";
   return "small";
 }
 

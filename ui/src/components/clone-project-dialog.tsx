@@ -26,7 +26,7 @@ export const DEFAULT_CLONE_OPTIONS: CloneOptions = {
 
 type IncludeKey = Exclude<keyof CloneOptions, "sharedWithSeries">;
 
-const COPY_ROWS: Array<{ key: IncludeKey; label: string; description: string }> = [
+export const COPY_ROWS: ReadonlyArray<{ key: IncludeKey; label: string; description: string }> = [
   { key: "includeOutline", label: "Outline structure", description: "Acts, scenes, emotional beats" },
   { key: "includeCharacters", label: "Characters & bios", description: "Profiles, arcs, motivations" },
   { key: "includeRelationships", label: "Character relationships", description: "Requires characters" },

@@ -304,10 +304,17 @@ export function characterNameVariants(payload: Json): string[] {
 
 const escapeRegExp = (s: string) => s.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 
-// Letters of every script count as word characters, so "Zoë", "Émile" and "José" are found as whole
-// words and "Anna" is not found inside "Annabel".
+/**
+ * The source of a pattern that finds any of the names as a whole word, for the "u" flag. Letters
+ * of every script count as word characters, so "Zoë", "Émile" and "José" are found as whole words
+ * and "Anna" is not found inside "Annabel".
+ */
+export function wholeWordSource(names: readonly string[]): string {
+  return `(?<![\\p{L}\\p{M}\\p{N}_])(?:${names.map(escapeRegExp).join("|")})(?![\\p{L}\\p{M}\\p{N}_])`;
+}
+
 function mentionPattern(names: readonly string[]): RegExp {
-  return new RegExp(`(?<![\\p{L}\\p{M}\\p{N}_])(?:${names.map(escapeRegExp).join("|")})(?![\\p{L}\\p{M}\\p{N}_])`, "iu");
+  return new RegExp(wholeWordSource(names), "iu");
 }
 
 /** Whether any of the names stands in the text as a whole word, ignoring case. */

@@ -29,7 +29,7 @@ export const SettingsPage = lazy(() => import("../pages/settings/settings").then
 export const UserGuidePage = lazy(() => import("../pages/guide/user-guide").then((m) => ({ default: m.UserGuidePage })));
 export const LegalPage = lazy(() => import("../pages/legal/legal").then((m) => ({ default: m.LegalPage })));
 export const ImportDialog = lazy(() =>
-  import("../components/import-dialog").then((m) => ({ default: m.ImportDialog })),
+  import("../components/import/import-dialog").then((m) => ({ default: m.ImportDialog })),
 );
 // Dialogs of the dashboard and the sidebar that most starts never open.
 export const CloneProjectDialog = lazy(() =>

@@ -28,3 +28,8 @@ export interface SaveFileOptions {
 export function saveFileDialog({ title, defaultPath = "", filters = [] }: SaveFileOptions): Promise<string | null> {
   return invoke<string | null>("frame/dialog_save", { title, defaultPath, filters });
 }
+
+/** Asks for one existing folder; the chosen path, or null when the dialog was cancelled. */
+export function openFolderDialog({ title }: { title: string }): Promise<string | null> {
+  return invoke<string | null>("frame/dialog_open", { title, directory: true, multiple: false });
+}

@@ -10,7 +10,7 @@ import type { ConsistencyItem, CreateConsistencyItem, UpdateConsistencyItem } fr
 import type { CustomFont } from "./custom-fonts";
 import type { CreateExportHistory, ExportHistory } from "./export-history";
 import type { MoveInspection, MoveManifest, MoveResult } from "./move-files";
-import type { CloneProjectInput, CloneProjectResult } from "./project-batches";
+import type { CloneProjectInput, CloneProjectResult, PopulateOutlineResult } from "./project-batches";
 import type { ProjectStats } from "./project-stats";
 import type { CreateProject, Project, UpdateProject } from "./projects";
 import type { CreateQuickIdea, QuickIdea, UpdateQuickIdea } from "./quick-ideas";
@@ -34,6 +34,7 @@ export interface AnswerRecords {
   MoveInspection: MoveInspection;
   MoveManifest: MoveManifest;
   MoveResult: MoveResult;
+  PopulateOutlineResult: PopulateOutlineResult;
   Project: Project;
   ProjectStats: ProjectStats;
   QuickIdea: QuickIdea;

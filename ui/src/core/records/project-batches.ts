@@ -31,3 +31,10 @@ export interface CloneProjectResult {
   timelineCount: number;
   chapterCount: number;
 }
+
+/** The answer of `populate_outline_batch`: the rows the outline brought into the book. */
+export interface PopulateOutlineResult {
+  characterCount: number;
+  worldbuildingCount: number;
+  consistencyCount: number;
+}

@@ -41,7 +41,8 @@ export function decodeManuscriptBytes(bytes: Uint8Array): string {
   }
 }
 
-async function fileBytes(file: Blob): Promise<Uint8Array> {
+/** The bytes of a picked or dropped file. */
+export async function fileBytes(file: Blob): Promise<Uint8Array> {
   if (typeof file.arrayBuffer === "function") return new Uint8Array(await file.arrayBuffer());
   return new Promise((resolve, reject) => {
     const reader = new FileReader();

@@ -9,6 +9,8 @@ import { installResizeObserver, renderRouted } from "../../test/render-routed";
 let core: FakeCore;
 vi.mock("../../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
 const { DashboardPage } = await import("./dashboard-page");
+// Loaded ahead, so the lazy import dialog's first opening waits on nothing but the page.
+await import("../../components/import/import-dialog");
 const { NotificationArea } = await import("../../components/notifications");
 
 // Three books of one series listed newest first, and one book on its own.
@@ -202,11 +204,21 @@ describe("DashboardPage", () => {
     await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("heading", { name: "Your Projects" })));
   });
 
-  test("the import choices show disabled until importing works", async () => {
+  test("Import and the New Project dialog's import choice open the import dialog; closing it reads the list again", async () => {
     show();
-    expect(screen.getByRole("button", { name: "Import" }).hasAttribute("disabled")).toBe(true);
+    await screen.findByText("Winter Ledger");
+    fireEvent.click(screen.getByRole("button", { name: "Import" }));
+    const dialog = await screen.findByRole("dialog", { name: "Import Manuscript" }, { timeout: 5000 });
+    expect(within(dialog).getByRole("button", { name: "Choose a file to import: .docx, .md, .txt, or .json" })).toBeTruthy();
+    const listed = core.calls.filter((c) => c.command === "list_projects").length;
+    fireEvent.click(within(dialog).getByRole("button", { name: "Close" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    await waitFor(() => expect(core.calls.filter((c) => c.command === "list_projects").length).toBe(listed + 1));
+
     fireEvent.click(screen.getByRole("button", { name: "New Project" }));
-    expect(screen.getByRole("button", { name: /^Import/ }).hasAttribute("disabled")).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: /^Import/ }));
+    await screen.findByRole("dialog", { name: "Import Manuscript" }, { timeout: 5000 });
+    expect(screen.queryByRole("dialog", { name: "Create New Project" })).toBeNull();
   });
 
   test("a failed project list logs and notifies; a failed idea list only logs", async () => {

@@ -5,7 +5,6 @@ import { Suspense, useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { Button } from "../../components/ui/button";
 import { Input } from "../../components/ui/input";
-import { IMPORT_AVAILABLE } from "../../components/import-availability";
 import type { Project } from "../../core/records/projects";
 import { useShortcuts } from "../../hooks/use-shortcuts";
 import { CloneProjectDialog, ImportDialog } from "../../shell/lazy-pages";
@@ -30,7 +29,7 @@ const entriesOf = (root: HTMLElement, marker: FocusAfterRemoval["marker"]) =>
 
 export function DashboardPage() {
   const navigate = useNavigate();
-  const { projects, loading, ideas, trashProject, leaveSeries, triageIdea, deleteIdea } = useDashboardData();
+  const { projects, loading, ideas, reloadProjects, trashProject, leaveSeries, triageIdea, deleteIdea } = useDashboardData();
   const [query, setQuery] = useState("");
   const [newProjectOpen, setNewProjectOpen] = useState(false);
   const [importOpen, setImportOpen] = useState(false);
@@ -95,7 +94,7 @@ export function DashboardPage() {
           <p className="text-sm text-muted-foreground">Create and manage your fiction writing projects</p>
         </div>
         <div className="flex gap-2">
-          <Button variant="outline" disabled={!IMPORT_AVAILABLE} onClick={() => setImportOpen(true)}>
+          <Button variant="outline" onClick={() => setImportOpen(true)}>
             <Upload className="h-4 w-4" aria-hidden="true" />
             Import
           </Button>
@@ -167,11 +166,18 @@ export function DashboardPage() {
       <NewProjectDialog
         open={newProjectOpen}
         onOpenChange={setNewProjectOpen}
-        onOpenImport={IMPORT_AVAILABLE ? () => setImportOpen(true) : undefined}
+        onOpenImport={() => setImportOpen(true)}
       />
       {importOpen ? (
         <Suspense fallback={null}>
-          <ImportDialog open onOpenChange={setImportOpen} />
+          <ImportDialog
+            open
+            onOpenChange={(open) => {
+              setImportOpen(open);
+              // A book imported and left unopened shows up in the list.
+              if (!open) void reloadProjects();
+            }}
+          />
         </Suspense>
       ) : null}
       {cloneSource ? (

@@ -21,6 +21,8 @@ export interface DashboardData {
   loading: boolean;
   /** The ideas not yet triaged, in the core's order. */
   ideas: QuickIdea[];
+  /** Reads the project list again (after an import added a book). */
+  reloadProjects: () => Promise<void>;
   /** Trashes the book at once; the notice offers Undo. Yes once it is gone from the list. */
   trashProject: (project: Project) => Promise<boolean>;
   /** Asks first; the book then gets its own copy of what its series shared. */
@@ -96,5 +98,5 @@ export function useDashboardData(): DashboardData {
     return deleted.ok;
   };
 
-  return { projects, loading, ideas, trashProject, leaveSeries, triageIdea, deleteIdea };
+  return { projects, loading, ideas, reloadProjects: loadProjects, trashProject, leaveSeries, triageIdea, deleteIdea };
 }

@@ -1,12 +1,38 @@
-import { useParams } from "react-router";
-import { PlaceholderPage } from "../../components/placeholder-page";
+// The route "/legal/:doc": one of the built-in legal documents, with a way back to the settings.
+import { ArrowLeft } from "lucide-react";
+import { useNavigate, useParams } from "react-router";
+import { Button } from "../../components/ui/button";
+import { findLegalDocument } from "./legal-documents";
+import { renderLegalText } from "./legal-markup";
 
-/** The route "/legal/:doc": one legal document. */
+export const DOCUMENT_NOT_FOUND = "Document not found.";
+
 export function LegalPage() {
   const { doc } = useParams();
+  const navigate = useNavigate();
+  const text = findLegalDocument(doc);
+  if (text === null) {
+    return (
+      <div className="flex h-full items-center justify-center p-6 text-muted-foreground" data-testid="legal-page">
+        <p>{DOCUMENT_NOT_FOUND}</p>
+      </div>
+    );
+  }
   return (
-    <PlaceholderPage title="Legal" testId="legal-page">
-      <p className="text-sm text-muted-foreground">{doc}</p>
-    </PlaceholderPage>
+    // Keyed by the document, so switching from one to the other starts at the top again.
+    <div key={doc} className="scrollbar-thin h-[calc(100vh-2rem)] overflow-y-auto" data-testid="legal-page">
+      <article className="mx-auto max-w-3xl px-6 py-8">
+        <Button
+          variant="ghost"
+          size="sm"
+          className="mb-4 text-muted-foreground"
+          onClick={() => navigate("/settings")}
+        >
+          <ArrowLeft className="h-4 w-4" aria-hidden="true" />
+          Back
+        </Button>
+        {renderLegalText(text)}
+      </article>
+    </div>
   );
 }

@@ -122,7 +122,9 @@ test("the import greeting opens once with its counts and leaves the address", as
   expect(screen.getByTestId("location").textContent).toBe("/project/p1?tab=draft");
 });
 
-test("tabs still to come show a placeholder", async () => {
+test("the Review tab shows its own screen, not a placeholder", async () => {
   renderAt("/project/p1?tab=review");
-  expect(await screen.findByTestId("tab-review-placeholder")).toBeTruthy();
+  // The screen is fetched the first time its tab is shown; its charts take a moment to load.
+  expect(await screen.findByTestId("review-tab", {}, { timeout: 15000 })).toBeTruthy();
+  expect(screen.queryByTestId("tab-review-placeholder")).toBeNull();
 });

@@ -18,6 +18,7 @@ export const TAB_SCREENS: Partial<Record<TabValue, ComponentType<WorkspaceTabPro
   chat: lazy(() => import("./chat/chat-tab").then((m) => ({ default: m.ChatTab }))),
   exports: lazy(() => import("./exports/exports-tab").then((m) => ({ default: m.ExportsTab }))),
   sessions: lazy(() => import("./sessions/sessions-tab").then((m) => ({ default: m.SessionsTab }))),
+  review: lazy(() => import("./review/review-tab").then((m) => ({ default: m.ReviewTab }))),
 };
 
 /**

@@ -4,7 +4,7 @@ import { RefreshCw } from "lucide-react";
 import { DEFAULT_PROVIDER_MODEL, DEFAULT_PROVIDER_URL, normalizeProviderId, providerDisplayName, type ModelProfile } from "../../ai";
 import { Button } from "../../components/ui/button";
 import { Input, Label, Select } from "../../components/ui/input";
-import { modelCountText, profileLines } from "./settings-form";
+import { modelCountText, profileLines, rangeText, TEMPERATURE_RANGE, TOP_P_RANGE } from "./settings-form";
 import { SettingsCard } from "./settings-layout";
 import type { SettingsPageState } from "./use-settings-page";
 
@@ -151,14 +151,14 @@ export function AiProviderCard({ state }: { state: SettingsPageState }) {
               id="settings-temperature"
               type="number"
               inputMode="decimal"
-              min={0.1}
-              max={1.5}
+              min={TEMPERATURE_RANGE.min}
+              max={TEMPERATURE_RANGE.max}
               step={0.1}
               placeholder="Auto"
               value={form.temperatureText}
               onChange={(event) => update({ temperatureText: event.target.value })}
             />
-            <p className={help}>0.1 – 1.5. Lower = more focused, higher = more creative.</p>
+            <p className={help}>{`${rangeText(TEMPERATURE_RANGE)}. Lower = more focused, higher = more creative.`}</p>
           </div>
           <div className="flex flex-col gap-2">
             <Label htmlFor="settings-top-p">Top P</Label>
@@ -166,14 +166,14 @@ export function AiProviderCard({ state }: { state: SettingsPageState }) {
               id="settings-top-p"
               type="number"
               inputMode="decimal"
-              min={0.1}
-              max={1}
+              min={TOP_P_RANGE.min}
+              max={TOP_P_RANGE.max}
               step={0.05}
               placeholder="Auto"
               value={form.topPText}
               onChange={(event) => update({ topPText: event.target.value })}
             />
-            <p className={help}>0.1 – 1.0. Restricts to top-probability tokens. 0.9 is a common default.</p>
+            <p className={help}>{`${rangeText(TOP_P_RANGE)}. Restricts to top-probability tokens. 0.9 is a common default.`}</p>
           </div>
         </div>
       </div>

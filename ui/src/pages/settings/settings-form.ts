@@ -92,6 +92,15 @@ export function switchProvider(form: SettingsForm, provider: ProviderId): Settin
   return { ...form, provider, address: DEFAULT_PROVIDER_URL[provider], model: DEFAULT_PROVIDER_MODEL[provider] };
 }
 
+/** The ranges the two sampling overrides take, as the settings page offers them. */
+export const TEMPERATURE_RANGE = { min: 0.1, max: 1.5 } as const;
+export const TOP_P_RANGE = { min: 0.1, max: 1 } as const;
+
+/** "0.1 – 1.5": a sampling range with one decimal. */
+export function rangeText(range: { min: number; max: number }): string {
+  return `${range.min.toFixed(1)} \u2013 ${range.max.toFixed(1)}`;
+}
+
 /** The daily goal of a typed text: the whole number it starts with, 0 when none, never below 0. */
 export function parseDailyGoal(text: string): number {
   const value = Number.parseInt(text, 10);

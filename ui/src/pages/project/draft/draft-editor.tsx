@@ -26,10 +26,11 @@ interface DraftEditorProps {
   /** Tracks the selected range for the selection tools; the focus editor does not. */
   onSelection?: (selection: EditorSelection | null) => void;
   onEscape?: () => void;
+  onBlur?: (field: HTMLTextAreaElement) => void;
 }
 
 export const DraftEditor = forwardRef<HTMLTextAreaElement, DraftEditorProps>(function DraftEditor(
-  { value, label, placeholder, readOnly, typewriter, actions, className, onSelection, onEscape },
+  { value, label, placeholder, readOnly, typewriter, actions, className, onSelection, onEscape, onBlur },
   ref,
 ) {
   const track = (event: SyntheticEvent<HTMLTextAreaElement>) => {
@@ -74,6 +75,7 @@ export const DraftEditor = forwardRef<HTMLTextAreaElement, DraftEditorProps>(fun
         if (typewriter) scrollToCursor(event.currentTarget);
       }}
       onMouseUp={track}
+      onBlur={onBlur ? (event) => onBlur(event.currentTarget) : undefined}
       onSelect={track}
     />
   );

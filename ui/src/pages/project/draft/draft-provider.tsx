@@ -108,6 +108,29 @@ export interface DraftActions {
   closeMilestone: () => void;
   handleScaffoldFromOutline: () => Promise<void>;
   handleAddSceneFromOutline: (act: { id?: string | null; title?: unknown }, scene: { id?: string | null; title: string }) => Promise<void>;
+  /** The AI features' way in: each reads or writes one node by id, never "whatever is open". */
+  ai: DraftAiAccess;
+}
+
+/** What the AI features may do with the tab's nodes and editor. */
+export interface DraftAiAccess {
+  /** The open node, its text and the current book, read at call time. */
+  peek: () => { nodeId: string | null; node: Chapter | null; text: string; nodes: Chapter[]; projectId: string; project: Project | null };
+  /** A node's newest text (the editor's when open, else what waits to be saved, else stored); null when the node is gone. */
+  latestText: (nodeId: string) => string | null;
+  /** Shows a growing AI text in a node without saving it; null shows the node's own text again. */
+  showText: (nodeId: string, text: string | null) => void;
+  /** Puts a text into a node and saves it at once; true when saved. */
+  write: (nodeId: string, text: string) => Promise<boolean>;
+  /** An edit of the node's text as if typed (saved by the autosave). */
+  edit: (nodeId: string, text: string) => void;
+  /** The node whose editor takes no typing, or none. */
+  lock: (nodeId: string | null) => void;
+  /** Stores a snapshot of a node; rejects on failure. */
+  snapshot: (nodeId: string, content: string, label: string) => Promise<void>;
+  relist: () => Promise<void>;
+  reloadCharacters: () => Promise<void>;
+  clearSelection: () => void;
 }
 
 export interface DraftState {
@@ -122,6 +145,8 @@ export interface DraftState {
   saveStatus: SaveStatus;
   /** A write of the tab's own is running: the editors take no typing meanwhile. */
   busy: boolean;
+  /** An AI action works on the open node or waits for review: its editors take no typing. */
+  aiLocked: boolean;
   notes: SceneNote[];
   characters: unknown[];
   selection: EditorSelection | null;
@@ -236,6 +261,10 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
   const setSaveStatus = live.saveStatus.set;
   const setSelection = live.selection.set;
   const [busy, setBusy] = useState(false);
+  const [aiLockId, setAiLockId] = useState<string | null>(null);
+  const aiLockRef = useRef<string | null>(null);
+  /** Texts an AI action is writing into a node, shown while it grows and not saved. */
+  const aiPreview = useRef(new Map<string, string>());
   const [notes, setNotes] = useState<SceneNote[]>([]);
   const [characters, setCharacters] = useState<unknown[]>([]);
   const [createDialog, setCreateDialog] = useState<CreateDialogState>(CLOSED_CREATE);
@@ -441,14 +470,14 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     selectedRef.current = id;
     setSelectedId(id);
     const node = nodesRef.current.find((n) => n.id === id);
-    setText(saver.unsavedText(id) ?? node?.content ?? "");
+    setText(aiPreview.current.get(id) ?? saver.unsavedText(id) ?? node?.content ?? "");
     saver.resetStatus();
     setSelection(null);
   };
 
   const changeText = (value: string) => {
     const id = selectedRef.current;
-    if (!id || busy) return;
+    if (!id || busy || aiLockRef.current === id) return;
     setText(value);
     saver.edit(id, value);
   };
@@ -676,7 +705,8 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
 
   const handleRestoreSnapshot = async (snapshot: ChapterSnapshot) => {
     const id = selectedRef.current;
-    if (!id) return;
+    // An AI action owns the node's text until it is done or its proposal is decided.
+    if (!id || aiLockRef.current === id) return;
     setBusy(true);
     try {
       // The current text is kept first; without that way back the restore does not go on.
@@ -733,7 +763,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     const id = selectedRef.current;
     const node = nodesRef.current.find((n) => n.id === id);
     const whole = textRef.current;
-    if (!id || !node || whole.trim() === "") return;
+    if (!id || !node || whole.trim() === "" || aiLockRef.current === id) return;
     const parts = splitText(whole, caret);
     if (!parts) {
       notify.error("Place your cursor where you want to split");
@@ -807,6 +837,57 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     syncOutlineRef.current = outline.syncOutline;
   }, [outline.syncOutline]);
 
+  const ai: DraftAiAccess = {
+    peek: () => ({
+      nodeId: selectedRef.current,
+      node: nodesRef.current.find((n) => n.id === selectedRef.current) ?? null,
+      text: textRef.current,
+      nodes: nodesRef.current,
+      projectId: projectRef.current.projectId,
+      project: projectRef.current.project,
+    }),
+    latestText: (nodeId) => {
+      const node = nodesRef.current.find((n) => n.id === nodeId);
+      return node ? latestText(node) : null;
+    },
+    showText: (nodeId, shown) => {
+      if (shown === null) aiPreview.current.delete(nodeId);
+      else aiPreview.current.set(nodeId, shown);
+      if (selectedRef.current !== nodeId) return;
+      const node = nodesRef.current.find((n) => n.id === nodeId);
+      setText(shown ?? saver.unsavedText(nodeId) ?? node?.content ?? "");
+    },
+    write: (nodeId, value) => {
+      aiPreview.current.delete(nodeId);
+      patchContent(nodeId, value);
+      return applyText(nodeId, value);
+    },
+    edit: (nodeId, value) => {
+      if (selectedRef.current === nodeId) setText(value);
+      saver.edit(nodeId, value);
+    },
+    lock: (nodeId) => {
+      aiLockRef.current = nodeId;
+      setAiLockId(nodeId);
+    },
+    snapshot: async (nodeId, content, label) => {
+      await callCommand("create_chapter_snapshot", { input: { chapterId: nodeId, content, label } });
+    },
+    relist: async () => {
+      await relist();
+    },
+    reloadCharacters: async () => {
+      const { projectId: forProject } = projectRef.current;
+      try {
+        const list = await callCommand("list_characters", { projectId: forProject });
+        if (projectRef.current.projectId === forProject) setCharacters(list.map((c) => (c as { payload?: unknown }).payload));
+      } catch (error) {
+        console.error("Failed to load characters:", error);
+      }
+    },
+    clearSelection: () => setSelection(null),
+  };
+
   const current = {
     selectChapter,
     changeText,
@@ -842,6 +923,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     closeMilestone: () => setMilestone(null),
     handleScaffoldFromOutline: outline.handleScaffoldFromOutline,
     handleAddSceneFromOutline: outline.handleAddSceneFromOutline,
+    ai,
   } satisfies DraftActions;
   const currentRef = useRef(current);
   useEffect(() => {
@@ -851,8 +933,14 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
   const [actions] = useState<DraftActions>(() => {
     const stable = {} as Record<string, unknown>;
     for (const key of Object.keys(current)) {
+      if (key === "ai") continue;
       stable[key] = (...args: unknown[]) => (currentRef.current as unknown as Record<string, (...a: unknown[]) => unknown>)[key](...args);
     }
+    const stableAi = {} as Record<string, unknown>;
+    for (const key of Object.keys(current.ai)) {
+      stableAi[key] = (...args: unknown[]) => (currentRef.current.ai as unknown as Record<string, (...a: unknown[]) => unknown>)[key](...args);
+    }
+    stable.ai = stableAi;
     return stable as unknown as DraftActions;
   });
 
@@ -869,6 +957,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     selectedId,
     selectedNode,
     busy,
+    aiLocked: aiLockId !== null && aiLockId === selectedId,
     notes,
     characters,
     createDialog,

@@ -7,12 +7,22 @@ import { useShortcuts } from "../../../hooks/use-shortcuts";
 import { isTextNode } from "../../../lib/binder-tree";
 import type { WorkspaceTabProps } from "../tab-props";
 import { BinderPanel } from "./binder-panel";
+import { CoachDialog, CustomEditDialog, PlaceholderDialog, ReviewDialog } from "./ai-dialogs";
 import { CreateNodeDialog } from "./create-node-dialog";
-import { DraftProvider, useDraftLayout } from "./draft-provider";
+import { DraftAiProvider } from "./draft-ai";
+import { DraftProvider, useDraft, useDraftLayout } from "./draft-provider";
 import { EditorColumn } from "./editor-column";
 import { FocusMode } from "./focus-mode";
 import { Inspector } from "./inspector";
+import { RevisionHelperDialog } from "./revision-helper-dialog";
 import { VersionHistoryDialog } from "./version-history-dialog";
+
+/** The custom edit dialog follows the editor's selection: only it reads the live values. */
+function CustomEditForSelection() {
+  const { selection } = useDraft();
+  // The same element while the selection stays: a key press does not redraw the dialog.
+  return useMemo(() => <CustomEditDialog selection={selection} />, [selection]);
+}
 
 function DraftLayout() {
   // The layout does not follow the text: typing redraws only the parts that show it.
@@ -38,7 +48,7 @@ function DraftLayout() {
       <EditorColumn />
       {draft.inspectorOpen && textOpen ? <Inspector /> : null}
       <CreateNodeDialog state={draft.createDialog} actions={actions} />
-      <VersionHistoryDialog history={draft.history} busy={draft.busy} actions={actions} />
+      <VersionHistoryDialog history={draft.history} busy={draft.busy || draft.aiLocked} actions={actions} />
       {draft.milestone ? (
         <MilestoneDialog
           open
@@ -49,6 +59,11 @@ function DraftLayout() {
         />
       ) : null}
       <FocusMode />
+      <ReviewDialog />
+      <CustomEditForSelection />
+      <PlaceholderDialog />
+      <CoachDialog />
+      <RevisionHelperDialog />
     </div>
   );
 }
@@ -56,9 +71,11 @@ function DraftLayout() {
 export function DraftTab({ projectId }: Pick<WorkspaceTabProps, "projectId">) {
   return (
     <DraftProvider projectId={projectId}>
-      <TooltipProvider delayDuration={300}>
-        <DraftLayout />
-      </TooltipProvider>
+      <DraftAiProvider>
+        <TooltipProvider delayDuration={300}>
+          <DraftLayout />
+        </TooltipProvider>
+      </DraftAiProvider>
     </DraftProvider>
   );
 }

@@ -7,12 +7,17 @@ import { Tooltip } from "../../../components/ui/tooltip";
 import { descendantCount, isTextNode, subtreeWordCount, type Chapter } from "../../../lib/binder-tree";
 import { modifierLabel } from "../../../lib/modifier-label";
 import { countWords, totalWordCount } from "../../../lib/word-count";
+import { AiToolbar, SelectionBar, StuckMenu } from "./ai-toolbar";
 import { DraftEditor } from "./draft-editor";
+import { SurgeryPanel } from "./surgery-panel";
 import { useDraft } from "./draft-provider";
 import type { SaveStatus } from "./draft-saver";
 import { GutterHints } from "./gutter-hints";
 import { NodeIcon } from "./node-icon";
 import { OutlineStrip } from "./outline-strip";
+
+/** How long a selection outlives the editor's focus. */
+const SELECTION_BLUR_MS = 200;
 
 /** The status as the toolbar and footer read it. */
 export function statusText(status: SaveStatus): string {
@@ -49,7 +54,7 @@ function ContainerView({ node, nodes }: { node: Chapter; nodes: Chapter[] }) {
 }
 
 export function EditorColumn() {
-  const { selectedNode, nodes, text, saveStatus, busy, typewriterMode, inspectorOpen, matchedScene, actions } = useDraft();
+  const { selectedNode, nodes, text, saveStatus, busy, aiLocked, selection, typewriterMode, inspectorOpen, matchedScene, actions } = useDraft();
   const editorRef = useRef<HTMLTextAreaElement>(null);
   // Counts follow the text at a lower priority than the typing itself.
   const countedText = useDeferredValue(text);
@@ -78,7 +83,6 @@ export function EditorColumn() {
       <div className="flex flex-wrap items-center gap-2 border-b px-4 py-2 text-sm">
         <h2 className="min-w-0 truncate font-semibold">{title}</h2>
         <span className="text-muted-foreground">{words.toLocaleString()} words</span>
-        {/* The AI actions join here. */}
         <span className="ml-auto" />
         <SaveStatusText status={saveStatus} />
         <Button variant="ghost" size="sm" disabled={blank} onClick={() => void actions.handleCreateSnapshot()}>
@@ -93,7 +97,7 @@ export function EditorColumn() {
           <Button
             variant="ghost"
             size="sm"
-            disabled={blank || busy}
+            disabled={blank || busy || aiLocked}
             onClick={() => void actions.handleSplitAtCursor(editorRef.current ? editorRef.current.selectionStart : null)}
           >
             <Scissors className="h-3.5 w-3.5" aria-hidden="true" />
@@ -112,20 +116,33 @@ export function EditorColumn() {
           </Button>
         </Tooltip>
       </div>
+      <div role="toolbar" aria-label="AI tools" className="flex flex-wrap items-center gap-1 border-b px-4 py-1.5 text-sm">
+        <AiToolbar blank={blank} />
+        <span className="ml-auto" />
+        <StuckMenu />
+      </div>
       <div className="relative flex min-h-0 flex-1">
         <DraftEditor
           ref={editorRef}
           value={text}
           label={`Text of ${title}`}
           placeholder="Start writing your chapter..."
-          readOnly={busy}
+          readOnly={busy || aiLocked}
           typewriter={typewriterMode}
           actions={actions}
           onSelection={actions.setSelection}
+          onBlur={(field) => {
+            // A click on the selection tools blurs the editor; the selection goes only once it is gone from the field too.
+            window.setTimeout(() => {
+              if (document.activeElement !== field && field.selectionStart === field.selectionEnd) actions.setSelection(null);
+            }, SELECTION_BLUR_MS);
+          }}
           className="h-full w-full overflow-y-auto py-8 text-lg leading-relaxed [padding-inline:max(1.5rem,calc((100%-60ch)/2))]"
         />
         <GutterHints />
+        <SelectionBar selection={selection} />
       </div>
+      <SurgeryPanel />
       <footer className="flex items-center gap-4 border-t px-4 py-1.5 text-xs text-muted-foreground">
         <span>Chapter: {words.toLocaleString()} words</span>
         <span>Manuscript: {totalWordCount(nodes).toLocaleString()} words</span>

@@ -8,7 +8,7 @@ import { useDraft } from "./draft-provider";
 import { statusText } from "./editor-column";
 
 export function FocusMode() {
-  const { focusMode, selectedNode, text, saveStatus, busy, typewriterMode, actions } = useDraft();
+  const { focusMode, selectedNode, text, saveStatus, busy, aiLocked, typewriterMode, actions } = useDraft();
   const layer = useRef<HTMLDivElement>(null);
   const field = useRef<HTMLTextAreaElement>(null);
   useFocusTrap(layer, focusMode);
@@ -51,7 +51,7 @@ export function FocusMode() {
           value={text}
           label={`Focus text of ${title}`}
           placeholder="Start writing..."
-          readOnly={busy}
+          readOnly={busy || aiLocked}
           typewriter={typewriterMode}
           actions={actions}
           className="h-full w-full max-w-[48rem] overflow-y-auto py-10 text-xl leading-loose"

@@ -6,6 +6,8 @@ import { characterDisplayName, characterMentionedIn } from "../../../lib/charact
 import { focusRingClass } from "../../../lib/a11y";
 import { joinClassNames } from "../../../lib/join-class-names";
 import { countWords, totalWordCount } from "../../../lib/word-count";
+import { AiContextBody } from "./ai-context-section";
+import { useDraftAi } from "./draft-ai";
 import { useDraft } from "./draft-provider";
 import { NOTE_COLOURS } from "./notes-panel";
 import { OutlineSceneDetails } from "./outline-strip";
@@ -46,6 +48,7 @@ const roleOf = (payload: unknown): string | null => {
 
 export function Inspector() {
   const { selectedId, text, nodes, notes, characters, matchedScene } = useDraft();
+  const { lastContext } = useDraftAi();
   const deferred = useDeferredValue(text);
   const words = useMemo(() => countWords(deferred), [deferred]);
   const named = useMemo(() => characters.filter((payload) => characterMentionedIn(payload, deferred)), [characters, deferred]);
@@ -98,7 +101,11 @@ export function Inspector() {
           </ul>
         </Section>
       ) : null}
-      {/* The "AI Context" section (folded at first) joins here once an AI draft has built its context. */}
+      {lastContext ? (
+        <Section title="AI Context" initiallyOpen={false}>
+          <AiContextBody />
+        </Section>
+      ) : null}
     </aside>
   );
 }

@@ -1,5 +1,7 @@
-// "Emotional Arc": the intensity of every scene in outline order, each point in its emotion's colour.
-import { Activity } from "lucide-react";
+// "Emotional Arc": the intensity of every scene in outline order, each point in its emotion's colour,
+// with the button that asks the model for every scene's emotion.
+import { Activity, Loader2, Sparkles } from "lucide-react";
+import { Button } from "../../../components/ui/button";
 import { CartesianGrid, Line, LineChart, ReferenceLine, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { Card } from "../../../components/ui/card";
 import { arcPoints, hasArcData, type ArcPoint } from "./emotional-arc";
@@ -36,8 +38,22 @@ function ArcTooltip({ active, payload }: { active?: boolean; payload?: ReadonlyA
   );
 }
 
-export function EmotionalArcChart({ outline }: { outline: Outline }) {
+export interface EmotionalArcChartProps {
+  outline: Outline;
+  analysing: boolean;
+  /** Yes while the button cannot start an analysis (another AI operation runs). */
+  analyseDisabled: boolean;
+  onAnalyse: () => void;
+}
+
+export function EmotionalArcChart({ outline, analysing, analyseDisabled, onAnalyse }: EmotionalArcChartProps) {
   const points = arcPoints(outline);
+  const action = (
+    <Button variant="outline" size="sm" onClick={onAnalyse} disabled={analysing || analyseDisabled}>
+      {analysing ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden="true" /> : <Sparkles className="h-4 w-4 text-ai-strong" aria-hidden="true" />}
+      {analysing ? "Analyzing..." : "Analyze with AI"}
+    </Button>
+  );
   if (!hasArcData(points)) {
     return (
       <Card
@@ -48,6 +64,7 @@ export function EmotionalArcChart({ outline }: { outline: Outline }) {
           </>
         }
         description="Set emotional targets for each scene to visualize your story's emotional journey"
+        action={action}
         data-testid="emotional-arc"
       >
         <div className="flex flex-col items-center gap-1 rounded-md border border-dashed py-8 text-center">
@@ -67,6 +84,7 @@ export function EmotionalArcChart({ outline }: { outline: Outline }) {
         </>
       }
       description="Track the emotional journey of your story across all scenes"
+      action={action}
       data-testid="emotional-arc"
     >
       <div className="h-[280px] w-full" data-testid="emotional-arc-chart">

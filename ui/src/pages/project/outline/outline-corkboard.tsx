@@ -11,11 +11,13 @@ export interface OutlineCorkboardProps {
   acts: OutlineAct[];
   onEditScene: (actIndex: number, sceneIndex: number) => void;
   onAddScene: (actIndex: number) => void;
+  /** Yes while the model works on the outline: the cards rest. */
+  locked: boolean;
 }
 
 const sceneWord = (n: number) => `${n} scene${n === 1 ? "" : "s"}`;
 
-export function OutlineCorkboard({ acts, onEditScene, onAddScene }: OutlineCorkboardProps) {
+export function OutlineCorkboard({ acts, onEditScene, onAddScene, locked }: OutlineCorkboardProps) {
   return (
     <div className="flex flex-col gap-8" data-testid="outline-corkboard">
       {acts.map((act, actIndex) => (
@@ -37,8 +39,9 @@ export function OutlineCorkboard({ acts, onEditScene, onAddScene }: OutlineCorkb
                   key={sceneKey(scene)}
                   type="button"
                   aria-label={`Edit scene: ${title || "Untitled scene"}`}
-                  className="flex min-h-40 min-w-0 flex-col gap-2 rounded-lg border bg-card p-3 text-left text-card-foreground shadow-sm transition-shadow hover:shadow-md focus-visible:ring-2 focus-visible:ring-ring/50 focus-visible:outline-none"
+                  className="flex min-h-40 min-w-0 flex-col gap-2 rounded-lg border bg-card p-3 text-left text-card-foreground shadow-sm transition-shadow hover:shadow-md focus-visible:ring-2 focus-visible:ring-ring/50 focus-visible:outline-none disabled:pointer-events-none disabled:opacity-50"
                   data-testid="outline-card"
+                  disabled={locked}
                   onClick={() => onEditScene(actIndex, sceneIndex)}
                 >
                   <span className="flex items-start justify-between gap-2">
@@ -67,7 +70,8 @@ export function OutlineCorkboard({ acts, onEditScene, onAddScene }: OutlineCorkb
             <button
               type="button"
               aria-label="Add a scene to this act"
-              className="flex min-h-40 flex-col items-center justify-center gap-2 rounded-lg border-2 border-dashed text-sm text-muted-foreground transition-colors hover:border-primary hover:text-foreground focus-visible:ring-2 focus-visible:ring-ring/50 focus-visible:outline-none"
+              disabled={locked}
+              className="flex min-h-40 flex-col items-center justify-center gap-2 rounded-lg border-2 border-dashed text-sm text-muted-foreground transition-colors hover:border-primary hover:text-foreground focus-visible:ring-2 focus-visible:ring-ring/50 focus-visible:outline-none disabled:pointer-events-none disabled:opacity-50"
               onClick={() => onAddScene(actIndex)}
             >
               <Plus className="h-5 w-5" aria-hidden="true" />

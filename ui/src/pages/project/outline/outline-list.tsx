@@ -1,12 +1,14 @@
 // The list view: one folding card per act, its scenes as rows that drag into a new order within the
-// act (by their handle, or by keyboard), and the act's add-scene field.
+// act (by their handle, or by keyboard), the act's add-scene field, and the model's buttons for an
+// act and a scene. While `locked` only the folds work: nothing can be changed or dragged.
 import { closestCenter, DndContext, KeyboardSensor, PointerSensor, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
 import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
-import { ChevronDown, ChevronRight, GripVertical, Pencil, Plus, Trash2 } from "lucide-react";
+import { ChevronDown, ChevronRight, GripVertical, Pencil, Plus, Sparkles, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { Button } from "../../../components/ui/button";
 import { Input } from "../../../components/ui/input";
+import { Tooltip } from "../../../components/ui/tooltip";
 import { textOf, type OutlineScene } from "../../../lib/outline/outline";
 import { EmotionBadge } from "../../../components/emotion-badge";
 import type { OutlineAct } from "./outline-model";
@@ -24,7 +26,19 @@ export interface OutlineListProps {
   onEditScene: (actIndex: number, sceneIndex: number) => void;
   onDeleteScene: (actIndex: number, sceneIndex: number) => void;
   onMoveScene: (actIndex: number, from: number, to: number) => void;
+  onRegenerateAct: (actIndex: number) => void;
+  onRegenerateScene: (actIndex: number, sceneIndex: number) => void;
+  onAddScenesWithAi: (actIndex: number) => void;
+  /** Yes while the model works on the outline: every control but the folds rests. */
+  locked: boolean;
 }
+
+const AI_TEXTS = {
+  regenerateAct: "Regenerate this act with AI",
+  regenerateScene: "Regenerate this scene with AI",
+  addScenes: "Add scenes with AI",
+  addScenesTip: "Use AI to draft additional scenes for this act",
+};
 
 const sceneWord = (n: number) => `${n} scene${n === 1 ? "" : "s"}`;
 
@@ -50,6 +64,10 @@ function ActCard({
   onEditScene,
   onDeleteScene,
   onMoveScene,
+  onRegenerateAct,
+  onRegenerateScene,
+  onAddScenesWithAi,
+  locked,
 }: OutlineListProps & { act: OutlineAct; actIndex: number }) {
   const open = expanded.has(actIndex);
   const bodyId = `outline-act-${actIndex}`;
@@ -87,7 +105,12 @@ function ActCard({
             <span className="text-xs text-muted-foreground">{sceneWord(act.scenes.length)}</span>
           </span>
         </button>
-        <Button variant="ghost" size="icon" aria-label="Delete act" onClick={() => onDeleteAct(actIndex)}>
+        <Tooltip content={AI_TEXTS.regenerateAct} side="top">
+          <Button variant="ghost" size="icon" aria-label={AI_TEXTS.regenerateAct} disabled={locked} onClick={() => onRegenerateAct(actIndex)}>
+            <Sparkles className="h-4 w-4 text-ai-strong" aria-hidden="true" />
+          </Button>
+        </Tooltip>
+        <Button variant="ghost" size="icon" aria-label="Delete act" disabled={locked} onClick={() => onDeleteAct(actIndex)}>
           <Trash2 className="h-4 w-4" aria-hidden="true" />
         </Button>
       </div>
@@ -101,6 +124,8 @@ function ActCard({
                     key={keys[sceneIndex]}
                     id={keys[sceneIndex]}
                     scene={scene}
+                    locked={locked}
+                    onRegenerate={() => onRegenerateScene(actIndex, sceneIndex)}
                     onEdit={() => onEditScene(actIndex, sceneIndex)}
                     onDelete={() => onDeleteScene(actIndex, sceneIndex)}
                   />
@@ -109,13 +134,19 @@ function ActCard({
             </SortableContext>
           </DndContext>
           {addingTo === actIndex ? (
-            <AddSceneField onAdd={(title) => onAddScene(actIndex, title)} onCancel={() => onOpenAdd(null)} />
+            <AddSceneField locked={locked} onAdd={(title) => onAddScene(actIndex, title)} onCancel={() => onOpenAdd(null)} />
           ) : (
             <div className="flex gap-2">
-              <Button variant="outline" size="sm" onClick={() => onOpenAdd(actIndex)}>
+              <Button variant="outline" size="sm" disabled={locked} onClick={() => onOpenAdd(actIndex)}>
                 <Plus className="h-4 w-4" aria-hidden="true" />
                 Add Scene
               </Button>
+              <Tooltip content={AI_TEXTS.addScenesTip} side="top">
+                <Button variant="outline" size="sm" disabled={locked} onClick={() => onAddScenesWithAi(actIndex)}>
+                  <Sparkles className="h-4 w-4 text-ai-strong" aria-hidden="true" />
+                  {AI_TEXTS.addScenes}
+                </Button>
+              </Tooltip>
             </div>
           )}
         </div>
@@ -124,8 +155,17 @@ function ActCard({
   );
 }
 
-function SceneRow({ id, scene, onEdit, onDelete }: { id: string; scene: OutlineScene; onEdit: () => void; onDelete: () => void }) {
-  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({ id });
+interface SceneRowProps {
+  id: string;
+  scene: OutlineScene;
+  locked: boolean;
+  onRegenerate: () => void;
+  onEdit: () => void;
+  onDelete: () => void;
+}
+
+function SceneRow({ id, scene, locked, onRegenerate, onEdit, onDelete }: SceneRowProps) {
+  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({ id, disabled: locked });
   const title = textOf(scene.title).trim();
   const summary = textOf(scene.summary);
   return (
@@ -138,7 +178,8 @@ function SceneRow({ id, scene, onEdit, onDelete }: { id: string; scene: OutlineS
       <button
         type="button"
         ref={setActivatorNodeRef}
-        className="mt-0.5 cursor-grab touch-none rounded text-muted-foreground hover:text-foreground focus-visible:ring-2 focus-visible:ring-ring/50 focus-visible:outline-none"
+        disabled={locked}
+        className="mt-0.5 cursor-grab touch-none rounded text-muted-foreground hover:text-foreground focus-visible:ring-2 focus-visible:ring-ring/50 focus-visible:outline-none disabled:cursor-default disabled:opacity-50"
         {...attributes}
         {...listeners}
         aria-label="Drag to reorder scene"
@@ -153,10 +194,15 @@ function SceneRow({ id, scene, onEdit, onDelete }: { id: string; scene: OutlineS
         {summary ? <p className="text-sm text-muted-foreground [overflow-wrap:anywhere]">{summary}</p> : null}
       </div>
       <div className="flex shrink-0 gap-1 opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100">
-        <Button variant="ghost" size="icon" className="h-8 w-8" aria-label="Edit scene" onClick={onEdit}>
+        <Tooltip content={AI_TEXTS.regenerateScene} side="top">
+          <Button variant="ghost" size="icon" className="h-8 w-8" aria-label={AI_TEXTS.regenerateScene} disabled={locked} onClick={onRegenerate}>
+            <Sparkles className="h-4 w-4 text-ai-strong" aria-hidden="true" />
+          </Button>
+        </Tooltip>
+        <Button variant="ghost" size="icon" className="h-8 w-8" aria-label="Edit scene" disabled={locked} onClick={onEdit}>
           <Pencil className="h-4 w-4" aria-hidden="true" />
         </Button>
-        <Button variant="ghost" size="icon" className="h-8 w-8" aria-label="Delete scene" onClick={onDelete}>
+        <Button variant="ghost" size="icon" className="h-8 w-8" aria-label="Delete scene" disabled={locked} onClick={onDelete}>
           <Trash2 className="h-4 w-4" aria-hidden="true" />
         </Button>
       </div>
@@ -164,7 +210,7 @@ function SceneRow({ id, scene, onEdit, onDelete }: { id: string; scene: OutlineS
   );
 }
 
-function AddSceneField({ onAdd, onCancel }: { onAdd: (title: string) => boolean; onCancel: () => void }) {
+function AddSceneField({ locked, onAdd, onCancel }: { locked: boolean; onAdd: (title: string) => boolean; onCancel: () => void }) {
   const [text, setText] = useState("");
   const add = () => {
     if (onAdd(text)) setText("");
@@ -175,6 +221,7 @@ function AddSceneField({ onAdd, onCancel }: { onAdd: (title: string) => boolean;
         autoFocus
         value={text}
         placeholder="Scene title..."
+        disabled={locked}
         aria-label="Scene title"
         onChange={(event) => setText(event.target.value)}
         onKeyDown={(event) => {
@@ -184,7 +231,7 @@ function AddSceneField({ onAdd, onCancel }: { onAdd: (title: string) => boolean;
           } else if (event.key === "Escape") onCancel();
         }}
       />
-      <Button size="sm" className="h-9" disabled={text.trim() === ""} onClick={add}>
+      <Button size="sm" className="h-9" disabled={locked || text.trim() === ""} onClick={add}>
         Add
       </Button>
       <Button variant="outline" size="sm" className="h-9" onClick={onCancel}>

@@ -13,8 +13,15 @@ export interface UseOutline {
   ready: boolean;
   outline: Outline;
   saving: boolean;
-  /** Shows `next` and saves it. */
-  commit: (next: Outline) => void;
+  /**
+   * Shows `next` and saves it; resolves once a save holding it has ended: yes when it was stored
+   * (a later edit may have been stored with it), no when that save failed.
+   */
+  commit: (next: Outline) => Promise<boolean>;
+  /** Shows `next` without saving it (the outline was stored another way, or a change is undone). */
+  show: (next: Outline) => void;
+  /** The outline shown now, for work that ends after later renders. */
+  current: () => Outline;
 }
 
 export function useOutline(projectId: string, project: Project, onProjectUpdate: (project: Project) => void): UseOutline {
@@ -23,8 +30,10 @@ export function useOutline(projectId: string, project: Project, onProjectUpdate:
   const [ready, setReady] = useState(false);
   const [saving, setSaving] = useState(false);
   const onUpdateRef = useRef(onProjectUpdate);
+  const shownRef = useRef(outline);
   useEffect(() => {
     onUpdateRef.current = onProjectUpdate;
+    shownRef.current = outline;
   });
 
   // The outline follows the project's stored one whenever that changes; an echo of what the tab
@@ -51,6 +60,8 @@ export function useOutline(projectId: string, project: Project, onProjectUpdate:
   }, [projectId]);
 
   const queued = useRef<Outline | null>(null);
+  // Who waits for the queued outline's save: edits queued together are stored together.
+  const waiting = useRef<Array<(stored: boolean) => void>>([]);
   const running = useRef(false);
 
   const pump = useCallback(async () => {
@@ -59,16 +70,21 @@ export function useOutline(projectId: string, project: Project, onProjectUpdate:
     setSaving(true);
     while (queued.current) {
       const next = queued.current;
+      const waiters = waiting.current;
       queued.current = null;
+      waiting.current = [];
+      let stored = false;
       try {
         const record = await callCommand("update_project", { id: projectId, input: { outline: outlineForSave(next) } });
         // An earlier save's record would show an outline older than the edits still queued.
         if (!queued.current) onUpdateRef.current(record);
         notify.success("Outline saved", { id: "outline-saved" });
+        stored = true;
       } catch (error) {
         console.error("Failed to save outline:", error);
         notify.error("Failed to save outline", { id: "outline-save-failed" });
       }
+      for (const resolve of waiters) resolve(stored);
     }
     running.current = false;
     setSaving(false);
@@ -77,11 +93,21 @@ export function useOutline(projectId: string, project: Project, onProjectUpdate:
   const commit = useCallback(
     (next: Outline) => {
       setOutline(next);
+      shownRef.current = next;
       queued.current = next;
+      const done = new Promise<boolean>((resolve) => waiting.current.push(resolve));
       void pump();
+      return done;
     },
     [pump],
   );
 
-  return { ready, outline, saving, commit };
+  const show = useCallback((next: Outline) => {
+    setOutline(next);
+    shownRef.current = next;
+  }, []);
+
+  const current = useCallback(() => shownRef.current, []);
+
+  return { ready, outline, saving, commit, show, current };
 }
