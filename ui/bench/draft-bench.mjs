@@ -6,6 +6,12 @@
 //   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-release --target tallowind-testhost
 //   cd ui && TALLOWIND_TESTHOST=$PWD/../build-release/tallowind-testhost node bench/draft-bench.mjs
+//
+// Beside each wall time it prints CPU time: the page's renderer process (all its threads) with the
+// main thread's script, style and layout parts, and the test host's process (utime + stime), so a
+// loaded machine's waits can be told apart from work. DRAFT_BENCH_PROFILE=open,switch,typing prints where the page's main thread spent each of
+// those phases (any subset); DRAFT_BENCH_TRACE=... sums the main thread's trace events instead.
+import { readFileSync } from "node:fs";
 import { launchBrowser, startHost } from "../e2e/harness.mjs";
 
 // A smaller book for a quick look: DRAFT_BENCH_SCALE=0.1 seeds a tenth of the nodes.
@@ -79,6 +85,98 @@ async function seedBook(host) {
   return { book, chapters };
 }
 
+const PROFILE = new Set((process.env.DRAFT_BENCH_PROFILE ?? "").split(",").filter(Boolean));
+if (PROFILE.has("1")) PROFILE.add("typing");
+
+/** CPU seconds the process has used so far (user and system). */
+function processCpu(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+  return (Number(fields[11]) + Number(fields[12])) / 100; // clock ticks, 100 a second on Linux
+}
+
+let browserCdp;
+
+/** The page's metrics so far: the renderer's CPU (all its threads) and the main thread's time in script, style and layout (seconds). */
+async function pageMetrics(cdp) {
+  const { metrics } = await cdp.send("Performance.getMetrics");
+  const get = (name) => metrics.find((m) => m.name === name)?.value ?? 0;
+  const { processInfo } = await browserCdp.send("SystemInfo.getProcessInfo");
+  return {
+    cpu: processInfo.filter((p) => p.type === "renderer").reduce((sum, p) => sum + p.cpuTime, 0),
+    script: get("ScriptDuration"),
+    style: get("RecalcStyleDuration"),
+    layout: get("LayoutDuration"),
+    navigation: get("NavigationStart"),
+  };
+}
+
+/**
+ * Wall and CPU time of `work` in milliseconds: the page's renderer process (with the main thread's
+ * script, style and layout parts; those restart with each new document) and the host's process.
+ */
+async function measured(cdp, host, work) {
+  const [page0, host0, t0] = [await pageMetrics(cdp), processCpu(host.child.pid), Date.now()];
+  const result = await work();
+  const wall = Date.now() - t0;
+  const page1 = await pageMetrics(cdp);
+  const newDocument = page1.navigation !== page0.navigation;
+  const delta = (key) => (page1[key] - (newDocument && key !== "cpu" ? 0 : page0[key])) * 1000;
+  return {
+    result,
+    wall,
+    page: delta("cpu"),
+    script: delta("script"),
+    style: delta("style"),
+    layout: delta("layout"),
+    host: (processCpu(host.child.pid) - host0) * 1000,
+  };
+}
+const add = (a, b) => Object.fromEntries(Object.keys(b).map((k) => [k, (a[k] ?? 0) + (typeof b[k] === "number" ? b[k] : 0)]));
+const cpuText = (m, per = 1) =>
+  `CPU page ${ms(m.page / per)} (script ${ms(m.script / per)}, style ${ms(m.style / per)}, layout ${ms(m.layout / per)}), host ${ms(m.host / per)}`;
+
+const TRACE = new Set((process.env.DRAFT_BENCH_TRACE ?? "").split(",").filter(Boolean));
+
+/** The renderer's main-thread trace events of `work`, summed by name (nested events counted in each). */
+async function traced(cdp, work) {
+  const events = [];
+  const collect = ({ value }) => events.push(...value);
+  cdp.on("Tracing.dataCollected", collect);
+  await cdp.send("Tracing.start", { categories: "devtools.timeline,blink,v8,disabled-by-default-devtools.timeline", transferMode: "ReportEvents" });
+  const result = await work();
+  const done = new Promise((resolveDone) => cdp.once("Tracing.tracingComplete", resolveDone));
+  await cdp.send("Tracing.end");
+  await done;
+  cdp.off("Tracing.dataCollected", collect);
+  const main = new Set(events.filter((e) => e.name === "thread_name" && e.args?.name === "CrRendererMain").map((e) => `${e.pid}:${e.tid}`));
+  // Self time: each event's duration less that of the events nested in it.
+  const totals = new Map();
+  const own = events.filter((e) => e.ph === "X" && main.has(`${e.pid}:${e.tid}`)).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const stack = [];
+  for (const e of own) {
+    while (stack.length > 0 && stack.at(-1).end <= e.ts) stack.pop();
+    if (stack.length > 0) stack.at(-1).self -= Math.min(e.dur ?? 0, stack.at(-1).end - e.ts);
+    const entry = { name: e.name, end: e.ts + (e.dur ?? 0), self: e.dur ?? 0 };
+    stack.push(entry);
+    e.entry = entry;
+  }
+  for (const e of own) totals.set(e.name, (totals.get(e.name) ?? 0) + e.entry.self);
+  console.log("trace of the main thread (self time by event, top 16):");
+  for (const [name, micros] of [...totals].sort((a, b) => b[1] - a[1]).slice(0, 16)) console.log(`  ${ms(micros / 1000)} ${name}`);
+  return result;
+}
+
+async function profiled(cdp, phase, work) {
+  if (TRACE.has(phase)) return traced(cdp, work);
+  if (!PROFILE.has(phase)) return work();
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.start");
+  const result = await work();
+  console.log(`profile of ${phase} (self time, top 12):`);
+  printProfile((await cdp.send("Profiler.stop")).profile);
+  return result;
+}
+
 function printProfile(profile) {
   const nodes = new Map(profile.nodes.map((n) => [n.id, n]));
   const parents = new Map();
@@ -98,6 +196,7 @@ function printProfile(profile) {
 async function main() {
   const host = await startHost();
   const browser = await launchBrowser();
+  browserCdp = await browser.newBrowserCDPSession();
   try {
     const started = Date.now();
     const { book, chapters } = await seedBook(host);
@@ -107,41 +206,89 @@ async function main() {
 
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Performance.enable", { timeDomain: "threadTicks" });
     await page.goto(`${host.url}__login/${host.token}`);
     await page.getByTestId("app-frame").waitFor();
 
     // Open the book on the Draft tab, then the long chapter, as a writer would.
     const openings = [];
-    for (let run = 0; run < 3; run += 1) {
-      const t0 = Date.now();
-      await page.goto(`${host.url}project/${book.id}?tab=draft`);
-      const row = page.getByRole("button", { name: "The Long Chapter", exact: true });
-      await row.click();
-      await page.getByRole("textbox", { name: "Text of The Long Chapter" }).waitFor();
-      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
-      openings.push(Date.now() - t0);
-    }
-    console.log(`open book -> Draft tab showing the chapter: median ${ms(percentile(openings, 50))} (runs: ${openings.join(", ")} ms)`);
+    await profiled(cdp, "open", async () => {
+      for (let run = 0; run < 3; run += 1) {
+        openings.push(
+          await measured(cdp, host, async () => {
+            await page.goto(`${host.url}project/${book.id}?tab=draft`);
+            // Found and clicked in the page: a role query of the test driver over thousands of rows
+            // would weigh more than the page's own work.
+            await page.evaluate(async () => {
+              const tick = () => new Promise((r) => setTimeout(r, 5));
+              const find = () => [...document.querySelectorAll('[aria-label="Binder"] button')].find((b) => b.textContent === "The Long Chapter");
+              while (!find()) await tick();
+              find().click();
+              while (!document.querySelector('textarea[aria-label="Text of The Long Chapter"]')) await tick();
+              await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+            });
+          }),
+        );
+      }
+    });
+    const openMid = [...openings].sort((a, b) => a.wall - b.wall)[1];
+    console.log(
+      `open book -> Draft tab showing the chapter: median ${ms(openMid.wall)} (runs: ${openings.map((o) => o.wall).join(", ")} ms); median run's ${cpuText(openMid)}`,
+    );
 
-    // Chapter switches, measured inside the page from the click to the frame after the new text shows.
+    // Chapter switches, measured inside the page from the click to the frame after the new text
+    // shows. A row out of view is scrolled to first, outside the timing, as a writer would.
     const titles = [chapters[1].title, chapters[2].title, "The Long Chapter", chapters[chapters.length - 1].title];
     const switches = [];
-    for (let i = 0; i < SWITCHES; i += 1) {
-      const title = titles[i % titles.length];
-      switches.push(
+    let switchCpu = {};
+    await profiled(cdp, "switch", async () => {
+      for (let i = 0; i < SWITCHES; i += 1) {
+        const title = titles[i % titles.length];
         await page.evaluate(async (target) => {
-          const button = [...document.querySelectorAll("button")].find((b) => b.textContent === target);
-          const t0 = performance.now();
-          button.click();
-          while (!document.querySelector(`textarea[aria-label="Text of ${target}"]`)) await new Promise((r) => setTimeout(r, 0));
-          await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-          return performance.now() - t0;
-        }, title),
-      );
-    }
-    console.log(`chapter switch: p50 ${ms(percentile(switches, 50))}, p95 ${ms(percentile(switches, 95))}, max ${ms(Math.max(...switches))}`);
+          const find = () => [...document.querySelectorAll('[aria-label="Binder"] button')].find((b) => b.textContent === target);
+          const list = document.querySelector('[aria-label="Binder"]');
+          let scroller = list.parentElement;
+          while (scroller && scroller.scrollHeight <= scroller.clientHeight) scroller = scroller.parentElement;
+          const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+          if (!find() && scroller) {
+            scroller.scrollTop = 0;
+            await frame();
+          }
+          while (!find() && scroller && scroller.scrollTop + scroller.clientHeight < scroller.scrollHeight) {
+            scroller.scrollTop += scroller.clientHeight;
+            await frame();
+          }
+          find()?.scrollIntoView({ block: "nearest" });
+          await frame();
+        }, title);
+        const one = await measured(cdp, host, () =>
+          page.evaluate(async (target) => {
+            const button = [...document.querySelectorAll('[aria-label="Binder"] button')].find((b) => b.textContent === target);
+            if (!button) throw new Error(`row not drawn: ${target}; drawn: ${[...document.querySelectorAll("[data-row-id]")].map((r) => r.textContent).join(", ")}`);
+            const t0 = performance.now();
+            button.click();
+            while (!document.querySelector(`textarea[aria-label="Text of ${target}"]`)) await new Promise((r) => setTimeout(r, 0));
+            await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+            return performance.now() - t0;
+          }, title),
+        );
+        switches.push(one.result);
+        switchCpu = add(switchCpu, one);
+      }
+    });
+    console.log(
+      `chapter switch: p50 ${ms(percentile(switches, 50))}, p95 ${ms(percentile(switches, 95))}, max ${ms(Math.max(...switches))}; mean ${cpuText(switchCpu, SWITCHES)}`,
+    );
 
     // Keystrokes in the long chapter: from the key event to the frame painted after the input.
+    await page.evaluate(() => {
+      const list = document.querySelector('[aria-label="Binder"]');
+      let scroller = list.parentElement;
+      while (scroller && scroller.scrollHeight <= scroller.clientHeight) scroller = scroller.parentElement;
+      if (scroller) scroller.scrollTop = 0;
+    });
+    await page.waitForTimeout(100);
     await page.getByRole("button", { name: "The Long Chapter", exact: true }).click();
     const field = page.getByRole("textbox", { name: "Text of The Long Chapter" });
     await field.click();
@@ -164,22 +311,19 @@ async function main() {
         requestAnimationFrame(() => setTimeout(() => window.__latencies.push(performance.now() - from), 0));
       });
     });
-    // DRAFT_BENCH_PROFILE=1 prints where the renderer's main thread spent the typing time.
-    const profiler = process.env.DRAFT_BENCH_PROFILE ? await context.newCDPSession(page) : null;
-    if (profiler) {
-      await profiler.send("Profiler.enable");
-      await profiler.send("Profiler.start");
-    }
     const keys = "the lamp burned low ";
-    for (let i = 0; i < KEYSTROKES; i += 1) {
-      await page.keyboard.press(keys[i % keys.length] === " " ? "Space" : keys[i % keys.length]);
-      if (i % 50 === 49) await page.waitForTimeout(1100); // let autosaves run between bursts
-    }
-    await page.waitForTimeout(1500);
-    if (profiler) printProfile((await profiler.send("Profiler.stop")).profile);
+    const typing = await profiled(cdp, "typing", () =>
+      measured(cdp, host, async () => {
+        for (let i = 0; i < KEYSTROKES; i += 1) {
+          await page.keyboard.press(keys[i % keys.length] === " " ? "Space" : keys[i % keys.length]);
+          if (i % 50 === 49) await page.waitForTimeout(1100); // let autosaves run between bursts
+        }
+        await page.waitForTimeout(1500);
+      }),
+    );
     const { latencies, binderChanges } = await page.evaluate(() => ({ latencies: window.__latencies, binderChanges: window.__binderChanges }));
     console.log(
-      `keystroke to paint (${latencies.length} keys, 10,000-word chapter): p50 ${ms(percentile(latencies, 50))}, p95 ${ms(percentile(latencies, 95))}, max ${ms(Math.max(...latencies))}`,
+      `keystroke to paint (${latencies.length} keys, 10,000-word chapter): p50 ${ms(percentile(latencies, 50))}, p95 ${ms(percentile(latencies, 95))}, max ${ms(Math.max(...latencies))}; per key ${cpuText(typing, KEYSTROKES)} (autosaves included)`,
     );
     console.log(`binder DOM changes while typing (autosaves included): ${binderChanges}`);
     await context.close();
@@ -189,4 +333,7 @@ async function main() {
   }
 }
 
+const load = readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
+console.log(`load average at start: ${load}`);
 await main();
+console.log(`load average at end: ${readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ")}`);

@@ -91,10 +91,11 @@ test("sidebar entries are marked active by the address", async () => {
     await sidebar.getByRole("link", { name: "Dashboard" }).waitFor();
     assert.deepEqual(await current(), expected, path);
   }
-  await page.goto(new URL("/project/p1?tab=draft", host.url).href);
+  // An existing book: a missing one leaves for the dashboard as soon as its read fails.
+  await page.goto(new URL(`/project/${book.id}?tab=draft`, host.url).href);
   await waitForStart(page);
   const project = sidebar.getByRole("link", { name: "Current project" });
-  assert.equal(await project.getAttribute("href"), "/project/p1");
+  assert.equal(await project.getAttribute("href"), `/project/${book.id}`);
   await context.close();
 });
 

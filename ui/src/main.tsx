@@ -4,9 +4,11 @@ import "./index.css";
 import { AppRoot } from "./shell/app-root";
 import { interceptExternalLinks } from "./core/frame/opener";
 import { installContextMenuRule } from "./shell/context-menu-rule";
+import { preloadForAddress } from "./shell/lazy-pages";
 
 installContextMenuRule();
 interceptExternalLinks();
+preloadForAddress(window.location.pathname, window.location.search);
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

@@ -5,9 +5,41 @@
 const CJK_LETTERS = /[\u3040-\u30FF\u3400-\u4DBF\u4E00-\u9FFF\uF900-\uFAFF\uFF66-\uFF9F]/g;
 const CJK_PUNCTUATION = /[\u3000-\u303F\uFE10-\uFE19\uFE30-\uFE4F\uFF01-\uFF0F\uFF1A-\uFF20\uFF3B-\uFF40\uFF5B-\uFF65]/g;
 
+// Any character of the two sets above; without one, the count is just the runs of non-white-space.
+const ANY_CJK = /[\u3000-\u30FF\u3400-\u4DBF\u4E00-\u9FFF\uF900-\uFAFF\uFE10-\uFE19\uFE30-\uFE4F\uFF01-\uFF0F\uFF1A-\uFF20\uFF3B-\uFF40\uFF5B-\uFF9F]/;
+
+/** The white space of `\s` and `trim()`, by character code. */
+function isWhiteSpace(code: number): boolean {
+  return (
+    code === 32 ||
+    (code >= 9 && code <= 13) ||
+    code === 0xa0 ||
+    code === 0x1680 ||
+    (code >= 0x2000 && code <= 0x200a) ||
+    code === 0x2028 ||
+    code === 0x2029 ||
+    code === 0x202f ||
+    code === 0x205f ||
+    code === 0x3000 ||
+    code === 0xfeff
+  );
+}
+
 /** The word count of a text; an absent or blank text counts 0. */
 export function countWords(text: string | null | undefined): number {
   if (!text) return 0;
+  // The common case in one pass, without the copies of the general rule below (a book's texts are
+  // counted when the Draft tab opens, and the open chapter as the writer types).
+  if (!ANY_CJK.test(text)) {
+    let runs = 0;
+    let inRun = false;
+    for (let i = 0; i < text.length; i += 1) {
+      const space = isWhiteSpace(text.charCodeAt(i));
+      if (!space && !inRun) runs += 1;
+      inRun = !space;
+    }
+    return runs;
+  }
   const trimmed = text.trim();
   if (trimmed === "") return 0;
   const letters = trimmed.match(CJK_LETTERS)?.length ?? 0;

@@ -7,9 +7,8 @@ import { Button } from "../../components/ui/button";
 import { Input } from "../../components/ui/input";
 import type { Project } from "../../core/records/projects";
 import { useShortcuts } from "../../hooks/use-shortcuts";
-import { ImportDialog } from "../../shell/lazy-pages";
+import { CloneProjectDialog, ImportDialog } from "../../shell/lazy-pages";
 import { CapturedIdeas } from "./captured-ideas";
-import { CloneProjectDialog } from "../../components/clone-project-dialog";
 import { filterProjects, seriesPositions } from "./dashboard-projects";
 import { EmptyState } from "./empty-state";
 import { NewProjectDialog } from "./new-project-dialog";
@@ -182,15 +181,17 @@ export function DashboardPage() {
         </Suspense>
       ) : null}
       {cloneSource ? (
-        <CloneProjectDialog
-          open
-          onOpenChange={(open) => {
-            if (!open) setCloneSource(null);
-          }}
-          sourceProjectId={cloneSource.id}
-          sourceProjectTitle={cloneSource.title}
-          returnFocusTo={cloneOpener}
-        />
+        <Suspense fallback={null}>
+          <CloneProjectDialog
+            open
+            onOpenChange={(open) => {
+              if (!open) setCloneSource(null);
+            }}
+            sourceProjectId={cloneSource.id}
+            sourceProjectTitle={cloneSource.title}
+            returnFocusTo={cloneOpener}
+          />
+        </Suspense>
       ) : null}
     </div>
   );

@@ -34,6 +34,8 @@ import { RouteLoadingFallback } from "../../shell/route-loading-fallback";
 import { ScrivenerWelcomeDialog } from "./scrivener-welcome-dialog";
 import { SessionTimer } from "./session-timer";
 import { TAB_SCREENS } from "./tab-modules";
+export { preloadTabScreen } from "./tab-modules";
+export { isTabValue } from "./workspace-tabs";
 import { TabPlaceholder } from "./tab-placeholder";
 import type { WorkspaceTabProps } from "./tab-props";
 import {

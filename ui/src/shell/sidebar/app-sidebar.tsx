@@ -3,7 +3,7 @@
 // opened from here, from the keyboard and from the application menu, and makes the one automatic
 // update check after the frame is first shown.
 import { BookOpen, CircleHelp, Keyboard, LayoutDashboard, PenTool, Settings } from "lucide-react";
-import { useEffect, useMemo, useState, type ComponentType } from "react";
+import { Suspense, useEffect, useMemo, useState, type ComponentType } from "react";
 import { Link, useLocation } from "react-router";
 import { focusRingClass } from "../../lib/a11y";
 import { normalizeProviderId, providerDisplayName } from "../../ai/providers";
@@ -18,7 +18,7 @@ import { checkForUpdate } from "../../core/frame/updater";
 import { ShortcutsDialog } from "./shortcuts-dialog";
 import { ThemeMenu } from "./theme-menu";
 import { Tooltip, TooltipProvider } from "../../components/ui/tooltip";
-import { UpdateDialog } from "../update/update-dialog";
+import { UpdateDialog } from "../lazy-pages";
 
 export const UPDATE_CHECK_DELAY_MS = 3000;
 
@@ -70,6 +70,8 @@ export function AppSidebar() {
   const { pathname } = useLocation();
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
   const [updateOpen, setUpdateOpen] = useState(false);
+  const [updateWanted, setUpdateWanted] = useState(false);
+  if (updateOpen && !updateWanted) setUpdateWanted(true);
   const { theme, setTheme } = useTheme();
   const status = useAiStatus();
   const statusText = statusProviderName() + STATUS_TEXT[status];
@@ -168,7 +170,12 @@ export function AppSidebar() {
         </div>
       </aside>
       <ShortcutsDialog open={shortcutsOpen} onOpenChange={setShortcutsOpen} />
-      <UpdateDialog open={updateOpen} onOpenChange={setUpdateOpen} />
+      {/* Fetched at its first opening, then kept, so a check or install under way survives a close. */}
+      {updateWanted ? (
+        <Suspense fallback={null}>
+          <UpdateDialog open={updateOpen} onOpenChange={setUpdateOpen} />
+        </Suspense>
+      ) : null}
     </TooltipProvider>
   );
 }

@@ -1,11 +1,12 @@
 // The binder column: its header with the counts and the add menu, the tree, and the notes panel.
 // It takes only what it shows and one stable actions object, so typing never redraws it.
 import { ListTree, Plus } from "lucide-react";
-import { memo, useCallback, useState } from "react";
+import { memo, useCallback, useRef, useState } from "react";
 import { Button } from "../../../components/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "../../../components/ui/dropdown-menu";
 import type { SceneNote } from "../../../core/records/chapters";
 import { isTextNode, type Chapter, type FlatBinderEntry } from "../../../lib/binder-tree";
+import { joinClassNames } from "../../../lib/join-class-names";
 import { totalWordCount } from "../../../lib/word-count";
 import { BinderContextMenu, type ContextMenuAt } from "./binder-context-menu";
 import { BinderTreeView } from "./binder-tree-view";
@@ -33,6 +34,9 @@ function BinderPanelView({ nodes, loaded, flat, selectedId, renamingId, notes, o
   const [menu, setMenu] = useState<ContextMenuAt | null>(null);
   const [pickerOpen, setPickerOpen] = useState(false);
   const openMenu = useCallback((node: Chapter, x: number, y: number) => setMenu({ nodeId: node.id, x, y }), []);
+  const scroller = useRef<HTMLDivElement>(null);
+  const scrollElement = useCallback(() => scroller.current, []);
+  const showTree = loaded && nodes.length > 0;
   const items = nodes.filter((n) => isTextNode(n.nodeType)).length;
 
   return (
@@ -90,7 +94,7 @@ function BinderPanelView({ nodes, loaded, flat, selectedId, renamingId, notes, o
           onClose={() => setPickerOpen(false)}
         />
       ) : null}
-      <div className="min-h-0 flex-1 overflow-y-auto p-1.5 [contain:strict]">
+      <div ref={scroller} className={joinClassNames("min-h-0 flex-1 overflow-y-auto [contain:strict]", showTree ? "px-1.5" : "p-1.5")}>
         {!loaded ? (
           <div aria-label="Loading binder" className="flex flex-col gap-1.5 p-1">
             {[0, 1, 2].map((i) => (
@@ -117,7 +121,14 @@ function BinderPanelView({ nodes, loaded, flat, selectedId, renamingId, notes, o
             )}
           </div>
         ) : (
-          <BinderTreeView flat={flat} selectedId={selectedId} renamingId={renamingId} actions={actions} onContextMenu={openMenu} />
+          <BinderTreeView
+            flat={flat}
+            selectedId={selectedId}
+            renamingId={renamingId}
+            actions={actions}
+            onContextMenu={openMenu}
+            scrollElement={scrollElement}
+          />
         )}
       </div>
       <NotesPanel notes={notes} selectedId={selectedId} actions={actions} />

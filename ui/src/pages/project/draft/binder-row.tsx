@@ -2,7 +2,7 @@
 import { useSortable } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { ChevronDown, ChevronRight, GripVertical, Trash2 } from "lucide-react";
-import { memo, useEffect, useRef, type MouseEvent } from "react";
+import { memo, useCallback, useEffect, useRef, type MouseEvent } from "react";
 import { focusRingClass } from "../../../lib/a11y";
 import type { Chapter } from "../../../lib/binder-tree";
 import { joinClassNames } from "../../../lib/join-class-names";
@@ -15,6 +15,12 @@ export interface BinderRowProps {
   hasChildren: boolean;
   /** The sibling group the row may be dropped within. */
   group: string;
+  /** The row's place in the flat list, its offset from the list's top and the number of rows. */
+  index: number;
+  top: number;
+  count: number;
+  /** Tells the list the row's drawn height. */
+  measure: (element: HTMLLIElement | null) => void;
   selected: boolean;
   renaming: boolean;
   actions: DraftActions;
@@ -54,11 +60,18 @@ function RenameField({ node, actions }: { node: Chapter; actions: DraftActions }
   );
 }
 
-function BinderRowView({ node, depth, hasChildren, group, selected, renaming, actions, onContextMenu }: BinderRowProps) {
+function BinderRowView({ node, depth, hasChildren, group, index, top, count, measure, selected, renaming, actions, onContextMenu }: BinderRowProps) {
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
     id: node.id,
     data: { group },
   });
+  const setRef = useCallback(
+    (element: HTMLLIElement | null) => {
+      setNodeRef(element);
+      measure(element);
+    },
+    [setNodeRef, measure],
+  );
   const title = node.title || "Untitled";
   const openMenu = (event: MouseEvent) => {
     event.preventDefault();
@@ -66,17 +79,19 @@ function BinderRowView({ node, depth, hasChildren, group, selected, renaming, ac
   };
   return (
     <li
-      ref={setNodeRef}
-      // Rows out of view are not laid out or painted: a long binder costs the editor nothing.
+      ref={setRef}
+      data-index={index}
+      data-row-id={node.id}
+      aria-posinset={index + 1}
+      aria-setsize={count}
       style={{
+        top,
         transform: CSS.Translate.toString(transform),
         transition,
         paddingLeft: depth * 16 + 8,
-        contentVisibility: "auto",
-        containIntrinsicSize: "auto 2rem",
       }}
       className={joinClassNames(
-        "group flex h-8 items-center gap-1 rounded-md pr-1 text-sm",
+        "group absolute inset-x-0 flex h-8 items-center gap-1 rounded-md pr-1 text-sm",
         selected ? "bg-primary/15 font-medium text-foreground" : "hover:bg-muted",
         isDragging ? "relative z-10 opacity-70" : "",
       )}
@@ -113,6 +128,7 @@ function BinderRowView({ node, depth, hasChildren, group, selected, renaming, ac
       ) : (
         <button
           type="button"
+          data-row-title=""
           aria-current={selected ? "true" : undefined}
           className={joinClassNames("flex min-w-0 flex-1 items-center gap-1.5 rounded px-1 py-0.5 text-left", focusRingClass)}
           onClick={() => actions.selectChapter(node.id)}

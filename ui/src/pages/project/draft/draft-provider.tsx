@@ -28,7 +28,7 @@ import {
   type FlatBinderEntry,
 } from "../../../lib/binder-tree";
 import { checkWordMilestone, type MilestoneEvent } from "../../../lib/milestones";
-import { countWords } from "../../../lib/word-count";
+import { countWords, totalWordCount } from "../../../lib/word-count";
 import {
   deleteQuestion,
   newChildTitle,
@@ -40,6 +40,7 @@ import {
   typeChangeHidesProse,
   typeChangePlan,
 } from "./binder-ops";
+import { takePrefetchedNodeList } from "./draft-prefetch";
 import { DraftSaver, type SaveStatus } from "./draft-saver";
 import { useOutlineLinks } from "./use-outline-links";
 import type { MatchedScene } from "../../../lib/outline/matched-scene";
@@ -204,6 +205,17 @@ export function useDraft(): DraftState {
   return { ...shared, text, saveStatus, selection };
 }
 
+/**
+ * The tab's state without the values that change with every key (text, save status, selection):
+ * a part that reads it is not drawn again while the writer types.
+ */
+export function useDraftLayout(): Omit<DraftState, "text" | "saveStatus" | "selection"> {
+  const state = useContext(DraftContext);
+  if (!state) throw new Error("useDraft must be used within a DraftProvider");
+  const { live: _live, ...shared } = state;
+  return shared;
+}
+
 export interface DraftProviderProps {
   projectId: string;
   /**
@@ -300,7 +312,11 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
   );
 
   const milestoneCheck = useCallback(async (savedId: string, savedText: string) => {
-    const total = nodesRef.current.reduce((sum, n) => sum + countWords(n.id === savedId ? savedText : n.content), 0);
+    // Counted per node and remembered (the list holds the saved text by now): only the saved
+    // node's text is read again, not the whole book on every autosave.
+    const list = nodesRef.current;
+    const saved = list.find((n) => n.id === savedId);
+    const total = totalWordCount(list) - (saved ? totalWordCount([saved]) : 0) + (saved ? countWords(savedText) : 0);
     const { projectId: forProject } = projectRef.current;
     try {
       const event = await checkWordMilestone(forProject, total);
@@ -388,7 +404,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
         setProject(record);
       })
       .catch(() => undefined);
-    void callCommand("list_chapters", { projectId })
+    void (takePrefetchedNodeList(projectId) ?? callCommand("list_chapters", { projectId }))
       .then((list) => {
         if (live) setNodes(list);
       })

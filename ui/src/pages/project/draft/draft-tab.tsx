@@ -10,15 +10,23 @@ import { BinderPanel } from "./binder-panel";
 import { CoachDialog, CustomEditDialog, PlaceholderDialog, ReviewDialog } from "./ai-dialogs";
 import { CreateNodeDialog } from "./create-node-dialog";
 import { DraftAiProvider } from "./draft-ai";
-import { DraftProvider, useDraft } from "./draft-provider";
+import { DraftProvider, useDraft, useDraftLayout } from "./draft-provider";
 import { EditorColumn } from "./editor-column";
 import { FocusMode } from "./focus-mode";
 import { Inspector } from "./inspector";
 import { RevisionHelperDialog } from "./revision-helper-dialog";
 import { VersionHistoryDialog } from "./version-history-dialog";
 
+/** The custom edit dialog follows the editor's selection: only it reads the live values. */
+function CustomEditForSelection() {
+  const { selection } = useDraft();
+  // The same element while the selection stays: a key press does not redraw the dialog.
+  return useMemo(() => <CustomEditDialog selection={selection} />, [selection]);
+}
+
 function DraftLayout() {
-  const draft = useDraft();
+  // The layout does not follow the text: typing redraws only the parts that show it.
+  const draft = useDraftLayout();
   const { actions } = draft;
   const shortcuts = useMemo(() => ({ "ctrl+shift+f": actions.toggleFocusMode, "ctrl+s": actions.saveNow }), [actions]);
   useShortcuts(shortcuts);
@@ -52,7 +60,7 @@ function DraftLayout() {
       ) : null}
       <FocusMode />
       <ReviewDialog />
-      <CustomEditDialog selection={draft.selection} />
+      <CustomEditForSelection />
       <PlaceholderDialog />
       <CoachDialog />
       <RevisionHelperDialog />
@@ -71,3 +79,5 @@ export function DraftTab({ projectId }: Pick<WorkspaceTabProps, "projectId">) {
     </DraftProvider>
   );
 }
+
+export { prefetchNodeList } from "./draft-prefetch";
