@@ -2,7 +2,7 @@
 // at the text 3 seconds after typing stops, from 500 words up, and can be dismissed per chapter or
 // switched off.
 import { ChevronDown } from "lucide-react";
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { Button } from "../../../components/ui/button";
 import { Tooltip } from "../../../components/ui/tooltip";
 import { useDraft } from "./draft-provider";
@@ -91,22 +91,13 @@ export function GutterHints() {
   const showRhythm = !flat.off && rhythm !== null;
   if (!showCrutch && !showRhythm) return null;
 
-  const panel = "w-72 rounded-lg border bg-popover p-3 text-sm text-popover-foreground shadow-lg";
   const pill = "rounded-full border bg-popover px-3 py-1 text-xs shadow-sm hover:bg-accent";
   return (
     <div className="pointer-events-none absolute right-4 bottom-4 flex flex-col items-end gap-2">
       {showRhythm ? (
         <div className="pointer-events-auto">
           {open === "rhythm" ? (
-            <div className={panel} role="region" aria-label="Sentence rhythm">
-              <div className="mb-1 flex items-center">
-                <p className="flex-1 font-medium">Sentence rhythm</p>
-                <Tooltip content="Collapse" side="left">
-                  <Button variant="ghost" size="icon" className="h-6 w-6" aria-label="Collapse" onClick={() => setOpen(null)}>
-                    <ChevronDown className="h-3.5 w-3.5" aria-hidden="true" />
-                  </Button>
-                </Tooltip>
-              </div>
+            <HintPanel title="Sentence rhythm" onCollapse={() => setOpen(null)}>
               <p className="text-xs text-muted-foreground">
                 Your sentences are running about the same length (avg {rhythm.averageLength}, low variance). Flat rhythm reads slow. Try
                 breaking up a long stretch with a short punch, or letting one sentence run long for contrast.
@@ -126,7 +117,7 @@ export function GutterHints() {
                   Don't show rhythm signals
                 </Button>
               </div>
-            </div>
+            </HintPanel>
           ) : (
             <Tooltip content="This chapter's sentences are all about the same length" side="left">
               <button type="button" className={pill} onClick={() => setOpen("rhythm")}>
@@ -139,15 +130,7 @@ export function GutterHints() {
       {showCrutch ? (
         <div className="pointer-events-auto">
           {open === "crutch" ? (
-            <div className={panel} role="region" aria-label="Overused words">
-              <div className="mb-1 flex items-center">
-                <p className="flex-1 font-medium">Overused words</p>
-                <Tooltip content="Collapse" side="left">
-                  <Button variant="ghost" size="icon" className="h-6 w-6" aria-label="Collapse" onClick={() => setOpen(null)}>
-                    <ChevronDown className="h-3.5 w-3.5" aria-hidden="true" />
-                  </Button>
-                </Tooltip>
-              </div>
+            <HintPanel title="Overused words" onCollapse={() => setOpen(null)}>
               <ul className="flex flex-col gap-0.5">
                 {words.map((w) => (
                   <li key={w.word} className="flex justify-between text-xs">
@@ -164,7 +147,7 @@ export function GutterHints() {
                   Don't show crutch signals in this project
                 </Button>
               </div>
-            </div>
+            </HintPanel>
           ) : (
             <Tooltip content="Show overused words in this chapter" side="left">
               <button type="button" className={pill} onClick={() => setOpen("crutch")}>
@@ -174,6 +157,23 @@ export function GutterHints() {
           )}
         </div>
       ) : null}
+    </div>
+  );
+}
+
+/** An opened hint: its title with a collapse button above its content. */
+function HintPanel({ title, onCollapse, children }: { title: string; onCollapse: () => void; children: ReactNode }) {
+  return (
+    <div className="w-72 rounded-lg border bg-popover p-3 text-sm text-popover-foreground shadow-lg" role="region" aria-label={title}>
+      <div className="mb-1 flex items-center">
+        <p className="flex-1 font-medium">{title}</p>
+        <Tooltip content="Collapse" side="left">
+          <Button variant="ghost" size="icon" className="h-6 w-6" aria-label="Collapse" onClick={onCollapse}>
+            <ChevronDown className="h-3.5 w-3.5" aria-hidden="true" />
+          </Button>
+        </Tooltip>
+      </div>
+      {children}
     </div>
   );
 }

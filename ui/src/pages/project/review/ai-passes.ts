@@ -91,6 +91,42 @@ function missingListMessage(value: unknown): string {
   return `Response parsed but missing 'findings' array. Keys: ${keys.length > 0 ? keys.join(", ") : "(none)"}`;
 }
 
+interface FindingsAnswer<T> {
+  findings: T[];
+  failed: boolean;
+  errorMessage?: string;
+  rawResponseSample?: string;
+}
+
+/**
+ * A pass's answer as its findings: the JSON's `findings` list read by `read`, else the complete
+ * findings salvaged from a cut-off answer, else the parse error; a missing list is not a failure.
+ */
+function readFindings<T>(
+  answer: string,
+  how: { pass: string; chapterId: string; max: number; salvage: (answer: string) => T[]; read: (list: unknown[]) => T[] },
+): FindingsAnswer<T> {
+  const rawResponseSample = answer.slice(0, RAW_SAMPLE);
+  try {
+    let parsed: unknown;
+    try {
+      parsed = parseModelJson(answer);
+    } catch (parseError) {
+      const salvaged = how.salvage(answer).slice(0, how.max);
+      if (salvaged.length > 0) return { findings: salvaged, failed: false, errorMessage: salvagedMessage(salvaged.length), rawResponseSample };
+      console.error(`AI ${how.pass} parse failed for chapter ${how.chapterId}:`, parseError);
+      return { findings: [], failed: true, errorMessage: `Parse error: ${messageOf(parseError)}`, rawResponseSample };
+    }
+    if (!isObject(parsed) || !Array.isArray(parsed.findings)) {
+      return { findings: [], failed: false, errorMessage: missingListMessage(parsed), rawResponseSample };
+    }
+    return { findings: how.read(parsed.findings).slice(0, how.max), failed: false };
+  } catch (error) {
+    console.error(`AI ${how.pass} analysis failed for chapter ${how.chapterId}:`, error);
+    return { findings: [], failed: true, errorMessage: messageOf(error), rawResponseSample };
+  }
+}
+
 const unescapeValue = (value: string) => value.replace(/\\"/g, '"').replace(/\\\\/g, "\\").trim();
 
 /** Complete two-member finding objects of a cut-off answer; a looser reading only when none is found. */
@@ -162,35 +198,22 @@ export async function detectAiCliches(chapter: AiChapter): Promise<AiClicheResul
     DETECTOR_REQUEST,
   );
   if (isEmpty(answer)) return result({ findings: [], failed: true, errorMessage: EMPTY_DETECTOR_ANSWER });
-  const rawResponseSample = answer.slice(0, RAW_SAMPLE);
-  try {
-    let parsed: unknown;
-    try {
-      parsed = parseModelJson(answer);
-    } catch (parseError) {
-      const salvaged = salvageClicheFindings(answer).slice(0, MAX_CLICHES);
-      if (salvaged.length > 0) {
-        return result({ findings: salvaged, failed: false, errorMessage: salvagedMessage(salvaged.length), rawResponseSample });
-      }
-      console.error(`AI cliché parse failed for chapter ${chapter.id}:`, parseError);
-      return result({ findings: [], failed: true, errorMessage: `Parse error: ${messageOf(parseError)}`, rawResponseSample });
-    }
-    if (!isObject(parsed) || !Array.isArray(parsed.findings)) {
-      return result({ findings: [], failed: false, errorMessage: missingListMessage(parsed), rawResponseSample });
-    }
-    const findings = parsed.findings
-      .map((item): AiClicheFinding => {
-        const phrase = isObject(item) && typeof item.phrase === "string" ? item.phrase.trim() : "";
-        const sample = isObject(item) && typeof item.sample === "string" ? item.sample.trim() : "";
-        return sample === "" ? { phrase } : { phrase, sample };
-      })
-      .filter((finding) => finding.phrase !== "" && !isOnlyInsideDialogue(finding.phrase, chapter.content))
-      .slice(0, MAX_CLICHES);
-    return result({ findings, failed: false });
-  } catch (error) {
-    console.error(`AI cliché analysis failed for chapter ${chapter.id}:`, error);
-    return result({ findings: [], failed: true, errorMessage: messageOf(error), rawResponseSample });
-  }
+  return result(
+    readFindings(answer, {
+      pass: "cliché",
+      chapterId: chapter.id,
+      max: MAX_CLICHES,
+      salvage: salvageClicheFindings,
+      read: (list) =>
+        list
+          .map((item): AiClicheFinding => {
+            const phrase = isObject(item) && typeof item.phrase === "string" ? item.phrase.trim() : "";
+            const sample = isObject(item) && typeof item.sample === "string" ? item.sample.trim() : "";
+            return sample === "" ? { phrase } : { phrase, sample };
+          })
+          .filter((finding) => finding.phrase !== "" && !isOnlyInsideDialogue(finding.phrase, chapter.content)),
+    }),
+  );
 }
 
 /** Asks the model for the chapter's telling passages; none when the chapter is not flagged as telling. */
@@ -214,35 +237,22 @@ export async function judgeShowVsTell(chapter: AiChapter, heuristic: ShowVsTellR
     JUDGE_REQUEST,
   );
   if (isEmpty(answer)) return result({ findings: [], failed: true, errorMessage: EMPTY_JUDGE_ANSWER });
-  const rawResponseSample = answer.slice(0, RAW_SAMPLE);
-  try {
-    let parsed: unknown;
-    try {
-      parsed = parseModelJson(answer);
-    } catch (parseError) {
-      const salvaged = salvageTellingFindings(answer).slice(0, MAX_TELLING);
-      if (salvaged.length > 0) {
-        return result({ findings: salvaged, failed: false, errorMessage: salvagedMessage(salvaged.length), rawResponseSample });
-      }
-      console.error(`AI show-vs-tell parse failed for chapter ${chapter.id}:`, parseError);
-      return result({ findings: [], failed: true, errorMessage: `Parse error: ${messageOf(parseError)}`, rawResponseSample });
-    }
-    if (!isObject(parsed) || !Array.isArray(parsed.findings)) {
-      return result({ findings: [], failed: false, errorMessage: missingListMessage(parsed), rawResponseSample });
-    }
-    const text = (value: unknown) => (typeof value === "string" ? value.trim() : "");
-    const findings = parsed.findings
-      .map((item): AiTellingFinding => ({
-        excerpt: isObject(item) ? text(item.excerpt) : "",
-        note: isObject(item) ? text(item.note) : "",
-      }))
-      .filter((finding) => finding.excerpt.length >= MIN_EXCERPT)
-      .slice(0, MAX_TELLING);
-    return result({ findings, failed: false });
-  } catch (error) {
-    console.error(`AI show-vs-tell analysis failed for chapter ${chapter.id}:`, error);
-    return result({ findings: [], failed: true, errorMessage: messageOf(error), rawResponseSample });
-  }
+  const text = (value: unknown) => (typeof value === "string" ? value.trim() : "");
+  return result(
+    readFindings(answer, {
+      pass: "show-vs-tell",
+      chapterId: chapter.id,
+      max: MAX_TELLING,
+      salvage: salvageTellingFindings,
+      read: (list) =>
+        list
+          .map((item): AiTellingFinding => ({
+            excerpt: isObject(item) ? text(item.excerpt) : "",
+            note: isObject(item) ? text(item.note) : "",
+          }))
+          .filter((finding) => finding.excerpt.length >= MIN_EXCERPT),
+    }),
+  );
 }
 
 const aiFailed = (entry: ChapterReview) => entry.aiCliches?.failed === true || entry.aiShowVsTell?.failed === true;
