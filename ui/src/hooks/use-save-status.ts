@@ -1,8 +1,9 @@
 // The status an autosaving editor shows beside its fields: nothing, "Saving…", or "Saved" for two
 // seconds unless something else happened meanwhile.
 import { useCallback, useRef, useState } from "react";
+import { SAVED_SHOWN_MS } from "../lib/saver";
 
-export const SAVED_SHOWN_MS = 2000;
+export { SAVED_SHOWN_MS };
 
 export type SaveStatus = "idle" | "saving" | "saved";
 

@@ -18,7 +18,6 @@ import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
 import type { ChapterSnapshot, SceneNote } from "../../../core/records/chapters";
 import type { Project } from "../../../core/records/projects";
-import { onFlush } from "../../../core/frame/restart";
 import {
   buildBinderTree,
   canMoveNode,
@@ -41,7 +40,7 @@ import {
   typeChangePlan,
 } from "./binder-ops";
 import { takePrefetchedNodeList } from "./draft-prefetch";
-import { DraftSaver, type SaveStatus } from "./draft-saver";
+import { draftSaver, type SaveStatus } from "./draft-saver";
 import { useOutlineLinks } from "./use-outline-links";
 import type { MatchedScene } from "../../../lib/outline/matched-scene";
 import type { StoredAct } from "../../../lib/outline/outline";
@@ -328,24 +327,23 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     }
   }, []);
 
-  const [saver] = useState(
+  // The saver outlives the tab: a tab built again while a save waits shows the text last typed.
+  const saver = draftSaver;
+  useEffect(
     () =>
-      new DraftSaver({
-        save: async (id, content) => {
-          try {
-            await callCommand("update_chapter", { id, input: { content } });
-          } catch (error) {
-            console.error("Failed to save:", error);
-            throw error;
-          }
-        },
-        onStatus: setSaveStatus,
-        onSaved: (id, content, byTimer) => {
+      saver.listen({
+        status: setSaveStatus,
+        saved: (id, content, _answer, byTimer) => {
+          // A save of a node of the book left behind changes nothing here.
+          if (!nodesRef.current.some((n) => n.id === id)) return;
           patchContent(id, content);
           if (byTimer) void milestoneCheck(id, content);
         },
-        onFailed: () => notify.error("Failed to save"),
+        failed: (_id, _error, { first }) => {
+          if (first) notify.error("Failed to save");
+        },
       }),
+    [saver, setSaveStatus, patchContent, milestoneCheck],
   );
 
   /** The one place every successful binder change passes through. */
@@ -404,7 +402,10 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
         setProject(record);
       })
       .catch(() => undefined);
-    void (takePrefetchedNodeList(projectId) ?? callCommand("list_chapters", { projectId }))
+    // The list is read once the saves still on their way have ended, so it holds their text; an early
+    // list read before one of them is not used.
+    const early = saver.hasUnsaved() ? null : takePrefetchedNodeList(projectId);
+    void (early ?? saver.settled().then(() => callCommand("list_chapters", { projectId })))
       .then((list) => {
         if (live) setNodes(list);
       })
@@ -437,23 +438,12 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
       .catch(() => undefined);
   }, []);
 
-  // Unsaved text goes to the core before a quit or restart, when the page is hidden and when the
-  // tab is left.
+  // Unsaved text goes to the core when the tab is left (the saver itself sends it before a quit or
+  // restart and when the page is hidden). The status shown starts from the saver's own.
   useEffect(() => {
-    const off = onFlush(() => saver.flush().then(() => undefined));
-    const onHide = () => void saver.flush();
-    window.addEventListener("pagehide", onHide);
-    const onVisibility = () => {
-      if (document.visibilityState === "hidden") void saver.flush();
-    };
-    document.addEventListener("visibilitychange", onVisibility);
-    return () => {
-      off();
-      window.removeEventListener("pagehide", onHide);
-      document.removeEventListener("visibilitychange", onVisibility);
-      void saver.flush().finally(() => saver.dispose());
-    };
-  }, [saver]);
+    setSaveStatus(saver.currentStatus());
+    return () => void saver.flush();
+  }, [saver, setSaveStatus]);
 
   // ---- The operations. Each reads the current state through refs; `actions` below stays one object.
 
@@ -461,7 +451,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     const leaving = selectedRef.current;
     if (leaving === id) return;
     if (leaving) {
-      const unsaved = saver.unsavedText(leaving);
+      const unsaved = saver.latest(leaving);
       if (unsaved !== undefined) {
         patchContent(leaving, unsaved);
         void saver.flush(leaving);
@@ -470,7 +460,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     selectedRef.current = id;
     setSelectedId(id);
     const node = nodesRef.current.find((n) => n.id === id);
-    setText(aiPreview.current.get(id) ?? saver.unsavedText(id) ?? node?.content ?? "");
+    setText(aiPreview.current.get(id) ?? saver.latest(id) ?? node?.content ?? "");
     saver.resetStatus();
     setSelection(null);
   };
@@ -561,7 +551,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
 
   /** The newest text of a node: the editor's when open, else what waits to be saved, else the stored one. */
   const latestText = (node: Chapter) =>
-    node.id === selectedRef.current ? textRef.current : (saver.unsavedText(node.id) ?? node.content ?? "");
+    node.id === selectedRef.current ? textRef.current : (saver.latest(node.id) ?? node.content ?? "");
 
   const handleDuplicate = async (node: Chapter) => {
     node = fresh(node);
@@ -855,7 +845,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
       else aiPreview.current.set(nodeId, shown);
       if (selectedRef.current !== nodeId) return;
       const node = nodesRef.current.find((n) => n.id === nodeId);
-      setText(shown ?? saver.unsavedText(nodeId) ?? node?.content ?? "");
+      setText(shown ?? saver.latest(nodeId) ?? node?.content ?? "");
     },
     write: (nodeId, value) => {
       aiPreview.current.delete(nodeId);

@@ -1,8 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { AUTOSAVE_DELAY_MS, DraftSaver, SAVED_SHOWN_MS, type SaveStatus } from "./draft-saver";
+import { SAVED_SHOWN_MS, Saver, type SaveStatus } from "./saver";
+
+const AUTOSAVE_DELAY_MS = 1000;
 
 interface Harness {
-  saver: DraftSaver;
+  saver: Saver<string>;
   saves: Array<[string, string]>;
   statuses: SaveStatus[];
   saved: Array<[string, string, boolean]>;
@@ -22,27 +24,35 @@ function harness(): Harness {
     failing: { on: false },
     gate: { held: false, waiting: [] },
   } as unknown as Harness;
-  h.saver = new DraftSaver({
-    save: async (id, text) => {
+  h.saver = new Saver<string>({
+    delayMs: AUTOSAVE_DELAY_MS,
+    write: async (id, text) => {
       if (h.gate.held) await new Promise<void>((resolve) => h.gate.waiting.push(resolve));
       h.saves.push([id, text]);
       if (h.failing.on) throw new Error("disk full");
+      return `answer for ${text}`;
     },
-    onStatus: (status) => h.statuses.push(status),
-    onSaved: (id, text, byTimer) => h.saved.push([id, text, byTimer]),
-    onFailed: () => {
-      h.failures += 1;
+  });
+  h.saver.listen({
+    status: (status) => h.statuses.push(status),
+    saved: (id, text, _answer, byTimer) => h.saved.push([id, text, byTimer]),
+    failed: (_id, _error, { first }) => {
+      if (first) h.failures += 1;
     },
   });
   return h;
 }
 
+const release = (h: Harness) => {
+  h.gate.held = false;
+  h.gate.waiting.splice(0).forEach((go) => go());
+};
 const settle = async () => {
   for (let i = 0; i < 10; i += 1) await Promise.resolve();
 };
 const last = (h: Harness) => h.statuses[h.statuses.length - 1];
 
-describe("DraftSaver", () => {
+describe("Saver", () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
 
@@ -91,13 +101,13 @@ describe("DraftSaver", () => {
     const flushing = h.saver.flush();
     await settle();
     h.saver.edit("A", "first and more");
-    expect(h.saver.unsavedText("A")).toBe("first and more");
+    expect(h.saver.latest("A")).toBe("first and more");
     h.gate.held = false;
     h.gate.waiting.splice(0).forEach((go) => go());
     await flushing;
     // The older save landed but is not reported as the node's text: a newer one waits.
     expect(h.saved).toEqual([]);
-    expect(h.saver.unsavedText("A")).toBe("first and more");
+    expect(h.saver.latest("A")).toBe("first and more");
     await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS);
     expect(h.saves.at(-1)).toEqual(["A", "first and more"]);
     expect(h.saved).toEqual([["A", "first and more", true]]);
@@ -110,7 +120,7 @@ describe("DraftSaver", () => {
     await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS);
     expect(last(h)).toBe("error");
     expect(h.failures).toBe(1);
-    expect(h.saver.unsavedText("A")).toBe("precious");
+    expect(h.saver.latest("A")).toBe("precious");
     // The next edit retries; a second failure raises no second notice and the status stays.
     h.saver.edit("A", "precious words");
     expect(last(h)).toBe("error");
@@ -173,5 +183,104 @@ describe("DraftSaver", () => {
       ["A", "a"],
       ["B", "b"],
     ]);
+  });
+
+  it("a value on its way stays the record's newest until stored, and a flush meanwhile does not send it twice", async () => {
+    const h = harness();
+    h.gate.held = true;
+    h.saver.edit("A", "typed");
+    void h.saver.flush();
+    await settle();
+    // A screen built again now starts from what was typed, not from the older stored record.
+    expect(h.saver.latest("A")).toBe("typed");
+    const quitting = h.saver.flush();
+    release(h);
+    expect(await quitting).toBe(true);
+    expect(h.saves).toEqual([["A", "typed"]]);
+    expect(h.saver.latest("A")).toBeUndefined();
+  });
+
+  it("settled waits for the saves on their way and those queued behind them", async () => {
+    const h = harness();
+    h.gate.held = true;
+    h.saver.edit("A", "a");
+    void h.saver.flush();
+    h.saver.edit("B", "b");
+    void h.saver.flush();
+    let done = false;
+    void h.saver.settled().then(() => (done = true));
+    await settle();
+    expect(done).toBe(false);
+    release(h);
+    await vi.waitFor(() => expect(done).toBe(true));
+    expect(h.saves).toEqual([
+      ["A", "a"],
+      ["B", "b"],
+    ]);
+  });
+
+  it("an older write ends only when the newer one asked for meanwhile is stored; the saved record's answer is handed on", async () => {
+    const h = harness();
+    const answers: unknown[] = [];
+    h.saver.listen({ saved: (_key, _value, answer) => answers.push(answer) });
+    h.gate.held = true;
+    const first = h.saver.write("A", "one");
+    await settle();
+    const second = h.saver.write("A", "two");
+    let firstEnded = false;
+    void first.then(() => (firstEnded = true));
+    h.gate.waiting.splice(0).forEach((go) => go());
+    await settle();
+    // "one" is stored, but "two" is on its way and gated still.
+    expect(firstEnded).toBe(false);
+    release(h);
+    expect(await first).toBe(true);
+    expect(await second).toBe(true);
+    expect(h.saves).toEqual([
+      ["A", "one"],
+      ["A", "two"],
+    ]);
+    // Only the newest value's save is reported: an older answer would show older fields.
+    expect(answers).toEqual(["answer for two"]);
+  });
+
+  describe("an answer that arrives later changes only its own fields on the newest copy", () => {
+    type Sheet = { genre: string; voice?: string };
+    const sheetSaver = () => {
+      const stored: Sheet[] = [{ genre: "" }];
+      const saver = new Saver<Sheet>({
+        delayMs: 1500,
+        write: async (_key, value) => {
+          stored.push(value);
+        },
+      });
+      const changed: Sheet[] = [];
+      saver.listen({ changed: (_key, value) => changed.push(value) });
+      return { saver, stored, changed, read: async () => stored[stored.length - 1] };
+    };
+    const withVoice = (sheet: Sheet): Sheet => ({ ...sheet, voice: "terse" });
+
+    it.each([
+      ["typed and still waiting", true],
+      ["typed and stored before the answer", false],
+    ])("genre %s", async (_name, waiting) => {
+      const { saver, stored, changed, read } = sheetSaver();
+      saver.edit("p1", { genre: "Sea thriller" });
+      if (!waiting) await saver.flush();
+      expect(await saver.update("p1", withVoice, read)).toBe(true);
+      expect(stored.at(-1)).toEqual({ genre: "Sea thriller", voice: "terse" });
+      expect(changed).toEqual([{ genre: "Sea thriller", voice: "terse" }]);
+    });
+
+    it("an edit typed while the stored copy is read is kept", async () => {
+      const { saver, stored, read } = sheetSaver();
+      const slowRead = async () => {
+        const value = await read();
+        saver.edit("p1", { genre: "Noir" });
+        return value;
+      };
+      await saver.update("p1", withVoice, slowRead);
+      expect(stored.at(-1)).toEqual({ genre: "Noir", voice: "terse" });
+    });
   });
 });
