@@ -1,11 +1,15 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { useState } from "react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import type { Project } from "../../../core/records/projects";
 import { fakeCore, type FakeCore } from "../../../test/fake-core";
 import { projectRecord } from "../../../test/project-fixtures";
 
 let core: FakeCore;
-vi.mock("../../../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
+vi.mock("../../../core/transport", () => ({
+  invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args),
+  onFlush: () => () => undefined,
+}));
 const { IdeaTab } = await import("./idea-tab");
 const { AUTOSAVE_DELAY_MS } = await import("./use-idea-copies");
 
@@ -97,4 +101,37 @@ test("guidelines: blank adds nothing, entries are trimmed, removal by position",
   fireEvent.click(screen.getByLabelText('Remove "passive" from don\'ts'));
   await act(() => vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS));
   expect(saves().at(-1)?.args.input).toMatchObject({ style: { guidelines: { dos: ["vivid"], donts: [] } } });
+});
+
+/** The workspace around the tab: it keeps the records the tab hands back and can leave and show the tab. */
+function Workspace({ initial, leave }: { initial: Project; leave: { toggle?: () => void } }) {
+  const [project, setProject] = useState(initial);
+  const [shown, setShown] = useState(true);
+  leave.toggle = () => setShown((old) => !old);
+  return shown ? <IdeaTab projectId={project.id} project={project} onProjectUpdate={(p) => p.id === project.id && setProject(p)} /> : null;
+}
+
+test.each([
+  ["still on its way", true],
+  ["already stored", false],
+])("a tab built again while the save of its last edit is %s shows that edit, and the next save keeps it", async (_name, held) => {
+  let release = () => {};
+  core.answers.set("update_project", async ({ id, input }: Record<string, unknown>) => {
+    if (held) await new Promise<void>((resolve) => (release = resolve));
+    return book(id as string, input as Partial<Project>);
+  });
+  const leave: { toggle?: () => void } = {};
+  render(<Workspace initial={book("p7", { style: {} })} leave={leave} />);
+  fireEvent.change(screen.getByLabelText("Tone"), { target: { value: "Bleak" } });
+  // Draft, then Idea again, inside the delay.
+  act(() => leave.toggle?.());
+  await act(() => vi.advanceTimersByTimeAsync(0));
+  act(() => leave.toggle?.());
+  expect((screen.getByLabelText("Tone") as HTMLInputElement).value).toBe("Bleak");
+  held = false;
+  release();
+  fireEvent.change(screen.getByLabelText("Genre"), { target: { value: "Noir" } });
+  await act(() => vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS));
+  expect(saves().at(-1)?.args.input).toMatchObject({ style: { tone: "Bleak", genre: "Noir" } });
+  expect((screen.getByLabelText("Tone") as HTMLInputElement).value).toBe("Bleak");
 });

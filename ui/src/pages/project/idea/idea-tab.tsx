@@ -1,7 +1,7 @@
 // The Idea tab: the book's title and concept, the style sheet every AI feature reads, the voice
 // profile and the book details. It saves by itself 1.5 seconds after the last change.
 import { BookMarked, Loader2, Plus, Save, Sparkles, X } from "lucide-react";
-import { useId, useState, type ReactNode } from "react";
+import { useEffect, useId, useRef, useState, type ReactNode } from "react";
 import { parseModelJson, runChat } from "../../../ai";
 import { notify } from "../../../components/notifications";
 import { Button } from "../../../components/ui/button";
@@ -38,10 +38,16 @@ function Field({ label, children }: { label: string; children: (id: string) => R
 const styleText = (value: unknown) => (typeof value === "string" ? value : "");
 
 export function IdeaTab({ projectId, project, onProjectUpdate }: Pick<WorkspaceTabProps, "projectId" | "project" | "onProjectUpdate">) {
-  const { copies, edit, saveAll, saving, mergeQuietly, currentProjectId } = useIdeaCopies(project, onProjectUpdate);
+  const { copies, edit, saveAll, saving } = useIdeaCopies(project, onProjectUpdate);
   const [newEntry, setNewEntry] = useState<Record<GuidelineList, string>>({ dos: "", donts: "" });
   const [suggesting, setSuggesting] = useState(false);
   const [suggestions, setSuggestions] = useState<IdeaSuggestion[]>([]);
+
+  // The project the copies belong to now; suggestions asked for another one are dropped.
+  const copiesProject = useRef(copies.projectId);
+  useEffect(() => {
+    copiesProject.current = copies.projectId;
+  });
 
   const setStyle = (key: string, value: string) => edit((old) => ({ style: { ...old.style, [key]: value } }));
 
@@ -58,7 +64,7 @@ export function IdeaTab({ projectId, project, onProjectUpdate }: Pick<WorkspaceT
     try {
       const answer = await runChat(suggestionMessages(copies), { temperature: 0.9, maxTokens: 2000, jsonFormat: true });
       const offered = readSuggestions(parseModelJson(answer));
-      if (offered && currentProjectId() === startedFor) setSuggestions(offered);
+      if (offered && copiesProject.current === startedFor) setSuggestions(offered);
     } catch (error) {
       console.error("Failed to suggest ideas:", error);
       notify.error("AI suggestion failed — is Ollama running?");
@@ -223,13 +229,7 @@ export function IdeaTab({ projectId, project, onProjectUpdate }: Pick<WorkspaceT
         </div>
       </Card>
 
-      <VoiceProfileCard
-        projectId={projectId}
-        project={project}
-        onProjectUpdate={onProjectUpdate}
-        onProfileStored={(id, voiceProfile) => mergeQuietly(id, (old) => ({ style: { ...old.style, voiceProfile } }))}
-        currentProjectId={currentProjectId}
-      />
+      <VoiceProfileCard projectId={projectId} style={copies.style} />
 
       <Card
         title={

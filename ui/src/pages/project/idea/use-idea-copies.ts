@@ -1,75 +1,84 @@
-// The Idea tab's working copies and their saving. Each copy knows the project it belongs to, and a
-// save writes only there: when the workspace moves to another book, a pending save is sent to the
-// book it was made for before the copies are refilled.
+// The Idea tab's working copies and their saving, through the one screen saver: each save is bound
+// to the project it was typed for, saves run in order and the newest copies win. The saver outlives
+// the tab, so a tab built again while a save waits or runs starts from what was typed last, and
+// a save that lands after the tab was left still hands its record to the workspace.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
 import type { Project } from "../../../core/records/projects";
+import { createScreenSaver } from "../../../lib/saver";
 import { copiesFrom, savePayload, type IdeaCopies } from "./idea-save";
 
 export const AUTOSAVE_DELAY_MS = 1500;
 
-export function useIdeaCopies(project: Project, onProjectUpdate: (project: Project) => void) {
-  const [copies, setCopies] = useState<IdeaCopies>(() => copiesFrom(project));
-  const copiesRef = useRef(copies);
-  const pending = useRef<{ timer: ReturnType<typeof setTimeout>; projectId: string } | null>(null);
-  const [saving, setSaving] = useState(false);
-  const onUpdateRef = useRef(onProjectUpdate);
-  useEffect(() => {
-    onUpdateRef.current = onProjectUpdate;
-  });
+/** The Idea tab's saves, one record per project id. */
+export const ideaSaver = createScreenSaver<IdeaCopies>({
+  delayMs: AUTOSAVE_DELAY_MS,
+  write: (projectId, copies) => callCommand("update_project", { id: projectId, input: savePayload(copies) }),
+});
 
-  const saveNow = useCallback(async (values: IdeaCopies) => {
-    setSaving(true);
-    try {
-      const record = await callCommand("update_project", { id: values.projectId, input: savePayload(values) });
-      onUpdateRef.current(record);
-    } catch (error) {
-      console.error("Failed to save:", error);
-      notify.error("Failed to save");
-    } finally {
-      setSaving(false);
-    }
+// The workspace's hand for re-read records. It stays set after the tab is left (the workspace
+// ignores a record of another book), so the workspace's project never lags behind a save.
+let handRecord: ((project: Project) => void) | null = null;
+ideaSaver.listen({
+  saved: (_key, _copies, answer) => handRecord?.(answer as Project),
+  failed: (_key, error) => {
+    console.error("Failed to save:", error);
+    notify.error("Failed to save");
+  },
+});
+
+/** Stores a value an answer brought (the voice profile) into the newest copies of `projectId`. */
+export function changeNewestCopies(projectId: string, change: (newest: IdeaCopies) => IdeaCopies): Promise<boolean> {
+  return ideaSaver.update(projectId, change, async () => copiesFrom(await callCommand("get_project", { id: projectId })));
+}
+
+/** The copies a tab shows for a project: the ones still being saved, else the project's. */
+const startingCopies = (project: Project) => ideaSaver.latest(project.id) ?? copiesFrom(project);
+
+export function useIdeaCopies(project: Project, onProjectUpdate: (project: Project) => void) {
+  const [copies, setCopies] = useState<IdeaCopies>(() => startingCopies(project));
+  const copiesRef = useRef(copies);
+  const [saving, setSaving] = useState(false);
+  useEffect(() => {
+    handRecord = onProjectUpdate;
+  }, [onProjectUpdate]);
+
+  const show = useCallback((next: IdeaCopies) => {
+    copiesRef.current = next;
+    setCopies(next);
   }, []);
 
-  // Sends a pending save to its project at once.
-  const flush = useCallback(() => {
-    const waiting = pending.current;
-    if (!waiting) return;
-    clearTimeout(waiting.timer);
-    pending.current = null;
-    if (copiesRef.current.projectId === waiting.projectId) void saveNow(copiesRef.current);
-  }, [saveNow]);
+  // A value stored by an answer for the project shown (the voice profile) joins the copies.
+  useEffect(
+    () =>
+      ideaSaver.listen({
+        changed: (projectId, value) => {
+          if (copiesRef.current.projectId === projectId) show(value);
+        },
+      }),
+    [show],
+  );
 
-  /** Applies an edit and restarts the save timer; the save sends the values current when it runs. */
+  /** Applies an edit; the saver sends the copies 1.5 seconds after the last one. */
   const edit = useCallback(
     (change: Partial<Omit<IdeaCopies, "projectId">> | ((old: IdeaCopies) => Partial<IdeaCopies>)) => {
       const old = copiesRef.current;
       const next = { ...old, ...(typeof change === "function" ? change(old) : change), projectId: old.projectId };
-      copiesRef.current = next;
-      setCopies(next);
-      if (pending.current) clearTimeout(pending.current.timer);
-      const projectId = next.projectId;
-      pending.current = {
-        projectId,
-        timer: setTimeout(() => {
-          pending.current = null;
-          // A pending save still runs after the tab is left: the copies stay in this ref.
-          if (copiesRef.current.projectId === projectId) void saveNow(copiesRef.current);
-        }, AUTOSAVE_DELAY_MS),
-      };
+      show(next);
+      ideaSaver.edit(next.projectId, next);
     },
-    [saveNow],
+    [show],
   );
 
-  /** "Save All Changes": saves at once; a pending timer still saves again later. */
-  const saveAll = useCallback(() => saveNow(copiesRef.current), [saveNow]);
-
-  /** Puts a value into the copies without a save, when they still belong to `projectId`. */
-  const mergeQuietly = useCallback((projectId: string, change: (old: IdeaCopies) => Partial<IdeaCopies>) => {
-    if (copiesRef.current.projectId !== projectId) return;
-    copiesRef.current = { ...copiesRef.current, ...change(copiesRef.current), projectId };
-    setCopies(copiesRef.current);
+  /** "Save All Changes": saves the copies at once. */
+  const saveAll = useCallback(async () => {
+    setSaving(true);
+    try {
+      await ideaSaver.write(copiesRef.current.projectId, copiesRef.current);
+    } finally {
+      setSaving(false);
+    }
   }, []);
 
   // Another book: the old one's pending save goes to the old one, then the copies start afresh.
@@ -80,13 +89,12 @@ export function useIdeaCopies(project: Project, onProjectUpdate: (project: Proje
   });
   useEffect(() => {
     if (copiesRef.current.projectId === project.id) return;
-    flush();
-    copiesRef.current = copiesFrom(projectRef.current);
-    setCopies(copiesRef.current);
-  }, [project.id, flush]);
+    void ideaSaver.flush(copiesRef.current.projectId);
+    show(startingCopies(projectRef.current));
+  }, [project.id, show]);
 
-  /** The project the copies belong to now; AI results started for another one are dropped. */
-  const currentProjectId = useCallback(() => copiesRef.current.projectId, []);
+  // Leaving the tab sends what waits at once.
+  useEffect(() => () => void ideaSaver.flush(copiesRef.current.projectId), []);
 
-  return { copies, edit, saveAll, saving, mergeQuietly, currentProjectId };
+  return { copies, edit, saveAll, saving };
 }

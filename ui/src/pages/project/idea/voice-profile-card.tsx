@@ -6,26 +6,22 @@ import { notify } from "../../../components/notifications";
 import { Button } from "../../../components/ui/button";
 import { Card } from "../../../components/ui/card";
 import { callCommand } from "../../../core/commands";
-import type { Project, ProjectStyle } from "../../../core/records/projects";
+import type { ProjectStyle } from "../../../core/records/projects";
+import { changeNewestCopies } from "./use-idea-copies";
 import { buildVoiceProfile, displayValue, MIN_VOICE_WORDS, textList, voiceMessages, voiceSample } from "./idea-ai";
 
 export interface VoiceProfileCardProps {
   projectId: string;
-  project: Project;
-  onProjectUpdate: (project: Project) => void;
-  /** Takes the stored profile into the tab's working style sheet (for the project it was made for). */
-  onProfileStored: (projectId: string, voiceProfile: Record<string, unknown>) => void;
-  /** The project the tab shows now; a result for another one is dropped. */
-  currentProjectId: () => string;
+  /** The tab's working style sheet, which holds the stored profile once the analysis is saved. */
+  style: ProjectStyle;
 }
 
 const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value);
 
-export function VoiceProfileCard({ projectId, project, onProjectUpdate, onProfileStored, currentProjectId }: VoiceProfileCardProps) {
+export function VoiceProfileCard({ projectId, style }: VoiceProfileCardProps) {
   const [analyzing, setAnalyzing] = useState(false);
   const [copied, setCopied] = useState(false);
-  const style: ProjectStyle = isRecord(project.style) ? project.style : {};
   const profile = isRecord(style.voiceProfile) ? style.voiceProfile : null;
 
   useEffect(() => {
@@ -45,7 +41,6 @@ export function VoiceProfileCard({ projectId, project, onProjectUpdate, onProfil
         return;
       }
       const answer = await runChat(voiceMessages(sample), { temperature: 0.3, jsonFormat: true });
-      if (currentProjectId() !== startedFor) return;
       let parsed: unknown;
       try {
         parsed = parseModelJson(answer);
@@ -54,13 +49,13 @@ export function VoiceProfileCard({ projectId, project, onProjectUpdate, onProfil
         return;
       }
       const voiceProfile = buildVoiceProfile(parsed, sampleWords, new Date());
-      const stored: ProjectStyle = isRecord(project.style) ? project.style : {};
-      const record = await callCommand("update_project", {
-        id: startedFor,
-        input: { style: { ...stored, voiceProfile } },
-      });
-      onProjectUpdate(record);
-      onProfileStored(startedFor, voiceProfile);
+      // Only the profile changes, on the newest style sheet: what the writer typed while the model
+      // thought stays. The saved record reaches the workspace through the tab's saver.
+      const stored = await changeNewestCopies(startedFor, (newest) => ({
+        ...newest,
+        style: { ...(isRecord(newest.style) ? newest.style : {}), voiceProfile },
+      }));
+      if (!stored) throw new Error("the voice profile could not be saved");
       notify.success("Voice profile generated!");
     } catch (error) {
       console.error("Voice analysis failed:", error);

@@ -12,7 +12,10 @@ vi.setConfig({ testTimeout: 20_000 });
 let core: FakeCore;
 const notices: string[] = [];
 const runChat = vi.fn<(messages: unknown, options: unknown) => Promise<string>>();
-vi.mock("../../../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
+vi.mock("../../../core/transport", () => ({
+  invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args),
+  onFlush: () => () => undefined,
+}));
 vi.mock("../../../components/notifications", () => {
   const push = (text: string) => void notices.push(text);
   return { notify: { message: push, success: push, error: push, dismissAll: () => undefined } };

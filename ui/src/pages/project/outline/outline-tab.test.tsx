@@ -5,7 +5,10 @@ import { fakeCore, Failure, type FakeCore } from "../../../test/fake-core";
 import { projectRecord } from "../../../test/project-fixtures";
 
 let core: FakeCore;
-vi.mock("../../../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
+vi.mock("../../../core/transport", () => ({
+  invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args),
+  onFlush: () => () => undefined,
+}));
 const { OutlineTab } = await import("./outline-tab");
 
 const saves = () => core.calls.filter((c) => c.command === "update_project").map((c) => (c.args.input as { outline: unknown }).outline);
