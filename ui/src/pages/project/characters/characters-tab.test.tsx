@@ -156,3 +156,21 @@ test("an open character the book stops listing stays in the editor without a cra
   fireEvent.click(screen.getByRole("button", { name: /^Relationships$/ }));
   expect(screen.getByText(/No linked characters yet/)).toBeTruthy();
 });
+
+test("a tab built again while the last edit's save waits or runs shows that edit and stores it", async () => {
+  // This core keeps what it is sent, as the real one does.
+  core.answers.set("update_character", ({ id, payload }: Record<string, unknown>) => {
+    casts.p1 = casts.p1.map((c) => (c.id === id ? { ...c, payload: payload as Character["payload"] } : c));
+    return casts.p1.find((c) => c.id === id);
+  });
+  const first = render(<CharactersTab projectId="p1" />);
+  fireEvent.click(await screen.findByRole("button", { name: /^Ada/ }));
+  fireEvent.change(screen.getByLabelText("Age"), { target: { value: "52" } });
+  // Another tab and back, inside the delay.
+  first.unmount();
+  render(<CharactersTab projectId="p1" />);
+  fireEvent.click(await screen.findByRole("button", { name: /^Ada/ }));
+  expect(screen.getByLabelText("Age")).toHaveProperty("value", "52");
+  await act(() => vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS * 2));
+  expect(saves()).toEqual([["a", "52"]]);
+});

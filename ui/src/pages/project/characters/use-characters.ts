@@ -1,17 +1,26 @@
 // The Characters tab's data and actions: the cast, its links and the book, the character being
 // edited with its autosave, and every write. Each load and save is tied to the book it was started
 // for: an answer for a book the writer has left is dropped, and a pending save goes to the
-// character it was typed for before anything else is shown.
+// character it was typed for before anything else is shown. Profiles are saved through the one
+// screen saver, which outlives the tab: a tab built again while a save waits shows the profile
+// last typed, and what waits is sent on leaving, page hide and quit.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { notify } from "../../../components/notifications";
-import { callCommand, onFlush } from "../../../core/commands";
+import { callCommand } from "../../../core/commands";
 import type { Character, CharacterRelationship } from "../../../core/records/characters";
 import type { Project } from "../../../core/records/projects";
 import { emptyCharacterProfile, normalizeCharacterProfile, type CharacterProfile } from "../../../lib/character-template";
 import { applyLocalOrder, listName } from "./character-list";
 import { useSaveStatus } from "../../../hooks/use-save-status";
+import { createScreenSaver } from "../../../lib/saver";
 
 export const AUTOSAVE_DELAY_MS = 1000;
+
+/** The profiles typed in the tab, one record per character id. */
+export const characterSaver = createScreenSaver<CharacterProfile>({
+  delayMs: AUTOSAVE_DELAY_MS,
+  write: (id, payload) => callCommand("update_character", { id, payload }),
+});
 
 
 export interface LinkInput {
@@ -41,11 +50,11 @@ export function useCharacters(projectId: string) {
   // The book the tab shows now; every answer checks it before it is used.
   const projectRef = useRef(projectId);
   const editing = useRef<Editing>({ id: null, profile: emptyCharacterProfile() });
-  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const charactersRef = useRef<Character[]>([]);
-  // The profiles this tab has sent: a list answer read before a save arrived never shows an older one.
+  // The profiles stored from this tab: a list answer read before a save arrived never shows an older one.
   const sent = useRef(new Map<string, CharacterProfile>());
   const loadSeq = useRef(0);
+  const lastSaveError = useRef<unknown>(null);
 
   const setCharacters = useCallback((next: Character[] | ((old: Character[]) => Character[])) => {
     const value = typeof next === "function" ? next(charactersRef.current) : next;
@@ -53,8 +62,13 @@ export function useCharacters(projectId: string) {
     setCharactersState(value);
   }, []);
 
+  // A profile not yet stored is shown as typed: a list never shows an older one.
   const withSentPayloads = useCallback(
-    (list: Character[]) => list.map((c) => (sent.current.has(c.id) ? { ...c, payload: sent.current.get(c.id) } : c)),
+    (list: Character[]) =>
+      list.map((c) => {
+        const typed = characterSaver.latest(c.id) ?? sent.current.get(c.id);
+        return typed === undefined ? c : { ...c, payload: typed };
+      }),
     [],
   );
 
@@ -62,6 +76,8 @@ export function useCharacters(projectId: string) {
     const forProject = projectRef.current;
     const seq = ++loadSeq.current;
     try {
+      // Read once the saves on their way have ended, so the list holds them.
+      await characterSaver.settled();
       const list = await callCommand("list_characters", { projectId: forProject });
       if (projectRef.current === forProject && loadSeq.current === seq) setCharacters(withSentPayloads(list));
     } catch (error) {
@@ -81,58 +97,31 @@ export function useCharacters(projectId: string) {
     }
   }, []);
 
-  /** Sends a character's profile; what was sent counts as its payload from now on. */
-  const sendProfile = useCallback((id: string, payload: CharacterProfile) => {
-    sent.current.set(id, payload);
-    return callCommand("update_character", { id, payload });
-  }, []);
-
-  const cancelTimer = useCallback(() => {
-    const pending = timer.current !== null;
-    if (timer.current) clearTimeout(timer.current);
-    timer.current = null;
-    return pending;
-  }, []);
-
-  /** Sends a pending autosave at once; a failure is only logged under `context`. */
-  const flushPending = useCallback(
-    async (context: string) => {
-      if (!cancelTimer()) return;
-      const { id, profile: pendingProfile } = editing.current;
-      if (id === null) return;
-      try {
-        await sendProfile(id, pendingProfile);
-      } catch (error) {
-        console.error(context, error);
-      }
-    },
-    [cancelTimer, sendProfile],
+  // What the saver reports about this book's characters: the open one shows "Saved", the list is
+  // read again; an autosave's failure is shown, a flush's only logged.
+  useEffect(
+    () =>
+      characterSaver.listen({
+        saved: (id, payload) => {
+          if (!charactersRef.current.some((c) => c.id === id)) return;
+          sent.current.set(id, payload);
+          if (editing.current.id === id) markSaved();
+          void reloadCharacters();
+        },
+        failed: (id, error, { byTimer }) => {
+          lastSaveError.current = error;
+          if (!charactersRef.current.some((c) => c.id === id)) return;
+          if (!byTimer) {
+            console.error("Flush-save failed:", error);
+            return;
+          }
+          console.error("Auto-save failed:", error);
+          if (editing.current.id === id) setStatus("idle");
+          notify.error("Couldn't auto-save character");
+        },
+      }),
+    [markSaved, reloadCharacters, setStatus],
   );
-
-  const autosave = useCallback(async () => {
-    const { id, profile: current } = editing.current;
-    if (id === null) return;
-    const forProject = projectRef.current;
-    try {
-      await sendProfile(id, current);
-      if (projectRef.current !== forProject) return;
-      markSaved();
-      void reloadCharacters();
-    } catch (error) {
-      if (projectRef.current !== forProject) return;
-      console.error("Auto-save failed:", error);
-      setStatus("idle");
-      notify.error("Couldn't auto-save character");
-    }
-  }, [markSaved, reloadCharacters, sendProfile, setStatus]);
-
-  const scheduleAutosave = useCallback(() => {
-    cancelTimer();
-    timer.current = setTimeout(() => {
-      timer.current = null;
-      void autosave();
-    }, AUTOSAVE_DELAY_MS);
-  }, [autosave, cancelTimer]);
 
   const clearSelection = useCallback(() => {
     editing.current = { id: null, profile: emptyCharacterProfile() };
@@ -166,34 +155,20 @@ export function useCharacters(projectId: string) {
       },
     );
     return () => {
-      void flushPending("Flush-save on unmount failed:");
+      void characterSaver.flush();
     };
-  }, [projectId, clearSelection, flushPending, reloadCharacters, reloadRelationships, setCharacters]);
-
-  // Quitting or restarting the application sends what is pending too.
-  useEffect(() => onFlush(() => flushPending("Flush-save on unmount failed:")), [flushPending]);
+  }, [projectId, clearSelection, reloadCharacters, reloadRelationships, setCharacters]);
 
   /** Opens a character in the editor; a pending save of the one open before is sent first. */
   const selectCharacter = useCallback(
     (character: Character) => {
       const current = editing.current;
-      if (cancelTimer() && current.id !== null) {
-        const switching = current.id !== character.id;
-        const pendingId = current.id;
-        const pendingProfile = current.profile;
-        const forProject = projectRef.current;
-        void sendProfile(pendingId, pendingProfile).then(
-          () => {
-            if (projectRef.current !== forProject) return;
-            if (!switching) markSaved();
-            void reloadCharacters();
-          },
-          (error: unknown) => console.error("Flush-save on character switch failed:", error),
-        );
+      if (current.id !== null && characterSaver.latest(current.id) !== undefined) {
+        void characterSaver.flush(current.id);
         // The open character clicked again: its pending edits were just sent and stay on screen.
-        if (!switching) return;
+        if (current.id === character.id) return;
       }
-      const payload = sent.current.get(character.id) ?? character.payload;
+      const payload = characterSaver.latest(character.id) ?? sent.current.get(character.id) ?? character.payload;
       editing.current = { id: character.id, profile: normalizeCharacterProfile(payload) };
       setSelectedId(character.id);
       setProfile(editing.current.profile);
@@ -201,7 +176,7 @@ export function useCharacters(projectId: string) {
       setOpenSections(new Set(["coreInfo"]));
       setStatus("idle");
     },
-    [cancelTimer, markSaved, reloadCharacters, sendProfile, setStatus],
+    [setStatus],
   );
 
   /** Applies an edit to the open profile and restarts the autosave. */
@@ -213,20 +188,19 @@ export function useCharacters(projectId: string) {
       editing.current = { id, profile: next };
       setProfile(next);
       setStatus("saving");
-      scheduleAutosave();
+      characterSaver.edit(id, next);
     },
-    [scheduleAutosave, setStatus],
+    [setStatus],
   );
 
   const saveNow = useCallback(async () => {
-    cancelTimer();
     const { id, profile: current } = editing.current;
     if (id === null) return;
     const forProject = projectRef.current;
     setSavingNow(true);
     setStatus("saving");
     try {
-      await sendProfile(id, current);
+      if (!(await characterSaver.write(id, current))) throw lastSaveError.current;
       await reloadCharacters();
       if (projectRef.current === forProject) markSaved();
     } catch (error) {
@@ -236,13 +210,14 @@ export function useCharacters(projectId: string) {
     } finally {
       setSavingNow(false);
     }
-  }, [cancelTimer, markSaved, reloadCharacters, sendProfile, setStatus]);
+  }, [markSaved, reloadCharacters, setStatus]);
 
   const deleteCharacter = useCallback(
     async (character: Character, confirmed: boolean) => {
       if (!confirmed) return;
-      const open = editing.current.id === character.id;
-      const wasPending = open && cancelTimer();
+      // A pending save of that character is dropped; it comes back if the delete fails.
+      const pending = characterSaver.latest(character.id);
+      characterSaver.forget(character.id);
       try {
         await callCommand("delete_character", { id: character.id });
         sent.current.delete(character.id);
@@ -252,10 +227,10 @@ export function useCharacters(projectId: string) {
       } catch (error) {
         console.error("Failed to delete character:", error);
         notify.error("Failed to delete character");
-        if (wasPending && editing.current.id === character.id) scheduleAutosave();
+        if (pending !== undefined && characterSaver.latest(character.id) === undefined) characterSaver.edit(character.id, pending);
       }
     },
-    [cancelTimer, clearSelection, reloadCharacters, reloadRelationships, scheduleAutosave],
+    [clearSelection, reloadCharacters, reloadRelationships],
   );
 
   /** Stores a new character with this profile and opens it; false when it failed. */
@@ -371,16 +346,17 @@ export function useCharacters(projectId: string) {
   const storeSection = useCallback(
     async (characterId: string, next: (old: CharacterProfile) => CharacterProfile) => {
       if (editing.current.id !== characterId) throw new Error("Another character is open");
-      const hadPending = cancelTimer();
+      // The proposal carries the pending edits; it is sent after the saves already asked for, and
+      // is not kept for a retry when it fails (the pending edits are).
+      const pending = characterSaver.latest(characterId);
+      characterSaver.forget(characterId);
       const before = editing.current.profile;
-      const previousSent = sent.current.get(characterId);
       const proposal = next(before);
       try {
-        await sendProfile(characterId, proposal);
+        await characterSaver.queue(() => callCommand("update_character", { id: characterId, payload: proposal }));
+        sent.current.set(characterId, proposal);
       } catch (error) {
-        if (previousSent) sent.current.set(characterId, previousSent);
-        else sent.current.delete(characterId);
-        if (hadPending && editing.current.id === characterId) scheduleAutosave();
+        if (pending !== undefined && characterSaver.latest(characterId) === undefined) characterSaver.edit(characterId, pending);
         throw error;
       }
       if (editing.current.id === characterId) {
@@ -389,11 +365,11 @@ export function useCharacters(projectId: string) {
         const shown = typedMeanwhile ? next(editing.current.profile) : proposal;
         editing.current = { id: characterId, profile: shown };
         setProfile(shown);
-        if (typedMeanwhile) scheduleAutosave();
+        if (typedMeanwhile) characterSaver.edit(characterId, shown);
       }
       void reloadCharacters();
     },
-    [cancelTimer, reloadCharacters, scheduleAutosave, sendProfile],
+    [reloadCharacters],
   );
 
   const toggleSection = useCallback((key: string) => {
