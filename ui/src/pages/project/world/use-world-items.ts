@@ -1,14 +1,29 @@
 // The World tab's data and actions: the book's items, the item dialog's fields, the autosave of an
-// existing item and its flush. Loads and saves are tied to the book they were started for.
+// existing item and its flush. Loads and saves are tied to the book they were started for. Items
+// are saved through the one screen saver, which outlives the tab: what waits is sent on closing the
+// dialog, leaving, page hide and quit, and the list and the dialog show what was last typed.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { notify } from "../../../components/notifications";
-import { callCommand, onFlush } from "../../../core/commands";
+import { callCommand } from "../../../core/commands";
 import type { WorldbuildingItem } from "../../../core/records/worldbuilding-items";
 import { deleteQuestion } from "../../../lib/delete-question";
 import { anyDetailFilled, dataFromFields, fieldsFromData, isWorldType, type WorldType } from "./world-items";
 import { useSaveStatus } from "../../../hooks/use-save-status";
+import { createScreenSaver } from "../../../lib/saver";
 
 export const AUTOSAVE_DELAY_MS = 1000;
+
+/** What an autosave of an item sends: no `type`, so the item keeps its type. */
+interface ItemInput {
+  name: string;
+  data: Record<string, unknown>;
+}
+
+/** The items typed in the tab, one record per item id. */
+export const worldSaver = createScreenSaver<ItemInput>({
+  delayMs: AUTOSAVE_DELAY_MS,
+  write: (id, input) => callCommand("update_worldbuilding_item", { id, input }),
+});
 
 
 export interface WorldForm {
@@ -20,6 +35,8 @@ export interface WorldForm {
 }
 
 const emptyForm = (): WorldForm => ({ id: null, name: "", description: "", details: {} });
+
+const updateInput = (values: WorldForm): ItemInput => ({ name: values.name.trim(), data: dataFromFields(values) });
 
 export function useWorldItems(projectId: string) {
   const [items, setItems] = useState<WorldbuildingItem[]>([]);
@@ -33,8 +50,19 @@ export function useWorldItems(projectId: string) {
 
   const projectRef = useRef(projectId);
   const formRef = useRef<WorldForm>(form);
-  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const loadSeq = useRef(0);
+  // What this tab stored: a list read before a save arrived never shows an older item.
+  const sent = useRef(new Map<string, ItemInput>());
+  const itemsRef = useRef<WorldbuildingItem[]>([]);
+  useEffect(() => {
+    itemsRef.current = items;
+  });
+
+  /** An item as last typed: its unsaved or last stored values over the listed ones. */
+  const withTyped = useCallback((item: WorldbuildingItem): WorldbuildingItem => {
+    const typed = worldSaver.latest(item.id) ?? sent.current.get(item.id);
+    return typed === undefined ? item : { ...item, ...typed };
+  }, []);
 
   const setForm = useCallback((next: WorldForm) => {
     formRef.current = next;
@@ -45,56 +73,50 @@ export function useWorldItems(projectId: string) {
     const forProject = projectRef.current;
     const seq = ++loadSeq.current;
     try {
+      // Read once the saves on their way have ended, so the list holds them.
+      await worldSaver.settled();
       const list = await callCommand("list_worldbuilding_items", { projectId: forProject });
-      if (projectRef.current === forProject && loadSeq.current === seq) setItems(list);
+      if (projectRef.current === forProject && loadSeq.current === seq) setItems(list.map(withTyped));
     } catch (error) {
       if (projectRef.current !== forProject) return;
       console.error("Failed to load worldbuilding items:", error);
       notify.error("Failed to load worldbuilding items");
     }
-  }, []);
+  }, [withTyped]);
 
-  const updateInput = (values: WorldForm) => ({ name: values.name.trim(), data: dataFromFields(values) });
+  /** Sends a pending autosave at once. */
+  const flush = useCallback(() => worldSaver.flush(), []);
 
-  const cancelTimer = useCallback(() => {
-    const pending = timer.current !== null;
-    if (timer.current) clearTimeout(timer.current);
-    timer.current = null;
-    return pending;
-  }, []);
-
-  /** Sends a pending autosave at once (an existing item with a name only). */
-  const flush = useCallback(async () => {
-    if (!cancelTimer()) return;
-    const values = formRef.current;
-    if (values.id === null || values.name.trim() === "") return;
-    try {
-      await callCommand("update_worldbuilding_item", { id: values.id, input: updateInput(values) });
-    } catch (error) {
-      console.error("Flush-save failed:", error);
-    }
-  }, [cancelTimer]);
-
-  const autosave = useCallback(async () => {
-    const values = formRef.current;
-    if (values.id === null || values.name.trim() === "") return;
-    const forProject = projectRef.current;
-    try {
-      await callCommand("update_worldbuilding_item", { id: values.id, input: updateInput(values) });
-      if (projectRef.current !== forProject) return;
-      markSaved();
-      void reload();
-    } catch (error) {
-      if (projectRef.current !== forProject) return;
-      console.error("Auto-save failed:", error);
-      setStatus("idle");
-      notify.error("Couldn't auto-save");
-    }
-  }, [markSaved, reload, setStatus]);
+  // What the saver reports about this book's items: the open one shows "Saved", the list is read
+  // again; an autosave's failure is shown, a flush's only logged.
+  useEffect(
+    () =>
+      worldSaver.listen({
+        saved: (id, input) => {
+          if (!itemsRef.current.some((item) => item.id === id)) return;
+          sent.current.set(id, input);
+          setItems((old) => old.map((item) => (item.id === id ? { ...item, ...input } : item)));
+          if (formRef.current.id === id) markSaved();
+          void reload();
+        },
+        failed: (id, error, { byTimer }) => {
+          if (!itemsRef.current.some((item) => item.id === id)) return;
+          if (!byTimer) {
+            console.error("Flush-save failed:", error);
+            return;
+          }
+          console.error("Auto-save failed:", error);
+          if (formRef.current.id === id) setStatus("idle");
+          notify.error("Couldn't auto-save");
+        },
+      }),
+    [markSaved, reload, setStatus],
+  );
 
   // A new book (and the first showing): a pending save goes to its item, then all starts afresh.
   useEffect(() => {
     projectRef.current = projectId;
+    sent.current = new Map();
     setItems([]);
     setLoading(true);
     setDialogOpen(false);
@@ -109,11 +131,10 @@ export function useWorldItems(projectId: string) {
     };
   }, [projectId, flush, reload, setForm, setStatus]);
 
-  useEffect(() => onFlush(flush), [flush]);
-
   const openItem = useCallback(
-    (item: WorldbuildingItem) => {
+    (listed: WorldbuildingItem) => {
       void flush();
+      const item = withTyped(listed);
       const fields = fieldsFromData(item.data);
       setForm({ id: item.id, name: item.name, ...fields });
       setDetailsOpen(anyDetailFilled(fields.details));
@@ -122,7 +143,7 @@ export function useWorldItems(projectId: string) {
       setStatus("idle");
       setDialogOpen(true);
     },
-    [flush, setForm, setStatus],
+    [flush, setForm, setStatus, withTyped],
   );
 
   const openNew = useCallback(
@@ -146,13 +167,11 @@ export function useWorldItems(projectId: string) {
       setDirty(true);
       if (next.id === null) return;
       setStatus("saving");
-      cancelTimer();
-      timer.current = setTimeout(() => {
-        timer.current = null;
-        void autosave();
-      }, AUTOSAVE_DELAY_MS);
+      // An item without a name is not saved: what waited for it is dropped until a name is typed.
+      if (next.name.trim() === "") worldSaver.forget(next.id);
+      else worldSaver.edit(next.id, updateInput(next));
     },
-    [autosave, cancelTimer, setForm, setStatus],
+    [setForm, setStatus],
   );
 
   const closeDialog = useCallback(() => {
@@ -164,13 +183,12 @@ export function useWorldItems(projectId: string) {
   }, [dirty, flush, setStatus]);
 
   const saveOrCreate = useCallback(async () => {
-    cancelTimer();
     const values = formRef.current;
     const forProject = projectRef.current;
     try {
       if (values.id !== null) {
         setStatus("saving");
-        await callCommand("update_worldbuilding_item", { id: values.id, input: updateInput(values) });
+        if (!(await worldSaver.write(values.id, updateInput(values)))) throw new Error("the item could not be saved");
         if (projectRef.current === forProject) markSaved();
       } else {
         await callCommand("create_worldbuilding_item", {
@@ -186,13 +204,15 @@ export function useWorldItems(projectId: string) {
       if (projectRef.current === forProject) setStatus("idle");
       notify.error("Failed to save worldbuilding item");
     }
-  }, [cancelTimer, currentType, markSaved, reload, setStatus]);
+  }, [currentType, markSaved, reload, setStatus]);
 
   const remove = useCallback(
     async (item: WorldbuildingItem) => {
       if (!window.confirm(deleteQuestion(item.name, item.seriesId, "item"))) return;
       try {
         await callCommand("delete_worldbuilding_item", { id: item.id });
+        worldSaver.forget(item.id);
+        sent.current.delete(item.id);
         void reload();
       } catch (error) {
         console.error("Failed to delete worldbuilding item:", error);

@@ -114,3 +114,20 @@ test("a late list of the book the writer left is dropped", async () => {
   await settle();
   expect(screen.queryByText("Ravenhold")).toBeNull();
 });
+
+test("an item closed inside the delay and opened again shows the new text, and the next autosave keeps it", async () => {
+  render(<WorldbuildingTab projectId="p1" />);
+  fireEvent.click(await screen.findByRole("button", { name: "Edit Ravenhold" }));
+  fireEvent.change(screen.getByLabelText("Description"), { target: { value: "A drowned port" } });
+  fireEvent.click(screen.getAllByRole("button", { name: "Close" })[0]);
+  await settle();
+  // The scripted core's list still holds the old text, as a list read before the save would.
+  fireEvent.click(await screen.findByRole("button", { name: "Edit Ravenhold" }));
+  expect(screen.getByLabelText("Description")).toHaveProperty("value", "A drowned port");
+  fireEvent.change(screen.getByLabelText("Climate"), { target: { value: "foggy" } });
+  await act(() => vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS));
+  expect(calls("update_worldbuilding_item").at(-1)).toEqual({
+    id: "port",
+    input: { name: "Ravenhold", data: { description: "A drowned port", climate: "foggy", ghostKey: 7 } },
+  });
+});
