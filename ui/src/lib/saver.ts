@@ -44,6 +44,8 @@ export class Saver<V> {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private savedTimer: ReturnType<typeof setTimeout> | null = null;
   private chain: Promise<unknown> = Promise.resolve();
+  /** Tasks asked for and not yet ended. */
+  private running = 0;
   private failing = false;
   private status: SaveStatus = "idle";
 
@@ -139,10 +141,23 @@ export class Saver<V> {
     return this.write(key, next);
   }
 
-  /** Runs other work of the screen after every save already asked for (a split's first part). */
+  /**
+   * Runs other work of the screen after every save already asked for (a split's first part). With
+   * nothing waiting it starts at once, so a save leaves in the same turn as the edit that asked.
+   */
   queue<T>(task: () => Promise<T>): Promise<T> {
-    const run = this.chain.then(task, task);
-    this.chain = run.catch(() => undefined);
+    const start = (): Promise<T> => {
+      try {
+        return task();
+      } catch (error) {
+        return Promise.reject(error);
+      }
+    };
+    const run = this.running === 0 ? start() : this.chain.then(start, start);
+    this.running += 1;
+    this.chain = run.catch(() => undefined).finally(() => {
+      this.running -= 1;
+    });
     return run;
   }
 

@@ -164,3 +164,24 @@ test("the scene editor saves the form over the scene and keeps the keys it does 
   ]);
   expect(await screen.findByText("Dread 8/10")).toBeTruthy();
 });
+
+test("a tab built again while a save runs starts from the outline being saved, not the older record", async () => {
+  const held = projectRecord({ id: "p1", outline: { acts: [] } });
+  stored = held;
+  let release: () => void = () => {};
+  core.answers.set("update_project", async ({ input }: Record<string, unknown>) => {
+    await new Promise<void>((resolve) => (release = resolve));
+    stored = { ...stored, outline: (input as { outline: unknown }).outline };
+    return stored;
+  });
+  const first = render(<OutlineTab projectId="p1" project={held} onProjectUpdate={() => {}} />);
+  fireEvent.click(await screen.findByRole("button", { name: "Add Act" }));
+  first.unmount();
+  // The workspace still holds the record from before the save; the tab waits for the save's end.
+  mount(held);
+  expect(screen.queryByText("Start with a Template")).toBeNull();
+  await act(async () => release());
+  await screen.findByText("Act 1");
+  await waitFor(() => expect(screen.getByTestId("outline-counts").textContent).toBe("1 acts, 0 scenes"));
+  expect(saves()).toHaveLength(1);
+});

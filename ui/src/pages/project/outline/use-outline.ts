@@ -1,12 +1,28 @@
 // The Outline tab's outline and its saving. The tab reads the project afresh when it mounts (the
 // Draft tab may have written the outline since the workspace loaded it) and takes no edit before
-// that read has ended. Every edit is saved at once, one save at a time; edits made while a save
-// runs are sent together by the next save, so the stored outline always ends as the last edit.
+// that read has ended. Every edit is saved at once through the one screen saver: saves run one at a
+// time and an edit made while one runs replaces any older one still waiting, so the stored outline
+// always ends as the last edit. The saver outlives the tab: a tab built again while a save runs
+// starts from that outline, and the frame's flush before a quit waits for it.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
 import type { Project } from "../../../core/records/projects";
+import { createScreenSaver } from "../../../lib/saver";
 import { EMPTY_OUTLINE, outlineForSave, readOutline, sameJson, type Outline } from "./outline-model";
+
+/** The outlines written by the tab, one record per project id. Every change is written at once. */
+export const outlineSaver = createScreenSaver<Outline>({
+  delayMs: 0,
+  write: (projectId, outline) => callCommand("update_project", { id: projectId, input: { outline: outlineForSave(outline) } }),
+});
+outlineSaver.listen({
+  saved: () => notify.success("Outline saved", { id: "outline-saved" }),
+  failed: (_projectId, error) => {
+    console.error("Failed to save outline:", error);
+    notify.error("Failed to save outline", { id: "outline-save-failed" });
+  },
+});
 
 export interface UseOutline {
   /** Yes once the fresh read of the project has ended (whether or not it worked). */
@@ -25,7 +41,9 @@ export interface UseOutline {
 }
 
 export function useOutline(projectId: string, project: Project, onProjectUpdate: (project: Project) => void): UseOutline {
-  const [outline, setOutline] = useState<Outline>(() => readOutline(project.outline) ?? EMPTY_OUTLINE);
+  const [outline, setOutline] = useState<Outline>(
+    () => outlineSaver.latest(projectId) ?? readOutline(project.outline) ?? EMPTY_OUTLINE,
+  );
   const [seenStored, setSeenStored] = useState<unknown>(project.outline);
   const [ready, setReady] = useState(false);
   const [saving, setSaving] = useState(false);
@@ -37,69 +55,62 @@ export function useOutline(projectId: string, project: Project, onProjectUpdate:
   });
 
   // The outline follows the project's stored one whenever that changes; an echo of what the tab
-  // shows already leaves the tab's objects (and so its rows) as they are.
+  // shows already leaves the tab's objects (and so its rows) as they are, and a stored outline
+  // older than one still being saved is not shown.
   if (project.outline !== seenStored) {
     setSeenStored(project.outline);
     const stored = readOutline(project.outline);
-    if (stored && !sameJson(stored, outline)) setOutline(stored);
+    if (stored && !sameJson(stored, outline) && outlineSaver.latest(projectId) === undefined) setOutline(stored);
   }
 
   useEffect(() => {
     let live = true;
-    callCommand("get_project", { id: projectId }).then(
-      (record) => {
-        if (live) onUpdateRef.current(record);
-      },
-      (error: unknown) => console.error("Failed to load project:", error),
-    ).finally(() => {
-      if (live) setReady(true);
-    });
+    // Read once the outline saves on their way have ended, so the read holds them.
+    outlineSaver
+      .settled()
+      .then(() => callCommand("get_project", { id: projectId }))
+      .then(
+        (record) => {
+          if (live) onUpdateRef.current(record);
+        },
+        (error: unknown) => console.error("Failed to load project:", error),
+      )
+      .finally(() => {
+        if (live) setReady(true);
+      });
     return () => {
       live = false;
     };
   }, [projectId]);
 
-  const queued = useRef<Outline | null>(null);
-  // Who waits for the queued outline's save: edits queued together are stored together.
-  const waiting = useRef<Array<(stored: boolean) => void>>([]);
-  const running = useRef(false);
+  // The record of the newest outline's save goes to the workspace (an older one would show an
+  // outline older than the edits still waiting).
+  useEffect(
+    () =>
+      outlineSaver.listen({
+        saved: (key, _outline, answer) => {
+          if (key === projectId) onUpdateRef.current(answer as Project);
+        },
+      }),
+    [projectId],
+  );
 
-  const pump = useCallback(async () => {
-    if (running.current) return;
-    running.current = true;
-    setSaving(true);
-    while (queued.current) {
-      const next = queued.current;
-      const waiters = waiting.current;
-      queued.current = null;
-      waiting.current = [];
-      let stored = false;
-      try {
-        const record = await callCommand("update_project", { id: projectId, input: { outline: outlineForSave(next) } });
-        // An earlier save's record would show an outline older than the edits still queued.
-        if (!queued.current) onUpdateRef.current(record);
-        notify.success("Outline saved", { id: "outline-saved" });
-        stored = true;
-      } catch (error) {
-        console.error("Failed to save outline:", error);
-        notify.error("Failed to save outline", { id: "outline-save-failed" });
-      }
-      for (const resolve of waiters) resolve(stored);
-    }
-    running.current = false;
-    setSaving(false);
-  }, [projectId]);
+  // Leaving the tab sends what waits at once.
+  useEffect(() => () => void outlineSaver.flush(projectId), [projectId]);
 
+  const running = useRef(0);
   const commit = useCallback(
     (next: Outline) => {
       setOutline(next);
       shownRef.current = next;
-      queued.current = next;
-      const done = new Promise<boolean>((resolve) => waiting.current.push(resolve));
-      void pump();
-      return done;
+      running.current += 1;
+      setSaving(true);
+      return outlineSaver.write(projectId, next).finally(() => {
+        running.current -= 1;
+        if (running.current === 0) setSaving(false);
+      });
     },
-    [pump],
+    [projectId],
   );
 
   const show = useCallback((next: Outline) => {
