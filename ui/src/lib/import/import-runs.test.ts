@@ -33,6 +33,7 @@ function memoryCore(failAt?: { command: string; when?: (input: Input) => boolean
     create_project: create("create_project", "p"),
     update_project: (args: Args) => ({ id: args.id }),
     delete_project: () => null,
+    restore_project: (args: Args) => ({ id: args.id }),
     create_chapter: create("create_chapter", "ch"),
     create_character: create("create_character", "c"),
     create_worldbuilding_item: create("create_worldbuilding_item", "w"),
@@ -108,9 +109,12 @@ describe("Scrivener import", () => {
   it("writes the front matter before the outline and the chapters, and counts in run order", async () => {
     const statuses: string[] = [];
     const result = await importScrivenerProject(scrivener, (s) => statuses.push(s));
-    expect(commands().slice(0, 3)).toEqual(["create_project", "update_project", "update_project"]);
-    expect(core.calls[1].args).toEqual({ id: "p1", input: { frontMatter: "For M." } });
-    expect(Object.keys(core.calls[2].args.input as Input)).toEqual(["outline"]);
+    // The new book waits in the trash until the run's last step brings it out.
+    expect(commands().slice(0, 4)).toEqual(["create_project", "delete_project", "update_project", "update_project"]);
+    expect(commands().at(-1)).toBe("restore_project");
+    expect(core.calls.at(-1)?.args).toEqual({ id: "p1" });
+    expect(core.calls[2].args).toEqual({ id: "p1", input: { frontMatter: "For M." } });
+    expect(Object.keys(core.calls[3].args.input as Input)).toEqual(["outline"]);
     // Items without an id still land under the right parent: the plan keys nodes by position.
     expect(inputs("create_chapter")).toEqual([
       { projectId: "p1", title: "The Storm", sortOrder: 0, nodeType: "CHAPTER" },
@@ -130,6 +134,7 @@ describe("Scrivener import", () => {
     await expect(importScrivenerProject(scrivener, () => {})).rejects.toBe("database is locked");
     expect(commands().at(-1)).toBe("delete_project");
     expect(core.calls.at(-1)?.args).toEqual({ id: "p1" });
+    expect(commands()).not.toContain("restore_project");
   });
 
   it("a failed create_project trashes nothing; a failed trash still reports the import's failure", async () => {
@@ -138,7 +143,9 @@ describe("Scrivener import", () => {
     expect(commands()).toEqual(["create_project"]);
 
     core = memoryCore({ command: "create_chapter", text: "no such table: chapters" });
-    core.answers.set("delete_project", new Failure("poisoned lock: another task failed inside"));
+    // The trash at the start works; the one of the rollback fails.
+    let trashes = 0;
+    core.answers.set("delete_project", () => (++trashes > 1 ? new Failure("poisoned lock: another task failed inside") : null));
     await expect(importScrivenerProject(scrivener, () => {})).rejects.toBe("no such table: chapters");
     expect(commands().at(-1)).toBe("delete_project");
   });
@@ -213,12 +220,13 @@ describe("manuscript import", () => {
     core = memoryCore({ command: "create_relationship", text: "CHECK constraint failed" });
     const result = await importManuscript(chapters, analysis, () => {});
     expect(result.counts.relationships).toBeUndefined();
-    expect(commands()).not.toContain("delete_project");
+    expect(commands().filter((c) => c === "delete_project")).toHaveLength(1);
+    expect(commands().at(-1)).toBe("restore_project");
   });
 
   it("a basic import creates only the project and its binder", async () => {
     await importManuscript(chapters, normalizeAnalysis({ title: "my first novel" }), () => {});
-    expect([...new Set(commands())]).toEqual(["create_project", "create_chapter"]);
+    expect([...new Set(commands())]).toEqual(["create_project", "delete_project", "create_chapter", "restore_project"]);
     expect(inputs("create_project")).toEqual([{ title: "my first novel", idea: "", style: {} }]);
   });
 });

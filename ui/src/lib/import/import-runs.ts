@@ -1,10 +1,12 @@
 // The three imports that turn a reviewed source into a new project: a Scrivener project, a backup
 // and a manuscript with its analysis. Records are created through the ordinary commands, strictly
-// one after another. When a step fails after the project was created, that project goes to the
-// trash with whatever had been made for it, so a failed import leaves nothing but a trashed project.
+// one after another. The new project is moved to the trash as soon as it exists and restored only
+// as the run's last step, so a run cut short in any way (a failed step, a quit, a crash, the power)
+// leaves at most a trashed project, never a half-filled book among the writer's books. When a step
+// fails, the project is trashed again in case the trash itself was the step that failed.
 
 import { callCommand } from "../../core/commands";
-import type { ProjectStyle } from "../../core/records/projects";
+import type { CreateProject, ProjectStyle } from "../../core/records/projects";
 import type { CreateConsistencyItem } from "../../core/records/consistency-items";
 import type { UpsertStoryCompass } from "../../core/records/story-compass";
 import type { CreateTimelineEvent } from "../../core/records/timeline-events";
@@ -41,12 +43,16 @@ interface PlannedNode {
   sortOrder: number;
 }
 
-/** Runs `body` with the id of the project once it exists; on a failure trashes that project and rethrows. */
+/**
+ * Runs `body`, which creates the project with `createHidden`; brings the project out of the trash
+ * once the body has ended. On a failure trashes that project and rethrows.
+ */
 async function withRollback(status: StatusSink, body: (run: RunState) => Promise<void>): Promise<ImportResult> {
   const run: RunState = { projectId: null, counts: {} };
   status("Creating project...");
   try {
     await body(run);
+    if (run.projectId !== null) await callCommand("restore_project", { id: run.projectId });
   } catch (error) {
     if (run.projectId !== null) {
       try {
@@ -64,6 +70,14 @@ async function withRollback(status: StatusSink, body: (run: RunState) => Promise
 interface RunState {
   projectId: string | null;
   counts: ImportCounts;
+}
+
+/** Creates the run's project and moves it to the trash at once, where it stays until the run ends. */
+async function createHidden(run: RunState, input: CreateProject): Promise<string> {
+  const project = await callCommand("create_project", { input });
+  run.projectId = project.id;
+  await callCommand("delete_project", { id: project.id });
+  return project.id;
 }
 
 const filled = (text: string | null | undefined): text is string => typeof text === "string" && text !== "";
@@ -120,8 +134,7 @@ function countNodes(counts: ImportCounts, perType: Map<string, number>) {
 /** A Scrivener project as a new project: front matter, outline, binder, characters, locations. */
 export function importScrivenerProject(source: ScrivenerProject, status: StatusSink): Promise<ImportResult> {
   return withRollback(status, async (run) => {
-    const project = await callCommand("create_project", { input: { title: source.title } });
-    const projectId = (run.projectId = project.id);
+    const projectId = await createHidden(run, { title: source.title });
     if (filled(source.frontMatter)) {
       await callCommand("update_project", { id: projectId, input: { frontMatter: source.frontMatter } });
     }
@@ -168,14 +181,11 @@ const isEmptyValue = (value: unknown) =>
 export function importBackup(backup: NormalizedBackup, status: StatusSink): Promise<ImportResult> {
   return withRollback(status, async (run) => {
     const { project: source } = backup;
-    const project = await callCommand("create_project", {
-      input: {
-        title: source.title,
-        ...(filled(source.idea) ? { idea: source.idea } : {}),
-        style: (source.style ?? null) as ProjectStyle,
-      },
+    const projectId = await createHidden(run, {
+      title: source.title,
+      ...(filled(source.idea) ? { idea: source.idea } : {}),
+      style: (source.style ?? null) as ProjectStyle,
     });
-    const projectId = (run.projectId = project.id);
     // The outline and the book's details (author, publisher, front matter, acknowledgements) in one
     // update: a restore that dropped the details would lose what the writer typed for the exports.
     const details = {
@@ -319,10 +329,7 @@ export function importManuscript(
   status: StatusSink,
 ): Promise<ImportResult> {
   return withRollback(status, async (run) => {
-    const project = await callCommand("create_project", {
-      input: { title: analysis.title, idea: analysis.idea, style: analysisStyle(analysis) },
-    });
-    const projectId = (run.projectId = project.id);
+    const projectId = await createHidden(run, { title: analysis.title, idea: analysis.idea, style: analysisStyle(analysis) });
     if (analysis.outline.length > 0) {
       await callCommand("update_project", { id: projectId, input: { outline: { acts: analysis.outline } } });
     }
