@@ -14,8 +14,17 @@ describe("decodeManuscriptBytes", () => {
     ["utf-8", [0x63, 0x61, 0x66, 0xc3, 0xa9], "café"],
     ["windows-1252", [0x93, 0x68, 0x69, 0x94, 0x20, 0xe9], "\u201chi\u201d é"],
     ["unassigned bytes", [0x81, 0x9d], "\u0081\u009d"],
+    ["utf-8 with its byte-order mark", [0xef, 0xbb, 0xbf, 0x68, 0xc3, 0xa9], "hé"],
+    ["utf-16 little-endian", [0xff, 0xfe, 0x43, 0x00, 0x68, 0x00, 0x1f, 0x04, 0x0a, 0x00], "Ch\u041f\n"],
+    ["utf-16 big-endian", [0xfe, 0xff, 0x00, 0x43, 0x04, 0x1f, 0xd8, 0x3d, 0xde, 0x00], "C\u041f\u{1f600}"],
   ])("%s", (_name, bytes, text) => {
     expect(decodeManuscriptBytes(new Uint8Array(bytes))).toBe(text);
+  });
+
+  it("refuses damaged UTF-16 in its own words", () => {
+    expect(() => decodeManuscriptBytes(new Uint8Array([0xff, 0xfe, 0x43, 0x00, 0x00, 0xd8, 0x41]))).toThrow(
+      "This text file is marked as UTF-16 but its bytes are damaged, so its text cannot be read.",
+    );
   });
 });
 

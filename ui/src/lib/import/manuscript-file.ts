@@ -27,8 +27,19 @@ const WINDOWS_1252_HIGH = [
   0x178,
 ];
 
-/** UTF-8 when the bytes are valid UTF-8, otherwise Windows-1252. */
+/**
+ * UTF-16 when the bytes start with its byte-order mark (what Windows Notepad saves as "Unicode"),
+ * else UTF-8 when the bytes are valid UTF-8, otherwise Windows-1252.
+ */
 export function decodeManuscriptBytes(bytes: Uint8Array): string {
+  const utf16 = bytes[0] === 0xff && bytes[1] === 0xfe ? "utf-16le" : bytes[0] === 0xfe && bytes[1] === 0xff ? "utf-16be" : null;
+  if (utf16 !== null) {
+    try {
+      return new TextDecoder(utf16, { fatal: true }).decode(bytes);
+    } catch {
+      throw new Error("This text file is marked as UTF-16 but its bytes are damaged, so its text cannot be read.");
+    }
+  }
   try {
     return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
   } catch {
