@@ -2,17 +2,13 @@
 // the sizes an archive declares can lie, and a small file can inflate to gigabytes. The document's
 // horizontal rules, which the reader drops, are turned into scene-break paragraphs on the way.
 import JSZip from "jszip";
+import { readingFailure } from "./reading-failure";
 
 /** The most a DOCX may unpack to; a novel's document unpacks to a few megabytes. */
 export const DOCX_UNPACKED_LIMIT = 268_435_456;
 /** The most entries a Word file may hold; a novel's has a few dozen. */
 const DOCX_ENTRY_LIMIT = 10_000;
 
-/** A failure for the writer: the program's words first, the library's text after them. */
-export function readingFailure(words: string, cause: unknown): Error {
-  const detail = cause instanceof Error ? cause.message : typeof cause === "string" ? cause : "";
-  return new Error(detail.trim() === "" ? words : `${words} (Details: ${detail.trim()})`);
-}
 
 const TOO_LARGE = "This Word file unpacks to more than a manuscript can be.";
 const DAMAGED = "This Word file is damaged: its parts cannot be unpacked.";

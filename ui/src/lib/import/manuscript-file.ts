@@ -1,9 +1,10 @@
 // Reading a manuscript file (.docx, .md, .txt) into text, chapters and a word count. Imported text
 // stays text: the DOCX reader's HTML is turned into plain text here and never put into the page.
 
-import { DOCX_UNPACKED_LIMIT, readingFailure, unpackDocx } from "./docx-archive";
+import { DOCX_UNPACKED_LIMIT, unpackDocx } from "./docx-archive";
 import { splitIntoChapters, type ChapterPiece } from "./manuscript-split";
 import { stripMarkdown } from "./markdown-text";
+import { readingFailure } from "./reading-failure";
 
 export { DOCX_UNPACKED_LIMIT, docxUnpackedSizeOk } from "./docx-archive";
 export { stripMarkdown } from "./markdown-text";
