@@ -2,7 +2,8 @@
 # Produces every export of a fixture book (non-ASCII text, book data, parts, chapters, scenes) with
 # the interface's own writers and opens each file in the tools writers' programs rely on: the EPUB
 # books with epubcheck, every Word file converted by LibreOffice headless, every PDF read back with
-# pdftotext. Not part of the test command: the tools are large. Needs the Debian packages epubcheck,
+# pdftotext (Cyrillic and Greek come through the embedded font; Japanese is refused). Not part of
+# the test command: the tools are large. Needs the Debian packages epubcheck,
 # libreoffice-writer-nogui and poppler-utils, and ui/node_modules (scripts/deps.sh).
 set -euo pipefail
 
@@ -19,6 +20,12 @@ samples="$work/samples"
 failures=0
 pass() { echo "ok   $1"; }
 fail() { echo "FAIL $1"; failures=$((failures + 1)); }
+
+# A line every file of the kind must hold as a line of its own (lines of a paragraph stay apart).
+expect_line() {
+  local file="$1" text="$2" label="$3"
+  if grep -qxF -- "$text" "$file"; then pass "$label holds the line \"$text\""; else fail "$label lacks the line \"$text\""; fi
+}
 
 # Text every file of the kind must hold after the round trip through the outside tool.
 expect_text() {
@@ -45,7 +52,8 @@ for docx in "$samples"/*.docx; do
     case "$name" in
       manuscript_*) expect_text "$work/office/$name.txt" "Über der Stadt lag Nebel." "$name.docx"
                     expect_text "$work/office/$name.txt" "laut & <schnell>" "$name.docx"
-                    expect_text "$work/office/$name.txt" "雨が降った" "$name.docx" ;;
+                    expect_text "$work/office/$name.txt" "雨が降った" "$name.docx"
+                    expect_line "$work/office/$name.txt" "## Später" "$name.docx" ;;
       outline) expect_text "$work/office/$name.txt" "Die Brücke fällt." "$name.docx" ;;
       characters) expect_text "$work/office/$name.txt" "Jan Øster (Family)" "$name.docx" ;;
     esac
@@ -61,7 +69,8 @@ for pdf in "$samples"/*.pdf; do
     pass "pdftotext reads $name.pdf"
     case "$name" in
       manuscript) expect_text "$work/$name.pdf.txt" "Über der Stadt lag Nebel." "$name.pdf"
-                  expect_text "$work/$name.pdf.txt" "by Zoë Ångström" "$name.pdf" ;;
+                  expect_text "$work/$name.pdf.txt" "by Zoë Ångström" "$name.pdf"
+                  expect_text "$work/$name.pdf.txt" "Мы ждём рассвета → Ελπίδα." "$name.pdf" ;;
       outline) expect_text "$work/$name.pdf.txt" "Die Brücke fällt." "$name.pdf" ;;
       characters) expect_text "$work/$name.pdf.txt" "Zoë Brand" "$name.pdf" ;;
     esac
@@ -70,5 +79,8 @@ for pdf in "$samples"/*.pdf; do
     cat "$work/pdftotext.log"
   fi
 done
+
+# Japanese, which no font of the PDF shows, is refused with a text before any file is written.
+expect_text "$samples/manuscript_pdf_refusal.txt" "(Chinese, Japanese or Korean writing)" "the manuscript's PDF refusal"
 
 if [ "$failures" -eq 0 ]; then echo "all export checks passed"; else echo "$failures export checks failed"; exit 1; fi

@@ -23,7 +23,7 @@ export async function makeExportBook(host, title = "Zoë's Brücke: Ein Roman") 
   const one = await chapter({ title: "Kapitel Eins", nodeType: "CHAPTER", parentId: part.id, content: "Der Morgen war kalt.\n\n* * *\n\nÜber der Stadt lag Nebel." });
   await chapter({ title: "Szene am Fluss", nodeType: "SCENE", parentId: one.id, content: "Das Wasser rauschte — laut & schnell." });
   await chapter({ title: "Kapitel Zwei", nodeType: "CHAPTER", parentId: part.id, content: "## Später\nAm Abend kam der Regen." });
-  await chapter({ title: "Epilog", nodeType: "CHAPTER", content: "Ende." });
+  await chapter({ title: "Epilog", nodeType: "CHAPTER", content: "Ende.\nМы ждём рассвета." });
   const zoe = await host.ok("create_character", { input: { projectId: book.id, payload: { coreInfo: { fullName: "Zoë Brand", profession: "Fährfrau" } } } });
   const jan = await host.ok("create_character", { input: { projectId: book.id, payload: { coreInfo: { fullName: "Jan Øster" } } } });
   await host.ok("create_relationship", { input: { projectId: book.id, characterId1: zoe.id, characterId2: jan.id, type: "FAMILY", description: "Geschwister" } });

@@ -53,6 +53,8 @@ test("a book exported in every format; each file is named, readable and listed i
   const documentXml = await (await JSZip.loadAsync(docx.bytes)).file("word/document.xml").async("string");
   assert.match(documentXml, /Über der Stadt lag Nebel\./);
   assert.match(documentXml, /laut &amp; schnell/);
+  // The lines of a paragraph stay apart: the second follows a line break in the same paragraph.
+  assert.match(documentXml, /Später<\/w:t><\/w:r><w:r>(?:(?!<\/w:p>).)*?<w:br\/><w:t[^>]*>Am Abend kam der Regen\.</);
 
   await page.getByLabel("Manuscript formatting preset").selectOption("submission");
   await page.getByText("12pt Courier New, double spacing, industry standard").waitFor();
@@ -62,6 +64,8 @@ test("a book exported in every format; each file is named, readable and listed i
   const pdf = await exportAs("Manuscript export format", "pdf", "Export Manuscript");
   assert.equal(pdf.name, `${stem}_manuscript.pdf`);
   assert.equal(pdf.bytes.subarray(0, 5).toString(), "%PDF-");
+  // The Cyrillic line comes with the embedded font, fetched from the interface's assets.
+  assert.match(pdf.bytes.toString("latin1"), /\/BaseFont \/DejaVuSans/);
 
   const epub = await exportAs("Manuscript export format", "epub", "Export Manuscript");
   assert.equal(epub.name, `${stem}_manuscript.epub`);

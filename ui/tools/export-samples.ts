@@ -1,8 +1,9 @@
 // Writes every export of a small fixture book (non-ASCII text, book data, an outline, a part with
 // chapters and scenes, characters) into the folder given as the first argument, with the same
 // builders and writers the Exports tab uses. Run by scripts/check-exports.sh through vite-node.
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import type { Character, CharacterRelationship } from "../src/core/records/characters";
 import type { Chapter } from "../src/core/records/chapters";
 import type { Project } from "../src/core/records/projects";
@@ -17,6 +18,8 @@ import {
   PRESET_KEYS,
   type ExportDocument,
 } from "../src/pages/project/exports/export-document";
+import { ExportRefused } from "../src/pages/project/exports/export-document";
+import type { PdfFontLoader } from "../src/pages/project/exports/pdf-fonts";
 import { buildPdf } from "../src/pages/project/exports/pdf-writer";
 import { buildPlainText } from "../src/pages/project/exports/text-writer";
 
@@ -71,7 +74,7 @@ const chapters = [
   node("Erster Teil", "PART", null, null),
   node("Kapitel Eins", "CHAPTER", "Erster Teil", "Der Morgen war kalt.\n\n* * *\n\nÜber der Stadt lag Nebel\u0007."),
   node("Szene am Fluss", "SCENE", "Kapitel Eins", "Das Wasser rauschte — laut & <schnell>."),
-  node("Kapitel Zwei", "CHAPTER", "Erster Teil", "## Später\nAm Abend kam der Regen. 雨が降った。"),
+  node("Kapitel Zwei", "CHAPTER", "Erster Teil", "## Später\nAm Abend kam der Regen. 雨が降った。\n\nМы ждём рассвета → Ελπίδα."),
   node("Leerer Ordner", "FOLDER", null, null),
   node("Epilog", "CHAPTER", null, "Ende."),
 ];
@@ -91,6 +94,16 @@ const relationships: CharacterRelationship[] = [
 ];
 
 const meta = exportMeta(project);
+// The fonts a PDF embeds for text beyond Helvetica, read from the interface's assets.
+const fontFolder = join(dirname(fileURLToPath(import.meta.url)), "../src/pages/project/exports/fonts");
+const loadFonts: PdfFontLoader = async () => ({
+  normal: readFileSync(join(fontFolder, "DejaVuSans.ttf")),
+  bold: readFileSync(join(fontFolder, "DejaVuSans-Bold.ttf")),
+  italic: readFileSync(join(fontFolder, "DejaVuSans-Oblique.ttf")),
+});
+// No font the PDF carries shows Japanese: the manuscript's PDF is refused with a text, which is
+// kept beside the files, and the PDF is made of the manuscript without that sentence.
+const withoutJapanese = chapters.map((c) => ({ ...c, content: c.content?.replace(" 雨が降った。", "") ?? null }));
 const documents: Array<[string, ExportDocument]> = [
   ["outline", buildOutlineDocument(project)],
   ["manuscript", buildManuscriptDocument(project, chapters)],
@@ -108,7 +121,16 @@ for (const [kind, doc] of documents) {
     await save("empty_manuscript.epub", await buildEpub(doc, {}));
     continue;
   }
-  await save(`${kind}.pdf`, buildPdf(doc, meta));
+  if (kind === "manuscript") {
+    const refusal = await buildPdf(doc, meta, loadFonts).then(
+      () => "written",
+      (error: unknown) => (error instanceof ExportRefused ? error.message : `failed: ${String(error)}`),
+    );
+    await save("manuscript_pdf_refusal.txt", refusal);
+    await save("manuscript.pdf", await buildPdf(buildManuscriptDocument(project, withoutJapanese), meta, loadFonts));
+  } else {
+    await save(`${kind}.pdf`, await buildPdf(doc, meta, loadFonts));
+  }
   await save(`${kind}.txt`, buildPlainText(doc, meta));
   if (kind === "manuscript") {
     await save("manuscript.epub", await buildEpub(doc, meta));

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  BACKUP_DAMAGED,
   BACKUP_NO_TITLE,
   backupChapterOrder,
   normalizeBackup,
@@ -120,7 +121,7 @@ describe("readBackupText", () => {
     } catch (error) {
       message = (error as Error).message;
     }
-    expect(() => readBackupText('{"project":')).toThrow(message);
+    expect(() => readBackupText('{"project":')).toThrow(`${BACKUP_DAMAGED} (Details: ${message})`);
   });
 });
 

@@ -2,12 +2,14 @@
 // title), and the reader that accepts this application's backups and those of slightly different
 // shape (older versions, other editions). A backup is outside input: every value is checked for
 // its type before it is used, and one of the wrong type counts as missing.
+import { readingFailure } from "./reading-failure";
 
 /** The largest backup file read; anything bigger is not one of ours. */
 export const BACKUP_SIZE_LIMIT = 209_715_200;
 
 export const BACKUP_TOO_LARGE = "This file is too large to be a Tallowind export.";
 export const BACKUP_NO_TITLE = "Invalid JSON: missing project.title";
+export const BACKUP_DAMAGED = "This file is not a readable Tallowind export: its JSON text is damaged.";
 
 export type BackupNodeType = "FOLDER" | "PART" | "CHAPTER" | "SCENE";
 
@@ -210,11 +212,17 @@ export function normalizeBackup(doc: unknown): NormalizedBackup {
 }
 
 /**
- * The backup in a file's text: parsed (a syntax error fails with the parser's own message), checked
- * for a project title, then read. The size is checked by the caller before the text is read.
+ * The backup in a file's text: parsed (a syntax error fails saying so, with the parser's own
+ * message after), checked for a project title, then read. The size is checked by the caller
+ * before the text is read.
  */
 export function readBackupText(text: string): NormalizedBackup {
-  const doc: unknown = JSON.parse(text);
+  let doc: unknown;
+  try {
+    doc = JSON.parse(text);
+  } catch (error) {
+    throw readingFailure(BACKUP_DAMAGED, error);
+  }
   const project = isEntry(doc) && isEntry(doc.project) ? doc.project : null;
   if (!project || typeof project.title !== "string" || project.title.trim() === "") throw new Error(BACKUP_NO_TITLE);
   return normalizeBackup(doc);

@@ -1,7 +1,13 @@
 // Reading a manuscript file (.docx, .md, .txt) into text, chapters and a word count. Imported text
 // stays text: the DOCX reader's HTML is turned into plain text here and never put into the page.
 
+import { DOCX_UNPACKED_LIMIT, unpackDocx } from "./docx-archive";
 import { splitIntoChapters, type ChapterPiece } from "./manuscript-split";
+import { stripMarkdown } from "./markdown-text";
+import { readingFailure } from "./reading-failure";
+
+export { DOCX_UNPACKED_LIMIT, docxUnpackedSizeOk } from "./docx-archive";
+export { stripMarkdown } from "./markdown-text";
 
 export interface ParsedManuscriptFile {
   rawText: string;
@@ -11,9 +17,6 @@ export interface ParsedManuscriptFile {
 }
 
 export const MANUSCRIPT_SIZE_LIMIT = 52_428_800;
-/** The most a DOCX may unpack to; a novel's document unpacks to a few megabytes. */
-export const DOCX_UNPACKED_LIMIT = 268_435_456;
-const DOCX_ENTRY_LIMIT = 10_000;
 
 export function fileExtension(name: string): string {
   const dot = name.lastIndexOf(".");
@@ -27,8 +30,19 @@ const WINDOWS_1252_HIGH = [
   0x178,
 ];
 
-/** UTF-8 when the bytes are valid UTF-8, otherwise Windows-1252. */
+/**
+ * UTF-16 when the bytes start with its byte-order mark (what Windows Notepad saves as "Unicode"),
+ * else UTF-8 when the bytes are valid UTF-8, otherwise Windows-1252.
+ */
 export function decodeManuscriptBytes(bytes: Uint8Array): string {
+  const utf16 = bytes[0] === 0xff && bytes[1] === 0xfe ? "utf-16le" : bytes[0] === 0xfe && bytes[1] === 0xff ? "utf-16be" : null;
+  if (utf16 !== null) {
+    try {
+      return new TextDecoder(utf16, { fatal: true }).decode(bytes);
+    } catch {
+      throw new Error("This text file is marked as UTF-16 but its bytes are damaged, so its text cannot be read.");
+    }
+  }
   try {
     return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
   } catch {
@@ -67,9 +81,42 @@ function decodeEntities(text: string): string {
   });
 }
 
+// The DOCX reader writes foot- and endnotes as one list at the end of the document, each note with
+// a back-link arrow, and marks each reference with a linked "[n]".
+const NOTE = /<li id="((?:foot|end)note-\d+)">(.*?)<\/li>/gi;
+const BACK_LINK = /<a href="#(?:foot|end)note-ref-\d+">.*?<\/a>/gi;
+const REFERENCE = /<sup><a href="#((?:foot|end)note-\d+)" id="(?:foot|end)note-ref-\d+">.*?<\/a><\/sup>/gi;
+const NOTE_HOLDER = /<(p|h[1-6]|li)\b[^>]*>.*?<\/\1>/gi;
+
+/**
+ * The notes moved next to the text that cites them: each note's text becomes the paragraphs right
+ * after the paragraph holding its reference, so it stays in that chapter; the reference marks and
+ * the back-link arrows are left out.
+ */
+function placeNotes(html: string): string {
+  const notes = new Map<string, string>();
+  let text = html.replace(NOTE, (_whole, id: string, inner: string) => {
+    notes.set(id, inner.replace(BACK_LINK, "").replace(/(<p\b[^>]*>)\s+/gi, "$1").replace(/\s+(<\/p>)/gi, "$1").trim());
+    return "";
+  });
+  if (notes.size === 0) return html;
+  text = text.replace(/<ol>(?:\s*)<\/ol>/gi, "");
+  text = text.replace(NOTE_HOLDER, (block: string) => {
+    const cited: string[] = [];
+    const bare = block.replace(REFERENCE, (_whole, id: string) => {
+      const note = notes.get(id);
+      if (note !== undefined) cited.push(/<p\b/i.test(note) ? note : `<p>${note}</p>`);
+      notes.delete(id);
+      return "";
+    });
+    return bare + cited.join("");
+  });
+  return text.replace(REFERENCE, "");
+}
+
 /** The text of the DOCX reader's HTML; heading texts are added to `headings`. */
 export function docxHtmlToText(html: string, headings: string[]): string {
-  let text = html.replace(/<h([1-6])[^>]*>(.*?)<\/h\1>/gi, (_whole, _level, inner: string) => {
+  let text = placeNotes(html).replace(/<h([1-6])[^>]*>(.*?)<\/h\1>/gi, (_whole, _level, inner: string) => {
     const heading = decodeEntities(inner.replace(/<[^>]*>/g, "")).trim();
     if (heading !== "") headings.push(heading);
     return `\n\n${inner}\n\n`;
@@ -84,65 +131,25 @@ export function docxHtmlToText(html: string, headings: string[]): string {
     .trim();
 }
 
-/** Markdown reduced to its text; heading texts are added to `headings`. */
-export function stripMarkdown(markdown: string, headings: string[]): string {
-  for (const match of markdown.matchAll(/^#{1,6}[ \t]+(.{1,200})$/gm)) {
-    const heading = match[1].replace(/[*_~`]+/g, "").trim().replace(/#+$/, "").trim();
-    if (heading !== "") headings.push(heading);
-  }
-  return markdown
-    .replace(/`{1,3}[\s\S]*?`{1,3}/g, "")
-    .replace(/!\[[^\]]*\]\([^)]*\)/g, "")
-    .replace(/\[([^\]]*)\]\([^)]*\)/g, "$1")
-    .replace(/^[ \t]*([*\-_])(?:[ \t]*\1){2,}[ \t]*$/gm, "⁂")
-    .replace(/^#{1,6}[ \t]+/gm, "")
-    .replace(/[*_~`]+/g, "")
-    .replace(/^> ?/gm, "");
-}
-
-/**
- * Whether a DOCX (a ZIP archive) would unpack within the bound, read from its central directory
- * before anything is inflated: the sum of the declared sizes, the number of entries. An archive
- * whose directory cannot be read, or which needs ZIP64, is refused.
- */
-export function docxUnpackedSizeOk(bytes: Uint8Array, limit = DOCX_UNPACKED_LIMIT): boolean {
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  let end = -1;
-  for (let i = bytes.length - 22; i >= Math.max(0, bytes.length - 22 - 65535); i--) {
-    if (view.getUint32(i, true) === 0x06054b50) {
-      end = i;
-      break;
-    }
-  }
-  if (end < 0) return false;
-  const entries = view.getUint16(end + 10, true);
-  const offset = view.getUint32(end + 16, true);
-  if (entries === 0xffff || offset === 0xffffffff || entries > DOCX_ENTRY_LIMIT) return false;
-  let at = offset;
-  let total = 0;
-  for (let n = 0; n < entries; n++) {
-    if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014b50) return false;
-    const size = view.getUint32(at + 24, true);
-    if (size === 0xffffffff) return false;
-    total += size;
-    if (total > limit) return false;
-    at += 46 + view.getUint16(at + 28, true) + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
-  }
-  return true;
-}
-
 async function docxText(bytes: Uint8Array, headings: string[]): Promise<string> {
-  if (!docxUnpackedSizeOk(bytes)) throw new Error("This Word file unpacks to more than a manuscript can be.");
+  const archive = await unpackDocx(bytes, DOCX_UNPACKED_LIMIT);
+  // The reader's browser build takes `arrayBuffer`, its Node build (the tests) `buffer`.
+  const input = { arrayBuffer: archive, buffer: archive };
   const mammoth = await import("mammoth");
-  const input = { arrayBuffer: bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) };
+  // Pictures are no manuscript text; leaving them out spares their bytes as data addresses.
+  const options = { convertImage: mammoth.images.imgElement(async () => ({ src: "" })) };
   let html: string;
   try {
-    html = (await mammoth.convertToHtml(input as never)).value;
+    html = (await mammoth.convertToHtml(input as never, options)).value;
   } catch {
     html = "";
   }
   if (html.trim() !== "") return docxHtmlToText(html, headings);
-  return (await mammoth.extractRawText(input as never)).value;
+  try {
+    return (await mammoth.extractRawText(input as never)).value;
+  } catch (error) {
+    throw readingFailure("This Word file is damaged, so its text cannot be read.", error);
+  }
 }
 
 /** The manuscript of a file, or fails with a message for the writer. */

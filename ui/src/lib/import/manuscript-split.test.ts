@@ -129,6 +129,8 @@ describe("splitIntoScenes", () => {
     ["a break right after a break stays text", "One.\n***\n***\nTwo.", ["One.", "***\nTwo."]],
     ["only breaks", "***", ["***"]],
     ["blank", "  \n ", []],
+    ["a NUL in the text is no break", "One\u0000two.\n* * *\nThree.", ["One\u0000two.", "Three."]],
+    ["a private-use character in the text is no break", "One\ue000two.\n* * *\nThree.", ["One\ue000two.", "Three."]],
   ])("%s", (_name, content, scenes) => {
     expect(splitIntoScenes(content)).toEqual(scenes);
   });

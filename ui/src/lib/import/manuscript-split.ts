@@ -331,7 +331,6 @@ export function splitIntoChapters(input: string, knownHeadings: readonly string[
   return pieces;
 }
 
-const BREAK = "\u0000";
 const SCENE_BREAKS = [
   /\n[ \t]*\*(?:[ \t]*\*){2,}[ \t]*\n/g,
   /\n[ \t]*-{3,}[ \t]*\n/g,
@@ -341,14 +340,31 @@ const SCENE_BREAKS = [
   /\n[ \t]*•(?:[ \t]*•){2,}[ \t]*\n/g,
 ];
 
+/**
+ * A character the text does not hold, to stand for a scene break while the patterns run: any fixed
+ * character (a NUL, say) could be in an imported file and would then cut a scene where there is none.
+ */
+function breakMark(text: string): string {
+  for (let code = 0xe000; code <= 0xf8ff; code++) {
+    const mark = String.fromCharCode(code);
+    if (!text.includes(mark)) return mark;
+  }
+  // Every private-use character at once: a text no manuscript is; a pair of them will do.
+  for (let code = 0xe000; ; code++) {
+    const mark = String.fromCharCode(code, code);
+    if (!text.includes(mark)) return mark;
+  }
+}
+
 /** The scenes of a chapter, cut at scene-break lines and at runs of three or more empty lines. */
 export function splitIntoScenes(content: string): string[] {
   if (content.trim() === "") return [];
+  const mark = breakMark(content);
   let text = `\n${content}\n`;
-  for (const pattern of SCENE_BREAKS) text = text.replace(pattern, BREAK);
-  text = text.replace(/\n(?:[ \t]*\n){3,}/g, BREAK);
+  for (const pattern of SCENE_BREAKS) text = text.replace(pattern, mark);
+  text = text.replace(/\n(?:[ \t]*\n){3,}/g, mark);
   const scenes = text
-    .split(BREAK)
+    .split(mark)
     .map((s) => s.trim())
     .filter((s) => s !== "");
   return scenes.length > 0 ? scenes : [content.trim()];

@@ -16,8 +16,8 @@ const doc: ExportDocument = {
   footer: "Exported from Tallowind Desktop",
 };
 
-async function documentXml(presetKey: PresetKey, meta: ExportMeta = {}): Promise<Document> {
-  const zip = await JSZip.loadAsync(await Packer.toArrayBuffer(docxDocument(doc, presetKey, meta)));
+async function documentXml(presetKey: PresetKey, meta: ExportMeta = {}, source: ExportDocument = doc): Promise<Document> {
+  const zip = await JSZip.loadAsync(await Packer.toArrayBuffer(docxDocument(source, presetKey, meta)));
   const xml = await zip.file("word/document.xml")!.async("string");
   const parsed = new DOMParser().parseFromString(xml, "application/xml");
   expect(parsed.getElementsByTagName("parsererror")).toHaveLength(0);
@@ -74,5 +74,20 @@ describe("buildDocx", () => {
     const fonts = body.getElementsByTagNameNS(W, "rFonts")[0];
     expect(attr(fonts, "ascii")).toBe("Courier New");
     expect(attr(body.getElementsByTagNameNS(W, "sz")[0], "val")).toBe("24");
+  });
+
+  it("keeps the lines of a paragraph apart as line breaks", async () => {
+    const lined: ExportDocument = {
+      title: "Lines",
+      sections: [{ heading: "Eins", content: "Kapitel A\nKapitel B\n\n* * *", subsections: [{ heading: "Szene", content: "Szene A\nSzene B" }] }],
+    };
+    const d = await documentXml("standard", { frontMatter: "Front A\nFront B", acknowledgements: "Dank A\nDank B" }, lined);
+    expect(Array.from(d.getElementsByTagNameNS(W, "t"), (t) => t.textContent).filter((t) => t!.includes("\n"))).toEqual([]);
+    for (const [first, second] of [["Kapitel A", "Kapitel B"], ["Szene A", "Szene B"], ["Front A", "Front B"], ["Dank A", "Dank B"]]) {
+      const p = paragraphs(d).find((el) => textOf(el).startsWith(first))!;
+      expect(textOf(p)).toBe(first + second);
+      const children = Array.from(p.getElementsByTagNameNS(W, "r")).flatMap((r) => Array.from(r.children, (c) => c.localName));
+      expect(children.filter((name) => name === "t" || name === "br")).toEqual(["t", "br", "t"]);
+    }
   });
 });

@@ -9,10 +9,15 @@ const clean = stripXmlInvalid;
 /** The paragraphs of the document body (also read by the tests). */
 export function docxParagraphs(doc: ExportDocument, presetKey: PresetKey, meta: ExportMeta): Paragraph[] {
   const p = manuscriptPresets[presetKey];
-  const run = (text: string, italics = false) => new TextRun({ text: clean(text), font: p.font, size: p.fontSize, italics });
+  // A line feed inside a paragraph is a line break: inside a w:t element Word and LibreOffice would
+  // show it as a space and join the lines (every Scrivener chapter keeps its paragraphs that way).
+  const run = (text: string, italics = false) =>
+    clean(text)
+      .split("\n")
+      .map((line, i) => new TextRun({ text: line, font: p.font, size: p.fontSize, italics, ...(i > 0 ? { break: 1 } : {}) }));
   const body = (text: string) =>
     new Paragraph({
-      children: [run(text)],
+      children: run(text),
       spacing: { after: p.spaceAfter, line: p.lineSpacing },
       indent: { firstLine: p.firstLineIndent },
     });
@@ -37,14 +42,14 @@ export function docxParagraphs(doc: ExportDocument, presetKey: PresetKey, meta: 
   }
   if (meta.frontMatter && meta.frontMatter.trim() !== "") {
     for (const para of paragraphsOf(meta.frontMatter)) {
-      out.push(new Paragraph({ children: [run(para, true)], alignment: AlignmentType.CENTER, spacing: { after: p.spaceAfter } }));
+      out.push(new Paragraph({ children: run(para, true), alignment: AlignmentType.CENTER, spacing: { after: p.spaceAfter } }));
     }
     out.push(pageBreak());
   }
   if (meta.acknowledgements && meta.acknowledgements.trim() !== "") {
     out.push(new Paragraph({ text: "Acknowledgements", heading: HeadingLevel.HEADING_1, alignment: AlignmentType.CENTER, spacing: { before: 240, after: 200 } }));
     for (const para of paragraphsOf(meta.acknowledgements)) {
-      out.push(new Paragraph({ children: [run(para)], spacing: { after: p.spaceAfter, line: p.lineSpacing } }));
+      out.push(new Paragraph({ children: run(para), spacing: { after: p.spaceAfter, line: p.lineSpacing } }));
     }
     out.push(pageBreak());
   }

@@ -34,6 +34,9 @@ export interface ExportMeta {
 
 export const EXPORT_FOOTER = "Exported from Tallowind Desktop";
 
+/** A writer's refusal to write a file, in words for the writer; the export shows it as it stands. */
+export class ExportRefused extends Error {}
+
 export type PresetKey = "standard" | "beta" | "editor" | "submission";
 
 /** Sizes in half-points; spacing, indents and margins in twentieths of a point; line in 240ths. */

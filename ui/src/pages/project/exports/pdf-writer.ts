@@ -1,11 +1,47 @@
 // The PDF layout: A4 in millimetres, Helvetica, blocks that never run off the bottom of a page.
+// Text beyond what Helvetica can show (Cyrillic, Greek, arrows) is written in the embedded DejaVu
+// Sans instead; text no font of the PDF can show (Chinese, Japanese, Korean) is refused before the
+// file is written, since it would come out as gibberish.
 import { jsPDF } from "jspdf";
-import { paragraphsOf, type ExportDocument, type ExportMeta } from "./export-document";
+import { ExportRefused, paragraphsOf, type ExportDocument, type ExportMeta } from "./export-document";
+import { fetchPdfFonts, helveticaShows, PDF_FONT_FAMILY, type PdfFontFiles, type PdfFontLoader } from "./pdf-fonts";
 
 const MARGIN = 20;
 
-export function pdfDocument(doc: ExportDocument, meta: ExportMeta): jsPDF {
+// Controls and invisible format characters draw nothing, or a box; a tab is a space.
+const INVISIBLE = /(?!\n)[\p{Cc}\p{Cf}]/gu;
+const printable = (text: string) => text.replace(/\t/g, " ").replace(INVISIBLE, "");
+
+function binaryString(bytes: Uint8Array): string {
+  let out = "";
+  for (let i = 0; i < bytes.length; i += 8192) out += String.fromCharCode(...bytes.subarray(i, i + 8192));
+  return out;
+}
+
+type Style = "normal" | "bold" | "italic";
+
+function embedFonts(pdf: jsPDF, fonts: PdfFontFiles): Map<Style, Record<number, number>> {
+  const maps = new Map<Style, Record<number, number>>();
+  for (const style of ["normal", "bold", "italic"] as const) {
+    const file = `${PDF_FONT_FAMILY}-${style}.ttf`;
+    pdf.addFileToVFS(file, binaryString(fonts[style]));
+    pdf.addFont(file, PDF_FONT_FAMILY, style);
+    pdf.setFont(PDF_FONT_FAMILY, style);
+    const metadata = (pdf.getFont() as unknown as { metadata: { cmap: { unicode: { codeMap: Record<number, number> } } } }).metadata;
+    maps.set(style, metadata.cmap.unicode.codeMap);
+  }
+  return maps;
+}
+
+/**
+ * The PDF laid out with Helvetica, or with the embedded fonts when given, and the characters of
+ * its text the fonts used cannot show.
+ */
+export function pdfDocument(doc: ExportDocument, meta: ExportMeta, fonts: PdfFontFiles | null = null): { pdf: jsPDF; missing: Set<string> } {
   const pdf = new jsPDF({ unit: "mm", format: "a4", orientation: "portrait" });
+  const codeMaps = fonts ? embedFonts(pdf, fonts) : null;
+  const family = fonts ? PDF_FONT_FAMILY : "helvetica";
+  const missing = new Set<string>();
   const pageWidth = pdf.internal.pageSize.getWidth();
   const pageHeight = pdf.internal.pageSize.getHeight();
   const textWidth = pageWidth - 2 * MARGIN;
@@ -19,8 +55,14 @@ export function pdfDocument(doc: ExportDocument, meta: ExportMeta): jsPDF {
   const makeRoom = (height: number) => {
     if (y + height > bottom) newPage(MARGIN);
   };
-  const block = (text: string, size: number, style: "normal" | "bold" | "italic", align: "left" | "center") => {
-    pdf.setFont("helvetica", style);
+  const block = (raw: string, size: number, style: Style, align: "left" | "center") => {
+    const text = printable(raw);
+    const codeMap = codeMaps?.get(style);
+    for (const char of text) {
+      if (char === "\n" || char === " ") continue;
+      if (codeMap ? !codeMap[char.codePointAt(0)!] : !helveticaShows(char)) missing.add(char);
+    }
+    pdf.setFont(family, style);
     pdf.setFontSize(size);
     const lines = pdf.splitTextToSize(text, textWidth) as string[];
     const lineHeight = 0.5 * size;
@@ -84,9 +126,27 @@ export function pdfDocument(doc: ExportDocument, meta: ExportMeta): jsPDF {
     y += 10;
     block(doc.footer, 9, "italic", "center");
   }
-  return pdf;
+  return { pdf, missing };
 }
 
-export function buildPdf(doc: ExportDocument, meta: ExportMeta): Blob {
-  return pdfDocument(doc, meta).output("blob");
+const EAST_ASIAN = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Hangul}\p{Script=Bopomofo}]/u;
+
+/** The refusal for text no font of the PDF can show, naming a few of the characters. */
+export function unshowableText(missing: ReadonlySet<string>): string {
+  const chars = Array.from(missing);
+  const named = chars.slice(0, 5).map((c) => `"${c}"`).join(", ") + (chars.length > 5 ? " and others" : "");
+  const script = chars.some((c) => EAST_ASIAN.test(c)) ? " (Chinese, Japanese or Korean writing)" : "";
+  return `The PDF cannot show some of this text: its fonts have no letters for ${named}${script}. Word, EPUB and text exports keep every character.`;
+}
+
+/**
+ * The PDF file. Helvetica when it shows every character; otherwise the embedded fonts are loaded
+ * (only then) and used; text they cannot show either is refused with a text for the writer.
+ */
+export async function buildPdf(doc: ExportDocument, meta: ExportMeta, loadFonts: PdfFontLoader = fetchPdfFonts): Promise<Blob> {
+  const plain = pdfDocument(doc, meta);
+  if (plain.missing.size === 0) return plain.pdf.output("blob");
+  const embedded = pdfDocument(doc, meta, await loadFonts());
+  if (embedded.missing.size > 0) throw new ExportRefused(unshowableText(embedded.missing));
+  return embedded.pdf.output("blob");
 }

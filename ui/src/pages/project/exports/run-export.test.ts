@@ -18,6 +18,7 @@ vi.mock("../../../components/notifications", () => ({
 }));
 
 const { runExport } = await import("./run-export");
+const { ExportRefused } = await import("./export-document");
 import type { DownloadOutcome } from "../../../core/frame/download";
 
 const build = () => Promise.resolve({ file: new Blob(["x"]), fileName: "book_manuscript.epub", format: "EPUB" });
@@ -48,10 +49,13 @@ describe("runExport", () => {
     }
   });
 
-  it("shows the card's failure when the file cannot be built", async () => {
-    await runExport("full", { projectId: "p", onHistory: vi.fn(), onMilestone: vi.fn() }, () => Promise.reject(new Error("boom")));
-    expect(notices).toEqual(["error:Full project export failed"]);
-    expect(console.error).toHaveBeenCalledWith("Full export failed:", expect.any(Error));
+  it.each([
+    ["a library's failure stays in the console", new Error("boom"), "error:Full project export failed"],
+    ["a writer's refusal is shown", new ExportRefused("The PDF cannot show some of this text."), "error:Full project export failed|The PDF cannot show some of this text."],
+  ])("shows the card's failure when the file cannot be built: %s", async (_name, error, shown) => {
+    await runExport("full", { projectId: "p", onHistory: vi.fn(), onMilestone: vi.fn() }, () => Promise.reject(error));
+    expect(notices).toEqual([shown]);
+    expect(console.error).toHaveBeenCalledWith("Full export failed:", error);
     expect(calls).toEqual([]);
   });
 });

@@ -5,6 +5,7 @@ import type { ExportHistory } from "../../../core/records/export-history";
 import { notify } from "../../../components/notifications";
 import { downloadFile, type DownloadOutcome } from "../../../core/frame/download";
 import { checkFirstExportMilestone, type MilestoneEvent } from "../../../lib/milestones";
+import { ExportRefused } from "./export-document";
 
 export type ExportJob = "outline" | "manuscript" | "characters" | "full";
 
@@ -48,7 +49,8 @@ export async function runExport(
     outcome = await download(made.file, made.fileName);
   } catch (error) {
     console.error(texts.log, error);
-    notify.error(texts.failed);
+    if (error instanceof ExportRefused) notify.error(texts.failed, { description: error.message });
+    else notify.error(texts.failed);
     return null;
   }
   if (outcome.status === "cancelled") return outcome;

@@ -1,0 +1,51 @@
+// Manuscripts written by other programs (see fixtures/README.md), read the way the import dialog
+// reads them: each must come in with its chapters, scenes and text as written.
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { describe, expect, it } from "vitest";
+import { readManuscriptFile } from "./manuscript-file";
+import { planChapterNodes } from "./manuscript-split";
+
+async function plan(name: string) {
+  const parsed = await readManuscriptFile(new File([readFileSync(join(__dirname, "fixtures", name))], name));
+  const nodes = planChapterNodes(parsed.chapters);
+  const chapters = nodes.filter((n) => n.nodeType === "CHAPTER");
+  const scenesOf = (title: string) => {
+    const chapter = chapters.find((c) => c.title === title)!;
+    const scenes = nodes.filter((n) => n.parentKey === chapter.key).map((n) => n.content ?? "");
+    return scenes.length > 0 ? scenes : [chapter.content ?? ""];
+  };
+  return { parsed, chapters: chapters.map((c) => c.title), scenesOf };
+}
+
+const NOTE = "There were eleven boats that year.";
+
+describe("manuscripts made by other programs", () => {
+  it.each([
+    // name, scenes of Chapter One, a text of its first scene, texts that must be nowhere
+    ["novel-pandoc.docx", 3, `counted them twice.\n\n${NOTE}`, ["[1]", "↑", "\\"]],
+    ["novel-libreoffice.docx", 2, `She counted the boats twice.\n\n${NOTE}\n\nLine one of the sign\nLine two of the sign`, ["[1]", "↑"]],
+    ["novel-pandoc.md", 2, `the boats knocked against the pier like patient animals waiting to be fed. She counted them twice.\n\n${NOTE}`, ["[^1]", "{width", "\\", "---", "media/"]],
+    ["novel-utf16.txt", 2, "Жили-были старик со старухой", ["\r", "\ufeff", "ÿþ"]],
+  ])("%s comes in with its chapters, scenes and text", async (name, sceneCount, firstSceneText, absent) => {
+    const { parsed, chapters, scenesOf } = await plan(name);
+    expect(chapters).toEqual(["Chapter One", "Chapter Two"]);
+    const scenes = scenesOf("Chapter One");
+    expect(scenes).toHaveLength(sceneCount);
+    expect(scenes[0]).toContain(firstSceneText);
+    for (const text of absent) expect(parsed.rawText).not.toContain(text);
+    // A footnote stays in the chapter that cites it: nothing of it reaches the last chapter.
+    expect(scenesOf("Chapter Two").join("\n")).not.toMatch(/eleven boats/);
+  });
+
+  it("keeps the text around pandoc's syntax as written", async () => {
+    const md = await plan("novel-pandoc.md");
+    const scenes = md.scenesOf("Chapter One");
+    expect(scenes[1]).toContain("#1 on her list was the lighthouse: Мы ждём said the sign");
+    // The table's rows stay text of the scene; its dashed borders are no scene breaks.
+    expect(scenes[1]).toContain("Heron Old Pell");
+    expect(scenes[1]).toContain("By evening the fog had come in from the sea");
+    const docx = await plan("novel-pandoc.docx");
+    expect(docx.scenesOf("Chapter One")[2]).toMatch(/^By evening the fog/);
+  });
+});

@@ -1,0 +1,220 @@
+// Reading a Markdown manuscript as Markdown: the remark parser (with its GitHub extensions for
+// tables and footnotes) gives the document's structure, and only its text is kept. Escapes are
+// undone, hard-wrapped lines are joined into their paragraphs, and the syntax that carries no text
+// (attribute blocks, footnote marks, table borders) is left out. pandoc's own table forms, which
+// the parser does not know and would read as rules and headings, are read here first.
+import type { Nodes, Parents, PhrasingContent, Root, RootContent } from "mdast";
+import remarkGfm from "remark-gfm";
+import remarkParse from "remark-parse";
+import { unified } from "unified";
+
+/** The scene-break sign a thematic break becomes. */
+export const MARKDOWN_SCENE_BREAK = "⁂";
+
+// An attribute block: {#id .class key="value"}, as pandoc writes after images, spans and headings.
+const ATTRIBUTE = String.raw`\{\s*(?:[#.][^\s{}]+|[\w-]+=(?:"[^"]*"|[^\s{}"]+))(?:\s+(?:[#.][^\s{}]+|[\w-]+=(?:"[^"]*"|[^\s{}"]+)))*\s*\}`;
+const LEADING_ATTRIBUTE = new RegExp(`^${ATTRIBUTE}`);
+const TRAILING_ATTRIBUTE = new RegExp(`\\s*${ATTRIBUTE}\\s*$`);
+const BRACKETED_SPAN = new RegExp(String.raw`\[([^\[\]]*)\]${ATTRIBUTE}`, "g");
+
+// pandoc's simple and multiline tables: a line of dash groups under the header, and for multiline
+// tables a full line of dashes above and below; grid tables are drawn with "+" corners.
+const COLUMN_LINE = /^ {0,3}-{2,}(?: +-{2,})+ *$/;
+const FULL_LINE = /^ {0,3}-{3,} *$/;
+const GRID_LINE = /^ *\+(?:[-=:]+\+)+ *$/;
+const GRID_ROW = /^ *\|.*\| *$/;
+
+/** The columns of a dash-group line, as [start, end) character ranges. */
+function columnsOf(line: string): Array<[number, number]> {
+  return Array.from(line.matchAll(/-+/g), (m) => [m.index, m.index + m[0].length] as [number, number]);
+}
+
+/** A table row cut at the columns (the last column runs to the line's end), cells joined by a tab. */
+function rowText(line: string, columns: Array<[number, number]>): string {
+  const cells = columns.map(([start], i) => line.slice(i === 0 ? 0 : start, i + 1 < columns.length ? columns[i + 1][0] : undefined).trim());
+  return cells.filter((c) => c !== "").join("\t");
+}
+
+/** A character the text does not hold, to stand for a table while the rest is parsed. */
+function placeholderMark(text: string): string {
+  for (let code = 0xe000; code <= 0xf8ff; code++) {
+    const mark = String.fromCharCode(code);
+    if (!text.includes(mark)) return mark;
+  }
+  return "\ufdd0\ufdd1\ufdd2";
+}
+
+/**
+ * The text with each pandoc table replaced by a paragraph of its own, "{mark}{n}{mark}", and the
+ * tables as rows of text: the parser reads the rest as one document, footnotes across tables too.
+ */
+function liftTables(text: string): { markdown: string; tables: string[][]; mark: string } {
+  const mark = placeholderMark(text);
+  const lines = text.split(/\r\n|\r|\n/);
+  const out: string[] = [];
+  const tables: string[][] = [];
+  let from = 0;
+  const blank = (i: number) => i < 0 || i >= lines.length || lines[i].trim() === "";
+  const lift = (start: number, end: number, rows: string[]) => {
+    out.push(...lines.slice(from, start), "", `${mark}${tables.length}${mark}`, "");
+    tables.push(rows);
+    from = end;
+  };
+  for (let i = 0; i < lines.length; i++) {
+    if (GRID_LINE.test(lines[i]) && blank(i - 1)) {
+      let end = i + 1;
+      while (end < lines.length && (GRID_LINE.test(lines[end]) || GRID_ROW.test(lines[end]))) end++;
+      if (end - i < 3) continue;
+      const rows = lines
+        .slice(i, end)
+        .filter((l) => GRID_ROW.test(l))
+        .map((l) => l.trim().slice(1, -1).split("|").map((c) => c.trim()).filter((c) => c !== "").join("\t"))
+        .filter((r) => r !== "");
+      lift(i, end, rows);
+      i = end - 1;
+      continue;
+    }
+    if (!COLUMN_LINE.test(lines[i])) continue;
+    let start = i;
+    while (!blank(start - 1) && !FULL_LINE.test(lines[start - 1]) && i - start < 10) start--;
+    const multiline = start > 0 && FULL_LINE.test(lines[start - 1]) && blank(start - 2);
+    if (!multiline && !blank(start - 1)) continue;
+    // A lone line of dash groups between blank lines is a scene break, not a table without a header.
+    if (!multiline && start === i) continue;
+    if (multiline) start--;
+    let end = i + 1;
+    if (multiline) {
+      while (end < lines.length && !FULL_LINE.test(lines[end])) end++;
+      if (end === lines.length) continue;
+      end++;
+    } else {
+      while (!blank(end)) end++;
+    }
+    const columns = columnsOf(lines[i]);
+    const rows = lines
+      .slice(start, end)
+      .filter((l) => l.trim() !== "" && !FULL_LINE.test(l) && !COLUMN_LINE.test(l))
+      .map((l) => rowText(l, columns));
+    lift(start, end, rows);
+    i = end - 1;
+  }
+  out.push(...lines.slice(from));
+  return { markdown: out.join("\n"), tables, mark };
+}
+
+const parser = unified().use(remarkParse).use(remarkGfm);
+
+function isParent(node: Nodes): node is Parents {
+  return "children" in node;
+}
+
+/** Markdown reduced to its text; heading texts are added to `headings`. */
+export function stripMarkdown(markdown: string, headings: string[]): string {
+  const lifted = liftTables(markdown);
+  const root = parser.parse(lifted.markdown) as Root;
+  const tableAt = new RegExp(`^${lifted.mark}(\\d+)${lifted.mark}$`);
+
+  // Footnotes may be defined anywhere (pandoc puts them at the end): each one's text is placed
+  // after the block that cites it, so a note stays with the chapter that cites it.
+  const notes = new Map<string, RootContent[]>();
+  const collect = (node: Nodes) => {
+    if (node.type === "footnoteDefinition") notes.set(node.identifier, node.children);
+    else if (isParent(node)) node.children.forEach(collect);
+  };
+  collect(root);
+
+  const inline = (nodes: readonly PhrasingContent[], cited: string[]): string => {
+    let text = "";
+    let afterSyntax = false;
+    for (const node of nodes) {
+      let piece = "";
+      switch (node.type) {
+        case "text":
+          // A line feed inside a paragraph is a wrapped line, not a line break.
+          piece = node.value.replace(/[ \t]*\n[ \t]*/g, " ");
+          if (afterSyntax) piece = piece.replace(LEADING_ATTRIBUTE, "");
+          break;
+        case "inlineCode":
+          piece = node.value;
+          break;
+        case "break":
+          piece = "\n";
+          break;
+        case "html":
+          piece = node.value.replace(/<[^>]*>/g, "");
+          break;
+        case "footnoteReference":
+          cited.push(node.identifier);
+          break;
+        case "image":
+        case "imageReference":
+          break;
+        default:
+          if ("children" in node) piece = inline(node.children as PhrasingContent[], cited);
+      }
+      text += piece;
+      afterSyntax = node.type === "image" || node.type === "imageReference" || node.type === "link" || node.type === "inlineCode";
+    }
+    return text.replace(BRACKETED_SPAN, "$1");
+  };
+
+  const placed = new Set<string>();
+  const blocks = (nodes: readonly RootContent[], out: string[]) => {
+    for (const node of nodes) {
+      const cited: string[] = [];
+      switch (node.type) {
+        case "heading": {
+          const text = inline(node.children, cited).replace(TRAILING_ATTRIBUTE, "").trim();
+          if (text !== "") headings.push(text);
+          out.push(text);
+          break;
+        }
+        case "paragraph": {
+          const text = inline(node.children, cited).trim();
+          const table = tableAt.exec(text);
+          out.push(table ? lifted.tables[Number(table[1])].join("\n") : text);
+          break;
+        }
+        case "thematicBreak":
+          out.push(MARKDOWN_SCENE_BREAK);
+          break;
+        case "code":
+          out.push(node.value);
+          break;
+        case "html":
+          out.push(node.value.replace(/<[^>]*>/g, "").trim());
+          break;
+        case "list":
+          out.push(
+            node.children
+              .map((item) => {
+                const inner: string[] = [];
+                blocks(item.children, inner);
+                return `• ${inner.filter((t) => t !== "").join("\n")}`;
+              })
+              .join("\n"),
+          );
+          break;
+        case "table":
+          out.push(node.children.map((row) => row.children.map((cell) => inline(cell.children, cited).trim()).join("\t")).join("\n"));
+          break;
+        case "footnoteDefinition":
+        case "definition":
+        case "yaml":
+          break;
+        default:
+          if ("children" in node) blocks(node.children as RootContent[], out);
+      }
+      for (const id of cited) {
+        const note = notes.get(id);
+        if (note === undefined || placed.has(id)) continue;
+        placed.add(id);
+        blocks(note, out);
+      }
+    }
+  };
+
+  const out: string[] = [];
+  blocks(root.children, out);
+  return out.filter((block) => block.trim() !== "").join("\n\n");
+}
