@@ -11,88 +11,17 @@
 // main thread's script, style and layout parts, and the test host's process (utime + stime), so a
 // loaded machine's waits can be told apart from work. DRAFT_BENCH_PROFILE=open,switch,typing prints where the page's main thread spent each of
 // those phases (any subset); DRAFT_BENCH_TRACE=... sums the main thread's trace events instead.
-import { readFileSync } from "node:fs";
 import { launchBrowser, startHost } from "../e2e/harness.mjs";
+import { loadAverage, ms, percentile, printProfile, processCpu, rendererCpu, seedBook as seed, traced } from "./book.mjs";
 
 // A smaller book for a quick look: DRAFT_BENCH_SCALE=0.1 seeds a tenth of the nodes.
 const SCALE = Number(process.env.DRAFT_BENCH_SCALE ?? 1);
-const PARTS = Math.max(1, Math.round(10 * SCALE));
-const CHAPTERS_PER_PART = 19;
-const SCENES = Math.round(1800 * SCALE);
-const TOTAL_WORDS = 300000;
-const BIG_CHAPTER_WORDS = 10000;
+const seedBook = (host) => seed(host, { parts: Math.max(1, Math.round(10 * SCALE)), scenes: Math.round(1800 * SCALE) });
 const KEYSTROKES = Number(process.env.DRAFT_BENCH_KEYS ?? 500);
 const SWITCHES = 30;
 
-const VOCABULARY =
-  "the lamp harbour tide salt wind keeper door stair light green pulse ship night rope stone window boat gull shore cold voice hand waited turned listened slowly again under above before after quiet storm".split(
-    " ",
-  );
-let seed = 7;
-const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
-function prose(words) {
-  const out = [];
-  let sentence = 0;
-  for (let i = 0; i < words; i += 1) {
-    let word = VOCABULARY[Math.floor(random() * VOCABULARY.length)];
-    if (sentence === 0) word = word[0].toUpperCase() + word.slice(1);
-    sentence += 1;
-    if (sentence > 8 + Math.floor(random() * 14)) {
-      word += ".";
-      sentence = 0;
-    }
-    out.push(word);
-    if (sentence === 0 && random() < 0.15) out.push("\n\n");
-  }
-  return out.join(" ").replace(/ \n\n /g, "\n\n");
-}
-
-async function inBatches(items, size, work) {
-  for (let i = 0; i < items.length; i += size) await Promise.all(items.slice(i, i + size).map(work));
-}
-
-const percentile = (values, p) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-};
-const ms = (value) => `${value.toFixed(1)} ms`;
-
-async function seedBook(host) {
-  const book = await host.ok("create_project", { input: { title: "Benchmark Book" } });
-  const create = (input) => host.ok("create_chapter", { input: { projectId: book.id, ...input } });
-  const parts = [];
-  for (let p = 0; p < PARTS; p += 1) parts.push(await create({ title: `Part ${p + 1}`, nodeType: "PART" }));
-  const chapters = [];
-  for (const [p, part] of parts.entries()) {
-    for (let c = 0; c < CHAPTERS_PER_PART; c += 1) {
-      const big = p === 0 && c === 0;
-      chapters.push(
-        await create({
-          title: big ? "The Long Chapter" : `Chapter ${p + 1}.${c + 1}`,
-          nodeType: "CHAPTER",
-          parentId: part.id,
-          ...(big ? { content: prose(BIG_CHAPTER_WORDS) } : {}),
-        }),
-      );
-    }
-  }
-  const sceneWords = Math.floor((TOTAL_WORDS - BIG_CHAPTER_WORDS) / SCENES);
-  const holders = chapters.slice(1);
-  const scenes = Array.from({ length: SCENES }, (_, i) => i);
-  await inBatches(scenes, 16, (i) =>
-    create({ title: `Scene ${i + 1}`, nodeType: "SCENE", parentId: holders[i % holders.length].id, content: prose(sceneWords) }),
-  );
-  return { book, chapters };
-}
-
 const PROFILE = new Set((process.env.DRAFT_BENCH_PROFILE ?? "").split(",").filter(Boolean));
 if (PROFILE.has("1")) PROFILE.add("typing");
-
-/** CPU seconds the process has used so far (user and system). */
-function processCpu(pid) {
-  const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
-  return (Number(fields[11]) + Number(fields[12])) / 100; // clock ticks, 100 a second on Linux
-}
 
 let browserCdp;
 
@@ -100,9 +29,8 @@ let browserCdp;
 async function pageMetrics(cdp) {
   const { metrics } = await cdp.send("Performance.getMetrics");
   const get = (name) => metrics.find((m) => m.name === name)?.value ?? 0;
-  const { processInfo } = await browserCdp.send("SystemInfo.getProcessInfo");
   return {
-    cpu: processInfo.filter((p) => p.type === "renderer").reduce((sum, p) => sum + p.cpuTime, 0),
+    cpu: await rendererCpu(browserCdp),
     script: get("ScriptDuration"),
     style: get("RecalcStyleDuration"),
     layout: get("LayoutDuration"),
@@ -137,35 +65,6 @@ const cpuText = (m, per = 1) =>
 
 const TRACE = new Set((process.env.DRAFT_BENCH_TRACE ?? "").split(",").filter(Boolean));
 
-/** The renderer's main-thread trace events of `work`, summed by name (nested events counted in each). */
-async function traced(cdp, work) {
-  const events = [];
-  const collect = ({ value }) => events.push(...value);
-  cdp.on("Tracing.dataCollected", collect);
-  await cdp.send("Tracing.start", { categories: "devtools.timeline,blink,v8,disabled-by-default-devtools.timeline", transferMode: "ReportEvents" });
-  const result = await work();
-  const done = new Promise((resolveDone) => cdp.once("Tracing.tracingComplete", resolveDone));
-  await cdp.send("Tracing.end");
-  await done;
-  cdp.off("Tracing.dataCollected", collect);
-  const main = new Set(events.filter((e) => e.name === "thread_name" && e.args?.name === "CrRendererMain").map((e) => `${e.pid}:${e.tid}`));
-  // Self time: each event's duration less that of the events nested in it.
-  const totals = new Map();
-  const own = events.filter((e) => e.ph === "X" && main.has(`${e.pid}:${e.tid}`)).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
-  const stack = [];
-  for (const e of own) {
-    while (stack.length > 0 && stack.at(-1).end <= e.ts) stack.pop();
-    if (stack.length > 0) stack.at(-1).self -= Math.min(e.dur ?? 0, stack.at(-1).end - e.ts);
-    const entry = { name: e.name, end: e.ts + (e.dur ?? 0), self: e.dur ?? 0 };
-    stack.push(entry);
-    e.entry = entry;
-  }
-  for (const e of own) totals.set(e.name, (totals.get(e.name) ?? 0) + e.entry.self);
-  console.log("trace of the main thread (self time by event, top 16):");
-  for (const [name, micros] of [...totals].sort((a, b) => b[1] - a[1]).slice(0, 16)) console.log(`  ${ms(micros / 1000)} ${name}`);
-  return result;
-}
-
 async function profiled(cdp, phase, work) {
   if (TRACE.has(phase)) return traced(cdp, work);
   if (!PROFILE.has(phase)) return work();
@@ -175,22 +74,6 @@ async function profiled(cdp, phase, work) {
   console.log(`profile of ${phase} (self time, top 12):`);
   printProfile((await cdp.send("Profiler.stop")).profile);
   return result;
-}
-
-function printProfile(profile) {
-  const nodes = new Map(profile.nodes.map((n) => [n.id, n]));
-  const parents = new Map();
-  for (const n of profile.nodes) for (const child of n.children ?? []) parents.set(child, n);
-  const name = (n) => `${n.callFrame.functionName || "(anonymous)"} ${n.callFrame.url.split("/").pop()}:${n.callFrame.lineNumber}:${n.callFrame.columnNumber}`;
-  const self = new Map();
-  profile.samples.forEach((id, i) => {
-    const node = nodes.get(id);
-    // A native call is named with its caller.
-    const caller = node.callFrame.url === "" && parents.get(id) ? ` <- ${name(parents.get(id))}` : "";
-    const key = `${name(node)}${caller}`;
-    self.set(key, (self.get(key) ?? 0) + (profile.timeDeltas[i] ?? 0));
-  });
-  for (const [key, micros] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 12)) console.log(`  ${ms(micros / 1000)} ${key}`);
 }
 
 async function main() {
@@ -333,7 +216,6 @@ async function main() {
   }
 }
 
-const load = readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
-console.log(`load average at start: ${load}`);
+console.log(`load average at start: ${loadAverage()}`);
 await main();
-console.log(`load average at end: ${readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ")}`);
+console.log(`load average at end: ${loadAverage()}`);

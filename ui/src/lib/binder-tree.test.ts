@@ -8,6 +8,7 @@ import {
   flattenBinderTree,
   readingOrder,
   subtreeWordCount,
+  withNode,
 } from "./binder-tree";
 
 function node(id: string, nodeType: string, parentId: string | null, sortOrder: number, extra: Partial<Chapter> = {}) {
@@ -113,5 +114,29 @@ describe("counts", () => {
     expect(descendantCount("part", book)).toBe(4);
     const cycle = [node("x", "FOLDER", "y", 0), node("y", "FOLDER", "x", 0)];
     expect(descendantCount("x", cycle)).toBe(1);
+  });
+});
+
+describe("withNode", () => {
+  // The list as `list_chapters` orders it: by sort order, older nodes first among equal ones.
+  const listed = [node("a", "PART", null, 0), node("b", "CHAPTER", "a", 0), node("c", "CHAPTER", "a", 1), node("d", "CHAPTER", "a", 1)];
+  it.each([
+    ["a new node after every node of its sort order", node("e", "CHAPTER", "a", 1), ["a", "b", "c", "d", "e"]],
+    ["a new node before the higher sort orders", node("e", "CHAPTER", null, 0), ["a", "b", "e", "c", "d"]],
+    ["a new node first below every sort order", node("e", "CHAPTER", null, -1), ["e", "a", "b", "c", "d"]],
+    ["a renamed node where it stands", node("c", "CHAPTER", "a", 1, { title: "renamed" }), ["a", "b", "c", "d"]],
+    ["a node whose sort order changed, moved", node("b", "CHAPTER", "a", 2), ["a", "c", "d", "b"]],
+  ])("puts in %s", (_case, put, ids) => {
+    const next = withNode(listed, put);
+    expect(next.map((n) => n.id)).toEqual(ids);
+    expect(next.find((n) => n.id === put.id)).toBe(put);
+    // The other nodes stay the same objects and the list given is not changed.
+    for (const n of next) if (n.id !== put.id) expect(n).toBe(listed.find((old) => old.id === n.id));
+    expect(listed.map((n) => n.id)).toEqual(["a", "b", "c", "d"]);
+  });
+
+  it("keeps the tree that a fresh list would give", () => {
+    const put = node("e", "SCENE", "c", 0);
+    expect(flattenBinderTree(buildBinderTree(withNode(listed, put))).map((entry) => entry.node.id)).toEqual(["a", "b", "c", "e", "d"]);
   });
 });

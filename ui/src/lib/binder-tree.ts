@@ -109,6 +109,27 @@ export function flattenBinderTree(tree: readonly BinderTreeEntry[], respectColla
   return out;
 }
 
+/**
+ * The list with a node the core has just made or changed put in, in the order `list_chapters`
+ * answers (by sort order; among equal ones, older nodes first): a node already listed is replaced
+ * where it stands or, when its sort order changed, moved; a new one goes after every node of the
+ * same or a lower sort order. Every other node stays the same object, so counts remembered per node
+ * object stay.
+ */
+export function withNode(nodes: readonly Chapter[], node: Chapter): Chapter[] {
+  const at = nodes.findIndex((n) => n.id === node.id);
+  if (at >= 0 && nodes[at].sortOrder === node.sortOrder) {
+    const next = nodes.slice();
+    next[at] = node;
+    return next;
+  }
+  const rest = at >= 0 ? [...nodes.slice(0, at), ...nodes.slice(at + 1)] : nodes.slice();
+  let place = rest.length;
+  while (place > 0 && rest[place - 1].sortOrder > node.sortOrder) place -= 1;
+  rest.splice(place, 0, node);
+  return rest;
+}
+
 /** The chapters and scenes in the order the manuscript reads, fold state ignored. */
 export function readingOrder(tree: readonly BinderTreeEntry[]): Chapter[] {
   return flattenBinderTree(tree, false)

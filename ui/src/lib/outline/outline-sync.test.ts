@@ -101,6 +101,19 @@ describe("syncOutlineFromBinder", () => {
     expect(lists[0].find((n) => n.id === "c")?.outlineSceneId).toMatch(/^scene_/);
   });
 
+  test.each([
+    ["no outline", null],
+    ["an outline without acts", { acts: [], premise: "A storm" }],
+  ])("a book with %s is left as it is without reading its nodes", async (_name, outline) => {
+    const binder = memoryBinder([node("c", { title: "Storm" })], outline);
+    const listNodes = vi.spyOn(binder.io, "listNodes");
+    const lists: Chapter[][] = [];
+    await syncOutlineFromBinder(binder.io, { onNodes: (n) => lists.push(n) });
+    expect(listNodes).not.toHaveBeenCalled();
+    expect(binder.writes).toEqual([]);
+    expect(lists).toEqual([]);
+  });
+
   test("a failure is logged and stops the run where it failed", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     const binder = memoryBinder(

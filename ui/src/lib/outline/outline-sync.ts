@@ -99,13 +99,16 @@ export interface OutlineSyncListener {
 }
 
 /**
- * One sync run: reads the nodes and the project afresh, saves the outline when it changed, then
- * links the new nodes one after another and re-lists. Reports nothing to the writer: a failure is
- * logged and the run stops where it failed.
+ * One sync run: reads the project and, when its outline has acts, the nodes afresh, saves the
+ * outline when it changed, then links the new nodes one after another and re-lists. A book without
+ * an outline costs one project read, not a read of its whole node list. Reports nothing to the
+ * writer: a failure is logged and the run stops where it failed.
  */
 export async function syncOutlineFromBinder(io: OutlineSyncIo, listener: OutlineSyncListener = {}): Promise<void> {
   try {
-    const [nodes, project] = await Promise.all([io.listNodes(), io.getProject()]);
+    const project = await io.getProject();
+    if (normalizeOutline(project.outline).outline.acts.length === 0) return;
+    const nodes = await io.listNodes();
     const plan = planOutlineSync(nodes, project.outline);
     if (!plan) return;
     if (plan.outlineChanged) {

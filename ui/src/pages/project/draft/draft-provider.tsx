@@ -25,6 +25,7 @@ import {
   isTextNode,
   type Chapter,
   type FlatBinderEntry,
+  withNode,
 } from "../../../lib/binder-tree";
 import { checkWordMilestone, type MilestoneEvent } from "../../../lib/milestones";
 import { countWords, totalWordCount } from "../../../lib/word-count";
@@ -372,6 +373,15 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     }
   }, [setNodes]);
 
+  /**
+   * Puts the node a command answered with into the list, as a fresh list would hold it: the
+   * 2,000-node book is not read again for one node, and every other row keeps its object (and its
+   * remembered word count).
+   */
+  const putNode = useCallback((node: Chapter) => {
+    if (node.projectId === projectRef.current.projectId) setNodes(withNode(nodesRef.current, node));
+  }, [setNodes]);
+
   const reloadNotes = useCallback(async () => {
     const { projectId: forProject } = projectRef.current;
     try {
@@ -507,7 +517,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     const created = await createNode({ title, nodeType: createDialog.nodeType, parentId }, "Failed to create node");
     if (!created) return;
     setCreateDialog(CLOSED_CREATE);
-    await relist();
+    putNode(created);
     selectChapter(created.id);
     binderChanged();
   };
@@ -515,7 +525,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
   const handleQuickCreate = async (title: string) => {
     const created = await createNode({ title, nodeType: "CHAPTER" }, "Failed to create node");
     if (!created) return;
-    await relist();
+    putNode(created);
     selectChapter(created.id);
     binderChanged();
   };
@@ -525,8 +535,14 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     const created = await createNode({ title: newChildTitle(nodeType), nodeType, parentId: node.id }, "Failed to add child");
     if (!created) return;
     // A folded parent opens so the new child can be named where it stands.
-    if (node.collapsed) await callCommand("toggle_collapsed", { id: node.id, collapsed: false }).catch(() => undefined);
-    await relist();
+    if (node.collapsed) {
+      const opened = await callCommand("toggle_collapsed", { id: node.id, collapsed: false }).then(
+        () => true,
+        () => false,
+      );
+      if (opened) putNode({ ...fresh(node), collapsed: false });
+    }
+    putNode(created);
     selectChapter(created.id);
     setRenamingId(created.id);
     binderChanged();
@@ -541,7 +557,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     }
     const result = await callOrReport("update_chapter", { id, input: { title: trimmed } }, { failure: "Failed to rename" });
     if (!result.ok) return;
-    await relist();
+    putNode(result.answer);
     setRenamingId(null);
     binderChanged();
   };
@@ -560,7 +576,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
       "Failed to duplicate",
     );
     if (!created) return;
-    await relist();
+    putNode(created);
     notify.success("Duplicated");
     binderChanged();
   };

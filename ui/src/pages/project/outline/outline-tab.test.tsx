@@ -88,6 +88,27 @@ test("a template becomes the outline, saved at once; the counts keep their plura
   expect(screen.getByText("Act 2: Confrontation has no scenes")).toBeTruthy();
 });
 
+test("many warnings: the first five are listed, then how many more, shown twenty at a time", async () => {
+  // 30 empty acts: 30 warnings.
+  stored = projectRecord({ id: "p1", outline: { acts: Array.from({ length: 30 }, (_, i) => ({ title: `Act ${i + 1}`, scenes: [] })) } });
+  mount(stored);
+  const listed = async () => (await screen.findAllByTestId("outline-warning")).map((item) => item.querySelector("p")?.textContent);
+  expect(await listed()).toEqual(["Act 1 has no scenes", "Act 2 has no scenes", "Act 3 has no scenes", "Act 4 has no scenes", "Act 5 has no scenes"]);
+  expect(screen.getByTestId("outline-warnings").querySelector("h2")?.textContent).toBe("Outline warnings30");
+  expect(screen.getByTestId("outline-warnings-more").textContent).toBe("25 more");
+
+  // A dismissal brings the next one into the list.
+  fireEvent.click(screen.getAllByRole("button", { name: "Dismiss this warning for the session" })[0]);
+  expect((await listed()).at(-1)).toBe("Act 6 has no scenes");
+  expect(screen.getByTestId("outline-warnings-more").textContent).toBe("24 more");
+
+  fireEvent.click(screen.getByRole("button", { name: "Show 20 more" }));
+  expect(await listed()).toHaveLength(25);
+  fireEvent.click(screen.getByRole("button", { name: "Show 4 more" }));
+  expect((await listed()).at(-1)).toBe("Act 30 has no scenes");
+  expect(screen.queryByTestId("outline-warnings-more")).toBeNull();
+});
+
 test("deleting an act that has scenes asks first; an empty act goes at once", async () => {
   stored = projectRecord({
     id: "p1",

@@ -65,7 +65,10 @@ function OutlineScreen({ projectId, project, onProjectUpdate, autoGenerate = fal
 
   const regenTexts = ai.request ? regenerateDialogTexts(ai.request) : null;
   const proposal = ai.proposal;
-  const warnings = useMemo(() => outlineWarnings(outline, dismissed), [outline, dismissed]);
+  // Worked out once per change of the outline; a dismissal only filters the list.
+  const allWarnings = useMemo(() => outlineWarnings(outline), [outline]);
+  const warnings = useMemo(() => allWarnings.filter((warning) => !dismissed.has(warning.id)), [allWarnings, dismissed]);
+  const dismissWarning = useCallback((id: string) => setDismissed((old) => new Set([...old, id])), []);
   const scenes = sceneCount(outline);
   const editedScene: OutlineScene | null = editing ? (outline.acts[editing.act]?.scenes[editing.scene] ?? null) : null;
 
@@ -163,7 +166,7 @@ function OutlineScreen({ projectId, project, onProjectUpdate, autoGenerate = fal
           </div>
         ) : null}
 
-        <OutlineWarningsPanel warnings={warnings} onDismiss={(id) => setDismissed((old) => new Set([...old, id]))} />
+        <OutlineWarningsPanel warnings={warnings} onDismiss={dismissWarning} />
 
         {scenes > 0 ? (
           <EmotionalArcChart outline={outline} analysing={ai.analysing} analyseDisabled={ai.locked} onAnalyse={ai.analyse} />

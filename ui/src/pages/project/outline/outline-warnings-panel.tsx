@@ -1,11 +1,19 @@
 // "Outline warnings": what the writer may want to fix before drafting, each dismissible for as
-// long as the tab is open.
+// long as the tab is open. An outline whose scenes share their words can have a warning for
+// almost every pair of scenes: the first few are listed, then how many more, shown on request.
 import { AlertTriangle, X } from "lucide-react";
+import { memo, useState } from "react";
 import { Tooltip } from "../../../components/ui/tooltip";
 import type { OutlineWarning } from "./outline-warnings";
 
-export function OutlineWarningsPanel({ warnings, onDismiss }: { warnings: OutlineWarning[]; onDismiss: (id: string) => void }) {
+/** The warnings listed before the writer asks for more, and how many more each request lists. */
+export const WARNINGS_SHOWN = 5;
+export const WARNINGS_MORE = 20;
+
+function OutlineWarningsPanelView({ warnings, onDismiss }: { warnings: OutlineWarning[]; onDismiss: (id: string) => void }) {
+  const [shown, setShown] = useState(WARNINGS_SHOWN);
   if (warnings.length === 0) return null;
+  const more = Math.max(0, warnings.length - shown);
   return (
     <section
       className="rounded-lg border border-warning/60 bg-warning/10 p-4"
@@ -18,7 +26,7 @@ export function OutlineWarningsPanel({ warnings, onDismiss }: { warnings: Outlin
         <span className="rounded-full bg-warning px-2 py-0.5 text-xs text-warning-foreground">{warnings.length}</span>
       </h2>
       <ul className="mt-3 flex flex-col gap-2">
-        {warnings.map((warning) => (
+        {warnings.slice(0, shown).map((warning) => (
           <li key={warning.id} className="flex items-start gap-2 rounded-md bg-card/70 p-2.5" data-testid="outline-warning">
             <div className="min-w-0 flex-1">
               <p className="text-sm font-medium [overflow-wrap:anywhere]">{warning.message}</p>
@@ -37,6 +45,20 @@ export function OutlineWarningsPanel({ warnings, onDismiss }: { warnings: Outlin
           </li>
         ))}
       </ul>
+      {more > 0 ? (
+        <p className="mt-2 flex items-center gap-2 text-xs text-muted-foreground">
+          <span data-testid="outline-warnings-more">{more.toLocaleString()} more</span>
+          <button
+            type="button"
+            className="rounded px-1.5 py-0.5 font-medium text-foreground underline-offset-2 hover:underline focus-visible:ring-2 focus-visible:ring-ring/50 focus-visible:outline-none"
+            onClick={() => setShown((old) => old + WARNINGS_MORE)}
+          >
+            Show {Math.min(more, WARNINGS_MORE)} more
+          </button>
+        </p>
+      ) : null}
     </section>
   );
 }
+
+export const OutlineWarningsPanel = memo(OutlineWarningsPanelView);

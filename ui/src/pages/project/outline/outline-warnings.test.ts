@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import type { OutlineScene } from "../../../lib/outline/outline";
 import type { Outline } from "./outline-model";
-import { outlineWarnings, overlapRatio, sceneWords } from "./outline-warnings";
+import { OVERLAP_THRESHOLD, outlineWarnings, overlappingPairs, overlapRatio, sceneWords } from "./outline-warnings";
 
 const outline = (...acts: Array<[string, OutlineScene[]]>): Outline => ({
   acts: acts.map(([title, scenes]) => ({ title, description: "", scenes })),
@@ -64,6 +64,37 @@ describe("outlineWarnings", () => {
     expect(warnings.find((w) => w.id === "overlapping_scenes:0:1:0:2")?.message).toBe(
       '"Scene 2" (Act 1) and "Scene 3" (Act 1) appear to describe the same events (100% overlap)',
     );
+  });
+
+  test("every pair of 60 scenes is checked, in order, as by comparing each pair in turn", () => {
+    // Four acts of 15 scenes sharing 0 to 19 of the common words: some pairs overlap, some do not.
+    const acts = Array.from({ length: 4 }, (_, a): [string, OutlineScene[]] => [
+      `Act ${a + 1}`,
+      Array.from({ length: 15 }, (_, s) => ({ title: `S${a}x${s}`, summary: ownWords(`a${a}s${s}`, (a * 15 + s * 7) % 20) })),
+    ]);
+    const entries = acts.flatMap(([, scenes], a) => scenes.map((scene, s) => ({ a, s, words: sceneWords(scene) })));
+    const expected: string[] = [];
+    for (let i = 0; i < entries.length; i += 1) {
+      for (let j = i + 1; j < entries.length; j += 1) {
+        const ratio = overlapRatio(entries[i].words, entries[j].words);
+        if (ratio >= OVERLAP_THRESHOLD) expected.push(`overlapping_scenes:${entries[i].a}:${entries[i].s}:${entries[j].a}:${entries[j].s} ${Math.round(ratio * 100)}%`);
+      }
+    }
+    const found = outlineWarnings(outline(...acts))
+      .filter((w) => w.id.startsWith("overlapping_scenes"))
+      .map((w) => `${w.id} ${/\((\d+%) overlap\)/.exec(w.message)?.[1]}`);
+    expect(expected.length).toBeGreaterThan(100);
+    expect(found).toEqual(expected);
+  });
+
+  test.each([
+    ["no sets", [], []],
+    ["sets sharing no word", [["a", "b"], ["c", "d"]], []],
+    ["a set and its copy", [["a", "b"], ["a", "b"]], [[0, 1, 1]]],
+    ["a word shared by three sets, pairs in order", [["a", "x"], ["a", "y"], ["a", "z"]], [[0, 1, 0.5], [0, 2, 0.5], [1, 2, 0.5]]],
+    ["an empty set beside others", [[], ["a"], ["a"]], [[1, 2, 1]]],
+  ])("overlappingPairs: %s", (_name, sets, pairs) => {
+    expect(overlappingPairs(sets.map((words) => new Set(words)))).toEqual(pairs);
   });
 
   test("dismissed warnings are left out", () => {

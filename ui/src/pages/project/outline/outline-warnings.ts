@@ -41,6 +41,43 @@ export function overlapRatio(a: Set<string>, b: Set<string>): number {
   return shared / smaller;
 }
 
+/**
+ * The pairs [i, j, overlap] (i < j, in that order) of word sets whose `overlapRatio` reaches
+ * `OVERLAP_THRESHOLD`. The shared words are counted through an index of which sets hold each word,
+ * so only pairs that share a word are visited, not every pair of every scene.
+ */
+export function overlappingPairs(sets: readonly Set<string>[]): Array<[number, number, number]> {
+  const holders = new Map<string, number[]>();
+  sets.forEach((words, index) => {
+    for (const word of words) {
+      const list = holders.get(word);
+      if (list) list.push(index);
+      else holders.set(word, [index]);
+    }
+  });
+  const pairs: Array<[number, number, number]> = [];
+  const shared = new Array<number>(sets.length).fill(0);
+  for (let i = 0; i < sets.length; i += 1) {
+    const touched: number[] = [];
+    for (const word of sets[i]) {
+      // Each list is in ascending order: the sets after i that hold the word are its tail.
+      const list = holders.get(word)!;
+      for (let at = list.length - 1; at >= 0 && list[at] > i; at -= 1) {
+        const j = list[at];
+        if (shared[j] === 0) touched.push(j);
+        shared[j] += 1;
+      }
+    }
+    touched.sort((a, b) => a - b);
+    for (const j of touched) {
+      const overlap = shared[j] / Math.min(sets[i].size, sets[j].size);
+      shared[j] = 0;
+      if (overlap >= OVERLAP_THRESHOLD) pairs.push([i, j, overlap]);
+    }
+  }
+  return pairs;
+}
+
 /** Every warning of the outline, in order, without the dismissed ones. */
 export function outlineWarnings(outline: Outline, dismissed: ReadonlySet<string> = new Set()): OutlineWarning[] {
   const warnings: OutlineWarning[] = [];
@@ -52,7 +89,9 @@ export function outlineWarnings(outline: Outline, dismissed: ReadonlySet<string>
   for (const entry of entries) {
     if (entry.title === "") continue;
     const key = entry.title.toLowerCase();
-    groups.set(key, [...(groups.get(key) ?? []), entry]);
+    const group = groups.get(key);
+    if (group) group.push(entry);
+    else groups.set(key, [entry]);
   }
   for (const [key, group] of groups) {
     if (group.length < 2) continue;
@@ -84,19 +123,15 @@ export function outlineWarnings(outline: Outline, dismissed: ReadonlySet<string>
   const worded = entries
     .map((entry) => ({ ...entry, words: sceneWords(entry.scene) }))
     .filter((entry) => entry.words.size >= MIN_OVERLAP_WORDS);
-  for (let i = 0; i < worded.length; i += 1) {
-    for (let j = i + 1; j < worded.length; j += 1) {
-      const first = worded[i];
-      const second = worded[j];
-      const overlap = overlapRatio(first.words, second.words);
-      if (overlap < OVERLAP_THRESHOLD) continue;
-      const name = (entry: typeof first) => entry.title || `Scene ${entry.sceneIndex + 1}`;
-      warnings.push({
-        id: `overlapping_scenes:${first.actIndex}:${first.sceneIndex}:${second.actIndex}:${second.sceneIndex}`,
-        message: `"${name(first)}" (Act ${first.actIndex + 1}) and "${name(second)}" (Act ${second.actIndex + 1}) appear to describe the same events (${Math.round(overlap * 100)}% overlap)`,
-        detail: "If one is a retelling of the other, delete or rework one of them before drafting.",
-      });
-    }
+  const name = (entry: (typeof worded)[number]) => entry.title || `Scene ${entry.sceneIndex + 1}`;
+  for (const [i, j, overlap] of overlappingPairs(worded.map((entry) => entry.words))) {
+    const first = worded[i];
+    const second = worded[j];
+    warnings.push({
+      id: `overlapping_scenes:${first.actIndex}:${first.sceneIndex}:${second.actIndex}:${second.sceneIndex}`,
+      message: `"${name(first)}" (Act ${first.actIndex + 1}) and "${name(second)}" (Act ${second.actIndex + 1}) appear to describe the same events (${Math.round(overlap * 100)}% overlap)`,
+      detail: "If one is a retelling of the other, delete or rework one of them before drafting.",
+    });
   }
 
   return warnings.filter((warning) => !dismissed.has(warning.id));

@@ -1,0 +1,133 @@
+// What the browser benchmarks share: the generated book, percentiles, and the CPU time of the test
+// host's process and of the page's renderer.
+import { readFileSync } from "node:fs";
+
+const VOCABULARY =
+  "the lamp harbour tide salt wind keeper door stair light green pulse ship night rope stone window boat gull shore cold voice hand waited turned listened slowly again under above before after quiet storm".split(
+    " ",
+  );
+let seed = 7;
+const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+
+/** Generated prose of `words` words, in sentences and paragraphs. */
+export function prose(words) {
+  const out = [];
+  let sentence = 0;
+  for (let i = 0; i < words; i += 1) {
+    let word = VOCABULARY[Math.floor(random() * VOCABULARY.length)];
+    if (sentence === 0) word = word[0].toUpperCase() + word.slice(1);
+    sentence += 1;
+    if (sentence > 8 + Math.floor(random() * 14)) {
+      word += ".";
+      sentence = 0;
+    }
+    out.push(word);
+    if (sentence === 0 && random() < 0.15) out.push("\n\n");
+  }
+  return out.join(" ").replace(/ \n\n /g, "\n\n");
+}
+
+async function inBatches(items, size, work) {
+  for (let i = 0; i < items.length; i += size) await Promise.all(items.slice(i, i + size).map(work));
+}
+
+/**
+ * A book of `parts` parts of 19 chapters each and `scenes` scenes spread over the chapters, holding
+ * `totalWords` words; the first chapter, "The Long Chapter", holds `bigChapterWords` of them.
+ */
+export async function seedBook(host, { title = "Benchmark Book", parts = 10, scenes = 1800, totalWords = 300000, bigChapterWords = 10000 } = {}) {
+  const book = await host.ok("create_project", { input: { title } });
+  const create = (input) => host.ok("create_chapter", { input: { projectId: book.id, ...input } });
+  const partNodes = [];
+  for (let p = 0; p < parts; p += 1) partNodes.push(await create({ title: `Part ${p + 1}`, nodeType: "PART" }));
+  const chapters = [];
+  for (const [p, part] of partNodes.entries()) {
+    for (let c = 0; c < 19; c += 1) {
+      const big = p === 0 && c === 0;
+      chapters.push(
+        await create({
+          title: big ? "The Long Chapter" : `Chapter ${p + 1}.${c + 1}`,
+          nodeType: "CHAPTER",
+          parentId: part.id,
+          ...(big ? { content: prose(bigChapterWords) } : {}),
+        }),
+      );
+    }
+  }
+  const holders = chapters.length > 1 ? chapters.slice(1) : chapters;
+  const sceneWords = scenes > 0 ? Math.floor((totalWords - bigChapterWords) / scenes) : 0;
+  await inBatches(
+    Array.from({ length: scenes }, (_, i) => i),
+    16,
+    (i) => create({ title: `Scene ${i + 1}`, nodeType: "SCENE", parentId: holders[i % holders.length].id, content: prose(sceneWords) }),
+  );
+  return { book, chapters };
+}
+
+export const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+};
+export const median = (values) => percentile(values, 50);
+export const ms = (value) => `${value.toFixed(1)} ms`;
+
+/** CPU seconds the process has used so far (user and system). */
+export function processCpu(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+  return (Number(fields[11]) + Number(fields[12])) / 100; // clock ticks, 100 a second on Linux
+}
+
+/** CPU seconds of every renderer process of the browser so far (all their threads). */
+export async function rendererCpu(browserCdp) {
+  const { processInfo } = await browserCdp.send("SystemInfo.getProcessInfo");
+  return processInfo.filter((p) => p.type === "renderer").reduce((sum, p) => sum + p.cpuTime, 0);
+}
+
+export const loadAverage = () => readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
+
+/** The renderer's main-thread trace events of `work`, summed by name (nested events counted in each). */
+export async function traced(cdp, work) {
+  const events = [];
+  const collect = ({ value }) => events.push(...value);
+  cdp.on("Tracing.dataCollected", collect);
+  await cdp.send("Tracing.start", { categories: "devtools.timeline,blink,v8,disabled-by-default-devtools.timeline", transferMode: "ReportEvents" });
+  const result = await work();
+  const done = new Promise((resolveDone) => cdp.once("Tracing.tracingComplete", resolveDone));
+  await cdp.send("Tracing.end");
+  await done;
+  cdp.off("Tracing.dataCollected", collect);
+  const main = new Set(events.filter((e) => e.name === "thread_name" && e.args?.name === "CrRendererMain").map((e) => `${e.pid}:${e.tid}`));
+  // Self time: each event's duration less that of the events nested in it.
+  const totals = new Map();
+  const own = events.filter((e) => e.ph === "X" && main.has(`${e.pid}:${e.tid}`)).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const stack = [];
+  for (const e of own) {
+    while (stack.length > 0 && stack.at(-1).end <= e.ts) stack.pop();
+    if (stack.length > 0) stack.at(-1).self -= Math.min(e.dur ?? 0, stack.at(-1).end - e.ts);
+    const entry = { name: e.name, end: e.ts + (e.dur ?? 0), self: e.dur ?? 0 };
+    stack.push(entry);
+    e.entry = entry;
+  }
+  for (const e of own) totals.set(e.name, (totals.get(e.name) ?? 0) + e.entry.self);
+  console.log("trace of the main thread (self time by event, top 16):");
+  for (const [name, micros] of [...totals].sort((a, b) => b[1] - a[1]).slice(0, 16)) console.log(`  ${ms(micros / 1000)} ${name}`);
+  return result;
+}
+
+/** Prints a CPU profile of the page by self time, the 12 heaviest places. */
+export function printProfile(profile) {
+  const nodes = new Map(profile.nodes.map((n) => [n.id, n]));
+  const parents = new Map();
+  for (const n of profile.nodes) for (const child of n.children ?? []) parents.set(child, n);
+  const name = (n) => `${n.callFrame.functionName || "(anonymous)"} ${n.callFrame.url.split("/").pop()}:${n.callFrame.lineNumber}:${n.callFrame.columnNumber}`;
+  const self = new Map();
+  profile.samples.forEach((id, i) => {
+    const node = nodes.get(id);
+    // A native call is named with its caller.
+    const caller = node.callFrame.url === "" && parents.get(id) ? ` <- ${name(parents.get(id))}` : "";
+    const key = `${name(node)}${caller}`;
+    self.set(key, (self.get(key) ?? 0) + (profile.timeDeltas[i] ?? 0));
+  });
+  for (const [key, micros] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 12)) console.log(`  ${ms(micros / 1000)} ${key}`);
+}
+
