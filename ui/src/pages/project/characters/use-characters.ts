@@ -8,6 +8,7 @@ import { callCommand, onFlush } from "../../../core/commands";
 import type { Character, CharacterRelationship } from "../../../core/records/characters";
 import type { Project } from "../../../core/records/projects";
 import { emptyCharacterProfile, normalizeCharacterProfile, type CharacterProfile } from "../../../lib/character-template";
+import { linkFailureText } from "../../../lib/relationships";
 import { applyLocalOrder, listName } from "./character-list";
 import { useSaveStatus } from "../../../hooks/use-save-status";
 
@@ -345,7 +346,7 @@ export function useCharacters(projectId: string) {
         return true;
       } catch (error) {
         console.error("Failed to save relationship:", error);
-        notify.error("Failed to save relationship");
+        notify.error(linkFailureText(error));
         return false;
       }
     },
