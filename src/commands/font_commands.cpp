@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -21,6 +22,13 @@ constexpr std::string_view kAccepted[] = {"ttf", "otf", "woff", "woff2"};
 constexpr std::string_view kNoExtensionText =
     "Unsupported font format: the file name has no extension. Supported: .ttf, .otf, .woff2, .woff";
 constexpr std::string_view kNotRegularFileText = "Font source is not a regular file";
+constexpr std::string_view kNotAFontText = "File is not a TrueType, OpenType, WOFF or WOFF2 font";
+// The first four bytes of every font kind the editor can load: TrueType (the version number
+// 1.0, or 'true' on older Mac fonts), OpenType with CFF outlines, WOFF, WOFF2 and a collection.
+// A file renamed to .ttf would otherwise be stored and chosen, and the editor would fall back to
+// another face without a word.
+constexpr std::string_view kFontSignatures[] = {std::string_view("\0\1\0\0", 4), "true", "OTTO", "wOFF", "wOF2",
+                                                "ttcf"};
 // An unknown extension is quoted up to this many characters.
 constexpr std::size_t kQuotedExtensionChars = 20;
 
@@ -44,6 +52,15 @@ std::string lower_extension(const fs::path& name) {
 
 bool accepted_extension(std::string_view ext) {
   return std::find(std::begin(kAccepted), std::end(kAccepted), ext) != std::end(kAccepted);
+}
+
+// Whether the file begins like a font; a file that cannot be read does not.
+bool begins_like_a_font(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[4] = {};
+  if (!in.read(head, sizeof head)) return false;
+  const std::string_view first(head, sizeof head);
+  return std::find(std::begin(kFontSignatures), std::end(kFontSignatures), first) != std::end(kFontSignatures);
 }
 
 std::string errno_text(int err) { return std::system_category().message(err); }
@@ -106,6 +123,7 @@ Result<std::string> import_font(const app::AppState& state, const std::string& s
   const std::uintmax_t size = fs::file_size(source, ec);
   if (ec) return fail("Failed to copy font: " + ec.message());
   if (size > kMaxFontBytes) return fail("Font file is too large");
+  if (!begins_like_a_font(source)) return fail(std::string(kNotAFontText));
 
   auto dir = fonts_dir(state);
   if (!dir) return fail(dir.error());

@@ -43,7 +43,8 @@ std::string font_family_name(std::string_view file_name);
 
 // import_font: copies the file at `source_path` into the fonts folder under its own name,
 // replacing a stored file of that name, and answers its family name. Only a regular file of at
-// most kMaxFontBytes whose name passes is_valid_font_file_name is taken.
+// most kMaxFontBytes whose name passes is_valid_font_file_name and whose first bytes are a
+// TrueType, OpenType, WOFF, WOFF2 or collection signature is taken.
 Result<std::string> import_font(const app::AppState& state, const std::string& source_path);
 
 // list_custom_fonts: the fonts in the folder, sorted by family name (byte order, stable).

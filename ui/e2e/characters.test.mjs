@@ -308,7 +308,7 @@ test("a character from the model, and one section written again, rejected then a
   );
 });
 
-test("in a series book a shared character's delete warns of every book; a link to a character left behind is skipped", async () => {
+test("in a series book a shared character's delete warns of every book; a pair linked in another book says so; a link to a character left behind is skipped", async () => {
   const first = await newBook("Book One");
   await addCharacter(first.id, "Sam Shared");
   const { project: second } = await host.ok("clone_project_batch", {
@@ -346,6 +346,21 @@ test("in a series book a shared character's delete warns of every book; a link t
     'Delete "Sam Shared"? This character is shared across the series: it will be removed from every book in the series. This cannot be undone.',
   ]);
   assert.ok((await stored(first.id))["Sam Shared"], "dismissed: still in the first book");
+
+  // Book One does not list Book Two's link, and the store keeps one link per pair: linking the
+  // same two there says why it cannot be done, and stores nothing.
+  const inFirst = await openCharacters(first.id);
+  await card(inFirst.page, "Lou Local").click();
+  await inFirst.page.getByRole("button", { name: "Relationships", exact: true }).click();
+  const links = inFirst.page.getByTestId("linked-characters");
+  await links.getByRole("button", { name: "Link character" }).click();
+  const dialog = inFirst.page.getByRole("dialog", { name: "Link character" });
+  await dialog.getByLabel("Character").selectOption({ label: "Sam Shared" });
+  await dialog.getByRole("button", { name: "Link", exact: true }).click();
+  await inFirst.page.getByText("These two characters are already linked in another book of the series").waitFor();
+  assert.deepEqual(await host.ok("list_relationships", { projectId: first.id }), []);
+  assert.deepEqual(inFirst.problems.filter((p) => !p.startsWith("Failed to save relationship:")), []);
+  await inFirst.context.close();
 
   // Book Two leaves the series: it gets its own copy of Sam; the link still names the original.
   await host.ok("leave_series", { projectId: second.id });

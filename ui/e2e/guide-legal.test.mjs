@@ -169,7 +169,7 @@ test("Back leads to the settings also when the page was opened from a project", 
 
 test("an address that names no document shows only that", async () => {
   const { page, problems } = await open();
-  for (const doc of ["Terms", "nope", "constructor", "__proto__", "toString"]) {
+  for (const doc of ["Terms", "nope", "constructor", "__proto__", "toString", ""]) {
     await page.goto(`${host.url}legal/${doc}`);
     assert.equal(await waitForStart(page), "frame");
     const legal = page.getByTestId("legal-page");

@@ -50,7 +50,7 @@ test("settings and fonts answer through the test host", async () => {
 
   const fontDir = mkdtempSync(join(tmpdir(), "tallowind-font-"));
   const source = join(fontDir, "My_Font-Bold.ttf");
-  writeFileSync(source, Buffer.from([0, 1, 2, 255]));
+  writeFileSync(source, Buffer.from([0, 1, 0, 0, 2, 255]));
   assert.deepEqual(await host.call("import_font", { sourcePath: source }), { status: 200, text: '"My Font Bold"' });
   assert.deepEqual(await host.call("list_custom_fonts"), {
     status: 200,
@@ -62,7 +62,7 @@ test("settings and fonts answer through the test host", async () => {
     body: JSON.stringify({ fileName: "My_Font-Bold.ttf" }),
   });
   assert.equal(res.status, 200);
-  assert.deepEqual([...res.body], [0, 1, 2, 255]);
+  assert.deepEqual([...res.body], [0, 1, 0, 0, 2, 255]);
   assert.deepEqual(await host.call("get_custom_font_data", { fileName: "../tallowind.db" }), {
     status: 400,
     text: "Not a font file name",

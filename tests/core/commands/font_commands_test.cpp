@@ -77,7 +77,8 @@ TEST(FontFileName, FamilyNameTable) {
 class FontCommands : public ::testing::Test {
  protected:
   fs::path fonts() const { return tmp.path() / "data" / "fonts"; }
-  fs::path source(const std::string& name, const std::string& bytes = "font bytes") {
+  // A source file; by default it begins like an OpenType font, as import_font wants.
+  fs::path source(const std::string& name, const std::string& bytes = "OTTO font bytes") {
     fs::create_directories(tmp.path() / "src");
     const fs::path p = tmp.path() / "src" / name;
     write_file(p, bytes);
@@ -98,16 +99,16 @@ class FontCommands : public ::testing::Test {
 };
 
 TEST_F(FontCommands, ImportListReadDelete) {
-  const fs::path src = source("Merri-weather_Bold.TTF", "first");
+  const fs::path src = source("Merri-weather_Bold.TTF", "wOFFfirst");
   EXPECT_EQ(import_font(state, src.string()).value(), "Merri weather Bold");
   EXPECT_EQ(listed(), std::vector<std::string>{"Merri-weather_Bold.TTF|Merri weather Bold"});
-  EXPECT_EQ(get_custom_font_data(state, "Merri-weather_Bold.TTF").value(), "first");
+  EXPECT_EQ(get_custom_font_data(state, "Merri-weather_Bold.TTF").value(), "wOFFfirst");
 
   // Importing the same name again replaces the stored file.
-  write_file(src, "second");
+  write_file(src, "wOFFsecond");
   ASSERT_TRUE(import_font(state, src.string()).ok());
   EXPECT_EQ(listed().size(), 1u);
-  EXPECT_EQ(get_custom_font_data(state, "Merri-weather_Bold.TTF").value(), "second");
+  EXPECT_EQ(get_custom_font_data(state, "Merri-weather_Bold.TTF").value(), "wOFFsecond");
 
   EXPECT_TRUE(delete_custom_font(state, "Merri-weather_Bold.TTF").ok());
   EXPECT_TRUE(listed().empty());
@@ -116,9 +117,9 @@ TEST_F(FontCommands, ImportListReadDelete) {
 }
 
 TEST_F(FontCommands, ImportingTheStoredFileItselfKeepsIt) {
-  ASSERT_TRUE(import_font(state, source("Keep.otf", "precious").string()).ok());
+  ASSERT_TRUE(import_font(state, source("Keep.otf", "OTTOprecious").string()).ok());
   EXPECT_EQ(import_font(state, (fonts() / "Keep.otf").string()).value(), "Keep");
-  EXPECT_EQ(read_file(fonts() / "Keep.otf"), "precious");
+  EXPECT_EQ(read_file(fonts() / "Keep.otf"), "OTTOprecious");
 }
 
 TEST_F(FontCommands, ImportErrorsTable) {
@@ -144,13 +145,13 @@ TEST_F(FontCommands, ImportErrorsTable) {
 }
 
 TEST_F(FontCommands, ImportFailureLeavesNoTemporaryFileAndKeepsTheOldFont) {
-  ASSERT_TRUE(import_font(state, source("Dir.ttf", "old").string()).ok());
+  ASSERT_TRUE(import_font(state, source("Dir.ttf", "trueold").string()).ok());
   // A folder with a font's name is no font.
   fs::create_directories(tmp.path() / "other" / "Dir.ttf");
   const auto result = import_font(state, (tmp.path() / "other" / "Dir.ttf").string());
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "Font source is not a regular file");
-  EXPECT_EQ(read_file(fonts() / "Dir.ttf"), "old");
+  EXPECT_EQ(read_file(fonts() / "Dir.ttf"), "trueold");
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(fonts())) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"Dir.ttf"});

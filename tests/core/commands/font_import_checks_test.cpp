@@ -1,11 +1,13 @@
 // What import_font takes in: only a regular file with a name every font command accepts, no
-// larger than the read limit; each refusal says what is wrong and stores nothing.
+// larger than the read limit, that begins like a font; each refusal says what is wrong and stores
+// nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "app/app_config.h"
@@ -24,7 +26,7 @@ class FontImportChecks : public ::testing::Test {
   fs::path source(const std::string& name, std::uintmax_t size = 10) {
     fs::create_directories(tmp.path() / "src");
     const fs::path p = tmp.path() / "src" / name;
-    std::ofstream(p, std::ios::binary) << "font bytes";
+    std::ofstream(p, std::ios::binary) << "wOF2 font bytes";
     fs::resize_file(p, size);
     return p;
   }
@@ -71,6 +73,44 @@ TEST_F(FontImportChecks, RefusalsSayWhatIsWrongAndStoreNothing) {
     EXPECT_EQ(result.error(), c.error) << c.name;
     EXPECT_TRUE(stored().empty()) << c.name;
   }
+}
+
+TEST_F(FontImportChecks, OnlyAFileThatBeginsLikeAFontIsTaken) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"TrueType.ttf", std::string("\0\1\0\0\0\x10\0\x80", 8), true},
+      {"OldMacTrueType.ttf", "true\0\x0c", true},
+      {"OpenTypeCff.otf", "OTTO\0\x0b", true},
+      {"Web.woff", "wOFF\0\1\0\0", true},
+      {"Web2.woff2", "wOF2OTTO", true},
+      {"Collection.ttf", "ttcf\0\1\0\0", true},
+      {"broken.ttf", "A text file renamed to look like a font.\n", false},
+      {"Empty.ttf", "", false},
+      {"Short.otf", "OTT", false},
+      {"LowerCase.otf", "otto\0\x0b", false},
+      {"NotAtTheStart.otf", " OTTO", false},
+      {"TrueTypeCutShort.ttf", std::string("\0\1\0", 3), false},
+      {"Image.woff", "\x89PNG\r\n\x1a\n", false},
+      {"Archive.woff2", "PK\x03\x04", false},
+  };
+  std::vector<std::string> taken;
+  for (const Case& c : cases) {
+    const fs::path path = tmp.path() / "src" / c.name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    const auto result = import_font(state, path.string());
+    EXPECT_EQ(result.ok(), c.taken) << c.name;
+    if (c.taken) taken.push_back(c.name);
+    if (!result.ok()) EXPECT_EQ(result.error(), "File is not a TrueType, OpenType, WOFF or WOFF2 font") << c.name;
+  }
+  auto names = stored();
+  std::sort(names.begin(), names.end());
+  std::sort(taken.begin(), taken.end());
+  EXPECT_EQ(names, taken) << "refused files leave nothing behind";
 }
 
 TEST_F(FontImportChecks, AFileExactlyAtTheLimitIsTakenAndServed) {

@@ -60,7 +60,7 @@ TEST_F(StorageCommands, SettingsThroughTheDispatcher) {
 
 TEST_F(StorageCommands, FontsThroughTheDispatcher) {
   const auto source = tmp.path() / "My_Font-Bold.ttf";
-  std::ofstream(source, std::ios::binary) << std::string("\0\1font", 6);
+  std::ofstream(source, std::ios::binary) << std::string("\0\1\0\0font", 8);
 
   Reply r = run("import_font", nlohmann::json{{"sourcePath", source.string()}}.dump());
   EXPECT_EQ(r.body, R"("My Font Bold")");
@@ -68,7 +68,7 @@ TEST_F(StorageCommands, FontsThroughTheDispatcher) {
   EXPECT_EQ(r.body, R"([{"fileName":"My_Font-Bold.ttf","familyName":"My Font Bold"}])");
   r = run("get_custom_font_data", R"({"fileName":"My_Font-Bold.ttf"})");
   EXPECT_EQ(r.kind, Reply::Kind::bytes);
-  EXPECT_EQ(r.body, std::string("\0\1font", 6));
+  EXPECT_EQ(r.body, std::string("\0\1\0\0font", 8));
   r = run("get_custom_font_data", R"({"fileName":"../tallowind.db"})");
   EXPECT_EQ(r.kind, Reply::Kind::error);
   EXPECT_EQ(r.body, "Not a font file name");

@@ -111,7 +111,7 @@ describe("AppRoot", () => {
   });
 
   test("an unknown path shows the not-found page in the frame; Back to Dashboard stays in the page", async () => {
-    window.history.replaceState(null, "", "/legal");
+    window.history.replaceState(null, "", "/legals/terms");
     core = fakeCore({ get_settings: settingsRecord(), list_custom_fonts: [], ...emptyDashboard });
     render(<AppRoot />);
     await screen.findByText("Page not found");

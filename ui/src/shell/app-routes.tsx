@@ -28,7 +28,8 @@ export function AppRoutes({ tourPending }: AppRoutesProps) {
         <Route path="/project/:id" element={<ProjectEditorPage />} />
         <Route path="/settings" element={<SettingsPage />} />
         <Route path="/guide" element={<UserGuidePage />} />
-        <Route path="/legal/:doc" element={<LegalPage />} />
+        {/* The key is optional: "/legal/" alone is the legal page saying no document is named. */}
+        <Route path="/legal/:doc?" element={<LegalPage />} />
         <Route path="*" element={<NotFoundPage />} />
       </Route>
     </Routes>

@@ -1,4 +1,4 @@
-// The route "/legal/:doc": one of the built-in legal documents, with a way back to the settings.
+// The route "/legal/:doc" (the key may be absent): one of the built-in legal documents, with a way back to the settings.
 import { ArrowLeft } from "lucide-react";
 import { useNavigate, useParams } from "react-router";
 import { Button } from "../../components/ui/button";

@@ -30,6 +30,10 @@ import {
 } from "./character-list";
 import { listName, listSubtitle } from "./character-list";
 
+// One column exactly as wide as the pane: a grid's own column would otherwise grow to the widest
+// word inside it.
+const LIST_GRID = "grid grid-cols-[minmax(0,1fr)]";
+
 interface CardProps {
   character: Character;
   selected: boolean;
@@ -80,11 +84,13 @@ function CharacterCard({ character, selected, draggable, onSelect }: CardProps) 
         }}
         className={joinClassNames("min-w-0 flex-1 rounded-sm px-1 text-left", focusRingClass)}
       >
-        <span dir="auto" className="block truncate text-sm font-medium">
+        {/* A long unbroken word (an address, a name in a script without spaces) breaks inside the
+            card rather than widening the list past its column. */}
+        <span dir="auto" className="line-clamp-2 text-sm font-medium [overflow-wrap:anywhere]">
           {name}
         </span>
         {subtitle ? (
-          <span dir="auto" className="line-clamp-2 text-xs break-words text-muted-foreground">
+          <span dir="auto" className="line-clamp-2 text-xs text-muted-foreground [overflow-wrap:anywhere]">
             {subtitle}
           </span>
         ) : null}
@@ -126,7 +132,7 @@ export function CharacterListPane(props: CharacterListPaneProps) {
   let body;
   if (loading) {
     body = (
-      <div className="grid gap-2" aria-hidden="true">
+      <div className={joinClassNames(LIST_GRID, "gap-2")} aria-hidden="true">
         {[0, 1, 2].map((i) => (
           <div key={i} className="h-14 animate-pulse rounded-lg bg-muted" />
         ))}
@@ -135,14 +141,14 @@ export function CharacterListPane(props: CharacterListPaneProps) {
   } else if (total === 0) {
     body = <p className="py-8 text-center text-sm text-muted-foreground">No characters yet</p>;
   } else if (visibleCount === 0) {
-    body = <p className="py-8 text-center text-sm break-words text-muted-foreground">{`No characters match “${search.trim()}”`}</p>;
+    body = <p className="py-8 text-center text-sm text-muted-foreground [overflow-wrap:anywhere]">{`No characters match “${search.trim()}”`}</p>;
   } else {
     body = (
       <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
         {sections.map((section) => {
           const heading = sectionHeading(section, sections.length);
           return (
-            <section key={section.group ?? "\u0000ungrouped"} className="grid gap-1.5" aria-label={heading ?? undefined}>
+            <section key={section.group ?? "\u0000ungrouped"} className={joinClassNames(LIST_GRID, "gap-1.5")} aria-label={heading ?? undefined}>
               {heading ? (
                 <h3 className="mt-2 flex items-center gap-1.5 text-xs font-semibold text-muted-foreground">
                   {section.group !== null ? <Folder className="h-3.5 w-3.5" aria-hidden="true" /> : null}
@@ -150,7 +156,7 @@ export function CharacterListPane(props: CharacterListPaneProps) {
                 </h3>
               ) : null}
               <SortableContext items={section.characters.map((c) => c.id)} strategy={verticalListSortingStrategy}>
-                <ul className="grid gap-1.5">
+                <ul className={joinClassNames(LIST_GRID, "gap-1.5")}>
                   {section.characters.map((character) => (
                     <CharacterCard
                       key={character.id}
@@ -206,7 +212,7 @@ export function CharacterListPane(props: CharacterListPaneProps) {
           </button>
         ) : null}
       </div>
-      <div className="grid gap-1.5" data-testid="character-list">
+      <div className={joinClassNames(LIST_GRID, "gap-1.5")} data-testid="character-list">
         {body}
       </div>
     </div>

@@ -10,6 +10,7 @@ import { callCommand } from "../../../core/commands";
 import type { Character, CharacterRelationship } from "../../../core/records/characters";
 import type { Project } from "../../../core/records/projects";
 import { emptyCharacterProfile, normalizeCharacterProfile, type CharacterProfile } from "../../../lib/character-template";
+import { linkFailureText } from "../../../lib/relationships";
 import { applyLocalOrder, listName } from "./character-list";
 import { useSaveStatus } from "../../../hooks/use-save-status";
 import { createScreenSaver } from "../../../lib/saver";
@@ -320,7 +321,7 @@ export function useCharacters(projectId: string) {
         return true;
       } catch (error) {
         console.error("Failed to save relationship:", error);
-        notify.error("Failed to save relationship");
+        notify.error(linkFailureText(error));
         return false;
       }
     },

@@ -56,7 +56,14 @@ function ChatLink({ href, children }: ComponentProps<"a">) {
   );
 }
 
-const heading = ({ children }: { children?: ReactNode }) => <p className="my-2 font-semibold">{children}</p>;
+// Every block takes the direction of its own first letters, so a reply that mixes an Arabic
+// paragraph with an English one lays out each as it reads; list markers and quote bars sit at the
+// start of the line either way.
+const heading = ({ children }: { children?: ReactNode }) => (
+  <p dir="auto" className="my-2 font-semibold">
+    {children}
+  </p>
+);
 
 const components: Components = {
   h1: heading,
@@ -65,22 +72,52 @@ const components: Components = {
   h4: heading,
   h5: heading,
   h6: heading,
-  p: ({ children }) => <p className="my-2 first:mt-0 last:mb-0">{children}</p>,
+  p: ({ children }) => (
+    <p dir="auto" className="my-2 first:mt-0 last:mb-0">
+      {children}
+    </p>
+  ),
   a: ({ href, children }) => <ChatLink href={href}>{children}</ChatLink>,
   img: ({ alt }) => (alt ? <span>{alt}</span> : null),
-  ul: ({ children }) => <ul className="my-2 list-disc pl-5">{children}</ul>,
-  ol: ({ children }) => <ol className="my-2 list-decimal pl-5">{children}</ol>,
-  li: ({ children }) => <li className="my-0.5">{children}</li>,
-  blockquote: ({ children }) => <blockquote className="my-2 border-l-2 border-border pl-3 text-muted-foreground">{children}</blockquote>,
+  ul: ({ children }) => (
+    <ul dir="auto" className="my-2 list-disc ps-5">
+      {children}
+    </ul>
+  ),
+  ol: ({ children }) => (
+    <ol dir="auto" className="my-2 list-decimal ps-5">
+      {children}
+    </ol>
+  ),
+  li: ({ children }) => (
+    <li dir="auto" className="my-0.5">
+      {children}
+    </li>
+  ),
+  blockquote: ({ children }) => (
+    <blockquote dir="auto" className="my-2 border-s-2 border-border ps-3 text-muted-foreground">
+      {children}
+    </blockquote>
+  ),
   pre: ({ children }) => <pre className="my-2 overflow-x-auto rounded-md bg-muted p-3 text-xs">{children}</pre>,
   code: ({ children }) => <code className="rounded bg-muted px-1 py-0.5 font-mono text-[0.85em]">{children}</code>,
   table: ({ children }) => (
     <div className="my-2 overflow-x-auto" data-testid="chat-table">
-      <table className="border-collapse text-xs">{children}</table>
+      <table dir="auto" className="border-collapse text-xs">
+        {children}
+      </table>
     </div>
   ),
-  th: ({ children }) => <th className="border border-border px-2 py-1 text-left font-semibold">{children}</th>,
-  td: ({ children }) => <td className="border border-border px-2 py-1 align-top">{children}</td>,
+  th: ({ children }) => (
+    <th dir="auto" className="border border-border px-2 py-1 text-start font-semibold">
+      {children}
+    </th>
+  ),
+  td: ({ children }) => (
+    <td dir="auto" className="border border-border px-2 py-1 align-top">
+      {children}
+    </td>
+  ),
   hr: () => <hr className="my-3 border-border" />,
 };
 

@@ -41,7 +41,8 @@ function Bubble({ message, speakerLabel, place }: { message: ChatMessage; speake
       <li className="flex justify-end" data-testid="chat-message" data-role="user">
         <div className="max-w-[80%] rounded-2xl rounded-br-sm bg-primary px-4 py-2 text-sm whitespace-pre-wrap text-primary-foreground [overflow-wrap:anywhere]">
           <span className="sr-only">You: </span>
-          {message.content}
+          {/* Its own element: the hidden label before it would otherwise decide the direction. */}
+          <p dir="auto">{message.content}</p>
         </div>
       </li>
     );

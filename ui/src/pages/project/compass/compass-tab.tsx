@@ -126,7 +126,9 @@ export function CompassTab({ projectId }: Pick<WorkspaceTabProps, "projectId">) 
             <ul className="flex flex-col gap-1.5" aria-label="World rules">
               {form.worldRules.map((rule, index) => (
                 <li key={index} className="flex items-start gap-2 rounded-md bg-muted/60 px-3 py-2 text-sm">
-                  <span className="min-w-0 flex-1 [overflow-wrap:anywhere]">{rule}</span>
+                  <span dir="auto" className="min-w-0 flex-1 [overflow-wrap:anywhere]">
+                    {rule}
+                  </span>
                   <button
                     type="button"
                     aria-label="Remove rule"
@@ -158,8 +160,12 @@ export function CompassTab({ projectId }: Pick<WorkspaceTabProps, "projectId">) 
             <ul className="flex flex-col gap-1.5" aria-label="Character goals">
               {Object.entries(form.characterGoals).map(([name, goal]) => (
                 <li key={name} className="flex items-start gap-2 rounded-md bg-muted/60 px-3 py-2 text-sm">
-                  <span className="shrink-0 rounded-md bg-primary/10 px-2 py-0.5 text-xs font-medium text-primary [overflow-wrap:anywhere]">{name}</span>
-                  <span className="min-w-0 flex-1 [overflow-wrap:anywhere]">{goal}</span>
+                  <span dir="auto" className="shrink-0 rounded-md bg-primary/10 px-2 py-0.5 text-xs font-medium text-primary [overflow-wrap:anywhere]">
+                    {name}
+                  </span>
+                  <span dir="auto" className="min-w-0 flex-1 [overflow-wrap:anywhere]">
+                    {goal}
+                  </span>
                   <button
                     type="button"
                     aria-label={`Remove goal for ${name}`}

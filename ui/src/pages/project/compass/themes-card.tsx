@@ -76,8 +76,16 @@ export function ThemesCard({ projectId }: { projectId: string }) {
               ) : (
                 <li key={theme.id} className="group flex items-center gap-3 rounded-md px-2 py-1.5 hover:bg-muted/60 focus-within:bg-muted/60" data-testid="theme-row">
                   <span className="h-3 w-3 shrink-0 rounded-full" style={{ backgroundColor: theme.color }} aria-hidden="true" />
-                  <span className="min-w-0 shrink-0 text-sm font-medium [overflow-wrap:anywhere]">{theme.name}</span>
-                  {theme.description ? <span className="min-w-0 flex-1 truncate text-xs text-muted-foreground">{theme.description}</span> : <span className="flex-1" />}
+                  <span dir="auto" className="min-w-0 shrink-0 text-sm font-medium [overflow-wrap:anywhere]">
+                    {theme.name}
+                  </span>
+                  {theme.description ? (
+                    <span dir="auto" className="min-w-0 flex-1 truncate text-xs text-muted-foreground">
+                      {theme.description}
+                    </span>
+                  ) : (
+                    <span className="flex-1" />
+                  )}
                   <span className="flex shrink-0 gap-1 opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100">
                     <Button variant="ghost" size="icon" className="h-7 w-7" aria-label={`Edit ${theme.name}`} onClick={() => setEditing({ id: theme.id, name: theme.name, color: theme.color })}>
                       <Pencil className="h-3.5 w-3.5" aria-hidden="true" />

@@ -33,13 +33,17 @@ function RuleCard({ rule, onEdit, onDelete }: { rule: ConsistencyItem; onEdit: (
       <TriangleAlert className="mt-0.5 h-4 w-4 shrink-0 text-warning-strong" aria-hidden="true" />
       <div className="flex min-w-0 flex-1 flex-col gap-1">
         <div className="flex min-w-0 items-center gap-2">
-          <h3 className="min-w-0 font-medium [overflow-wrap:anywhere]">{rule.title}</h3>
+          <h3 dir="auto" className="min-w-0 font-medium [overflow-wrap:anywhere]">
+            {rule.title}
+          </h3>
           <SeriesBadge seriesId={rule.seriesId} compact />
         </div>
-        <p className="text-sm whitespace-pre-wrap text-muted-foreground [overflow-wrap:anywhere]">{rule.content}</p>
+        <p dir="auto" className="text-sm whitespace-pre-wrap text-muted-foreground [overflow-wrap:anywhere]">
+          {rule.content}
+        </p>
         {rule.reference ? (
           <p className="text-xs text-muted-foreground">
-            Ref: <em>{rule.reference}</em>
+            Ref: <em dir="auto">{rule.reference}</em>
           </p>
         ) : null}
       </div>

@@ -47,7 +47,9 @@ function FindingCard({ finding, fixingId, onFix, onDismiss }: { finding: Finding
     >
       <div className="flex min-w-0 flex-1 flex-col gap-1.5">
         <div className="flex flex-wrap items-center gap-2">
-          <p className="min-w-0 font-medium [overflow-wrap:anywhere]">{finding.message}</p>
+          <p dir="auto" className="min-w-0 font-medium [overflow-wrap:anywhere]">
+            {finding.message}
+          </p>
           <span
             className={joinClassNames(
               "rounded-full px-2 py-0.5 text-2xs font-semibold",
@@ -57,10 +59,14 @@ function FindingCard({ finding, fixingId, onFix, onDismiss }: { finding: Finding
             {finding.severity}
           </span>
           {finding.chapterTitle !== undefined ? (
-            <span className="max-w-56 truncate rounded-full border px-2 py-0.5 text-2xs text-muted-foreground">{finding.chapterTitle || "Untitled"}</span>
+            <span dir="auto" className="max-w-56 truncate rounded-full border px-2 py-0.5 text-2xs text-muted-foreground">
+              {finding.chapterTitle || "Untitled"}
+            </span>
           ) : null}
         </div>
-        <p className="text-sm text-muted-foreground [overflow-wrap:anywhere]">{finding.detail}</p>
+        <p dir="auto" className="text-sm text-muted-foreground [overflow-wrap:anywhere]">
+          {finding.detail}
+        </p>
       </div>
       <div className="flex shrink-0 gap-2">
         {finding.type === "attribute_mismatch" && finding.chapterId ? (

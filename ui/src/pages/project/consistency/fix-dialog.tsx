@@ -15,7 +15,11 @@ function Column({ label, text, tint }: { label: string; text: string; tint: stri
   return (
     <div className="flex min-w-0 flex-col gap-1.5">
       <h4 className="text-sm font-semibold">{label}</h4>
-      <div className={`max-h-72 overflow-y-auto rounded-md border p-3 text-sm leading-relaxed whitespace-pre-wrap [overflow-wrap:anywhere] ${tint}`} data-testid={`fix-${label.toLowerCase()}`}>
+      <div
+        dir="auto"
+        className={`max-h-72 overflow-y-auto rounded-md border p-3 text-sm leading-relaxed whitespace-pre-wrap [overflow-wrap:anywhere] ${tint}`}
+        data-testid={`fix-${label.toLowerCase()}`}
+      >
         {text}
       </div>
     </div>
@@ -36,8 +40,12 @@ export function FixDialog({ review, applying, onApply, onCancel }: FixDialogProp
       {review ? (
         <div className="flex min-w-0 flex-col gap-4">
           <div className="flex flex-col gap-1 [overflow-wrap:anywhere]">
-            <p className="text-sm font-semibold">{review.finding.message}</p>
-            <p className="text-sm text-muted-foreground">{review.finding.detail}</p>
+            <p dir="auto" className="text-sm font-semibold">
+              {review.finding.message}
+            </p>
+            <p dir="auto" className="text-sm text-muted-foreground">
+              {review.finding.detail}
+            </p>
           </div>
           <div className="grid gap-4 md:grid-cols-2">
             <Column label="Original" text={review.proposal.original} tint="border-destructive/40 bg-destructive/10" />

@@ -28,7 +28,9 @@ export function ScanControl({ scanning, nodes, onScan }: ScanControlProps) {
           <DropdownMenuSeparator />
           {nodes.map((node) => (
             <DropdownMenuItem key={node.id} onSelect={() => onScan(node.id)}>
-              <span className="truncate">{node.title || "Untitled"}</span>
+              <span dir="auto" className="truncate">
+                {node.title || "Untitled"}
+              </span>
             </DropdownMenuItem>
           ))}
         </DropdownMenuContent>

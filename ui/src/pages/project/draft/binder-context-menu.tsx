@@ -43,7 +43,8 @@ export function BinderContextMenu({ at, nodes, actions, onClose }: BinderContext
         {isTextNode(node.nodeType) ? (
           <DropdownMenuSub>
             <DropdownMenuSubTrigger>Move to section</DropdownMenuSubTrigger>
-            <DropdownMenuSubContent>
+            {/* A book's chapters can outnumber the screen's rows: the list scrolls within the window. */}
+            <DropdownMenuSubContent className="max-h-[var(--radix-dropdown-menu-content-available-height)] overflow-y-auto">
               {targets.length === 0 ? (
                 <DropdownMenuItem disabled>No other sections</DropdownMenuItem>
               ) : (

@@ -101,6 +101,15 @@ describe("moveTargets", () => {
     expect(moveTargets(book, "F").map((t) => t.node.id)).toEqual(["Q"]);
     expect(moveTargets(book, "P").map((t) => t.node.id)).toEqual(["F"]);
   });
+  it("offers a scene the chapters and folders that may hold it, and a scene at the top level its way back", () => {
+    expect(moveTargets(book, "S1").map((t) => [t.node.id, t.current])).toEqual([
+      ["C", true],
+      ["F", false],
+      ["T", false],
+    ]);
+    const loose = [...book, node("L", "SCENE")];
+    expect(moveTargets(loose, "L").map((t) => t.node.id)).toEqual(["C", "F", "T"]);
+  });
 });
 
 describe("reorderAfterDrop", () => {

@@ -67,18 +67,25 @@ export function typeChangeHidesProse(node: Chapter, newType: string): boolean {
   return isTextNode(node.nodeType) && !isTextNode(newType) && (node.content ?? "").trim() !== "";
 }
 
+const SECTION_TYPES = new Set(["PART", "FOLDER"]);
+const SCENE_SECTION_TYPES = new Set(["PART", "FOLDER", "CHAPTER"]);
+
 export interface MoveTarget {
   node: Chapter;
   /** The node's current parent: listed, not offered. */
   current: boolean;
 }
 
-/** The parts and folders a node may move into, by title. */
+/**
+ * The sections a node may move into, by title: parts and folders, and for a scene the chapters too,
+ * so that a scene left outside any chapter (after its chapter became a part) can be put back.
+ */
 export function moveTargets(nodes: readonly Chapter[], nodeId: string): MoveTarget[] {
   const node = nodes.find((n) => n.id === nodeId);
   if (!node) return [];
+  const sectionTypes = node.nodeType === "SCENE" ? SCENE_SECTION_TYPES : SECTION_TYPES;
   return nodes
-    .filter((n) => (n.nodeType === "PART" || n.nodeType === "FOLDER") && canMoveNode(nodeId, n.id, nodes))
+    .filter((n) => sectionTypes.has(n.nodeType) && canMoveNode(nodeId, n.id, nodes))
     .sort((a, b) => a.title.localeCompare(b.title))
     .map((n) => ({ node: n, current: n.id === node.parentId }));
 }

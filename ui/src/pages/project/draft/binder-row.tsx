@@ -43,6 +43,7 @@ function RenameField({ node, actions }: { node: Chapter; actions: DraftActions }
     <input
       ref={field}
       defaultValue={node.title}
+      dir="auto"
       aria-label={`Rename ${node.title || "Untitled"}`}
       className="h-6 min-w-0 flex-1 rounded border border-input bg-background px-1 text-sm"
       onBlur={commit}
@@ -135,7 +136,9 @@ function BinderRowView({ node, depth, hasChildren, group, index, top, count, mea
           onDoubleClick={() => actions.startRename(node.id)}
         >
           <NodeIcon nodeType={node.nodeType} />
-          <span className={joinClassNames("truncate", node.title ? "" : "italic text-muted-foreground")}>{title}</span>
+          <span dir="auto" className={joinClassNames("truncate", node.title ? "" : "italic text-muted-foreground")}>
+            {title}
+          </span>
         </button>
       )}
       <button

@@ -7,11 +7,18 @@ import { typewriterScrollTop } from "./writing-aids";
 
 export const EDITOR_FONT = "var(--editor-font, Georgia), Georgia, 'Times New Roman', serif";
 
+// In typewriter mode the text gets this much room below its end, so that the last line, too, can
+// be scrolled up to mid-height (the field cannot scroll past its own content).
+const TYPEWRITER_ROOM = "50vh";
+
 /** Keeps the caret's line mid-height, on the next frame. */
 export function scrollToCursor(field: HTMLTextAreaElement | null): void {
   if (!field) return;
   requestAnimationFrame(() => {
-    field.scrollTop = typewriterScrollTop(field.value, field.selectionEnd, field.scrollHeight, field.clientHeight);
+    // The room below the text holds no lines: the line height is measured without it.
+    const style = getComputedStyle(field);
+    const room = Math.max(0, parseFloat(style.paddingBottom) - parseFloat(style.paddingTop));
+    field.scrollTop = typewriterScrollTop(field.value, field.selectionEnd, field.scrollHeight - room, field.clientHeight);
   });
 }
 
@@ -63,8 +70,9 @@ export const DraftEditor = forwardRef<HTMLTextAreaElement, DraftEditorProps>(fun
       placeholder={placeholder}
       readOnly={readOnly}
       spellCheck
+      dir="auto"
       className={joinClassNames("resize-none bg-transparent outline-none placeholder:text-muted-foreground", className)}
-      style={{ fontFamily: EDITOR_FONT }}
+      style={typewriter ? { fontFamily: EDITOR_FONT, paddingBottom: TYPEWRITER_ROOM } : { fontFamily: EDITOR_FONT }}
       onChange={(event) => {
         actions.changeText(event.target.value);
         if (typewriter) scrollToCursor(event.currentTarget);

@@ -121,7 +121,7 @@ export function EditorColumn() {
         <span className="ml-auto" />
         <StuckMenu />
       </div>
-      <div className="relative flex min-h-0 flex-1">
+      <div className="relative flex min-h-0 flex-1 flex-col">
         <DraftEditor
           ref={editorRef}
           value={text}
@@ -137,7 +137,7 @@ export function EditorColumn() {
               if (document.activeElement !== field && field.selectionStart === field.selectionEnd) actions.setSelection(null);
             }, SELECTION_BLUR_MS);
           }}
-          className="h-full w-full overflow-y-auto py-8 text-lg leading-relaxed [padding-inline:max(1.5rem,calc((100%-60ch)/2))]"
+          className="min-h-0 w-full flex-1 overflow-y-auto py-8 text-lg leading-relaxed [padding-inline:max(1.5rem,calc((100%-60ch)/2))]"
         />
         <GutterHints />
         <SelectionBar selection={selection} />

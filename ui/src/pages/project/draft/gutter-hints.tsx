@@ -5,6 +5,7 @@ import { ChevronDown } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { Button } from "../../../components/ui/button";
 import { Tooltip } from "../../../components/ui/tooltip";
+import { joinClassNames } from "../../../lib/join-class-names";
 import { useDraft } from "./draft-provider";
 import {
   crutchKeys,
@@ -92,8 +93,12 @@ export function GutterHints() {
   if (!showCrutch && !showRhythm) return null;
 
   const pill = "rounded-full border bg-popover px-3 py-1 text-xs shadow-sm hover:bg-accent";
+  // Collapsed, the pills float in the editor's corner; an opened hint takes a row of its own below
+  // the text, so it never covers the prose. Either way they keep clear of the window's floating
+  // Quick Capture button at the lower right.
+  const place = open === null ? "pointer-events-none absolute right-20 bottom-4" : "shrink-0 border-t bg-background px-4 py-2 pe-20";
   return (
-    <div className="pointer-events-none absolute right-4 bottom-4 flex flex-col items-end gap-2">
+    <div className={joinClassNames(place, "flex flex-col items-end gap-2")} data-testid="gutter-hints">
       {showRhythm ? (
         <div className="pointer-events-auto">
           {open === "rhythm" ? (

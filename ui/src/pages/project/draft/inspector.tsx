@@ -95,7 +95,9 @@ export function Inspector() {
             {openNotes.map((note) => (
               <li key={note.id} className="text-xs">
                 <span className={joinClassNames("font-semibold", NOTE_COLOURS[note.noteType]?.text ?? "")}>{note.noteType.toUpperCase()}</span>{" "}
-                <span className="[overflow-wrap:anywhere]">{note.content}</span>
+                <span dir="auto" className="[overflow-wrap:anywhere]">
+                  {note.content}
+                </span>
               </li>
             ))}
           </ul>

@@ -137,7 +137,7 @@ function NotesPanelView({ notes, selectedId, actions }: NotesPanelProps) {
                       <Circle className={joinClassNames("h-3.5 w-3.5", NOTE_COLOURS[note.noteType]?.text ?? "")} aria-hidden="true" />
                     )}
                   </button>
-                  <span className={joinClassNames("min-w-0 flex-1 [overflow-wrap:anywhere]", note.resolved ? "text-muted-foreground line-through" : "")}>
+                  <span dir="auto" className={joinClassNames("min-w-0 flex-1 [overflow-wrap:anywhere]", note.resolved ? "text-muted-foreground line-through" : "")}>
                     {note.content}
                   </span>
                   <button

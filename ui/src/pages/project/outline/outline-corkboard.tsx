@@ -23,8 +23,10 @@ export function OutlineCorkboard({ acts, onEditScene, onAddScene, locked }: Outl
       {acts.map((act, actIndex) => (
         <section key={actIndex} className="flex flex-col gap-3">
           <div>
-            <h3 className="font-semibold [overflow-wrap:anywhere]">{act.title}</h3>
-            {act.description ? <p className="text-sm text-muted-foreground [overflow-wrap:anywhere]">{act.description}</p> : null}
+            <h3 dir="auto" className="font-semibold [overflow-wrap:anywhere]">
+              {act.title}
+            </h3>
+            {act.description ? <p dir="auto" className="text-sm text-muted-foreground [overflow-wrap:anywhere]">{act.description}</p> : null}
             <p className="text-xs text-muted-foreground">{sceneWord(act.scenes.length)}</p>
           </div>
           <div className="grid grid-cols-2 gap-3 lg:grid-cols-3 xl:grid-cols-4">
@@ -45,14 +47,14 @@ export function OutlineCorkboard({ acts, onEditScene, onAddScene, locked }: Outl
                   onClick={() => onEditScene(actIndex, sceneIndex)}
                 >
                   <span className="flex items-start justify-between gap-2">
-                    <span className={`line-clamp-2 font-medium [overflow-wrap:anywhere] ${title ? "" : "text-muted-foreground italic"}`}>
+                    <span dir="auto" className={`line-clamp-2 font-medium [overflow-wrap:anywhere] ${title ? "" : "text-muted-foreground italic"}`}>
                       {title || "Untitled scene"}
                     </span>
                     <Tooltip content={`${label} ${sceneIntensity(scene)}/10`} side="top">
                       <span className="mt-1.5 h-2.5 w-2.5 shrink-0 rounded-full" style={{ backgroundColor: emotionColor(emotion) }} />
                     </Tooltip>
                   </span>
-                  <span className={`line-clamp-4 flex-1 text-sm [overflow-wrap:anywhere] ${summary ? "text-muted-foreground" : "text-muted-foreground/70 italic"}`}>
+                  <span dir="auto" className={`line-clamp-4 flex-1 text-sm [overflow-wrap:anywhere] ${summary ? "text-muted-foreground" : "text-muted-foreground/70 italic"}`}>
                     {summary || "No summary"}
                   </span>
                   <span className="flex flex-wrap gap-1.5">

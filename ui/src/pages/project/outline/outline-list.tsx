@@ -100,8 +100,10 @@ function ActCard({
             <ChevronRight className="mt-0.5 h-5 w-5 shrink-0 text-muted-foreground" aria-hidden="true" />
           )}
           <span className="flex min-w-0 flex-col gap-0.5">
-            <span className="font-semibold [overflow-wrap:anywhere]">{act.title}</span>
-            {act.description ? <span className="text-sm text-muted-foreground [overflow-wrap:anywhere]">{act.description}</span> : null}
+            <span dir="auto" className="font-semibold [overflow-wrap:anywhere]">
+              {act.title}
+            </span>
+            {act.description ? <span dir="auto" className="text-sm text-muted-foreground [overflow-wrap:anywhere]">{act.description}</span> : null}
             <span className="text-xs text-muted-foreground">{sceneWord(act.scenes.length)}</span>
           </span>
         </button>
@@ -188,10 +190,14 @@ function SceneRow({ id, scene, locked, onRegenerate, onEdit, onDelete }: SceneRo
       </button>
       <div className="flex min-w-0 flex-1 flex-col gap-1">
         <div className="flex flex-wrap items-center gap-2">
-          <span className={`font-medium [overflow-wrap:anywhere] ${title ? "" : "text-muted-foreground italic"}`}>{title || "Untitled scene"}</span>
+          <span dir="auto" className={`font-medium [overflow-wrap:anywhere] ${title ? "" : "text-muted-foreground italic"}`}>{title || "Untitled scene"}</span>
           <EmotionBadge scene={scene} />
         </div>
-        {summary ? <p className="text-sm text-muted-foreground [overflow-wrap:anywhere]">{summary}</p> : null}
+        {summary ? (
+          <p dir="auto" className="text-sm text-muted-foreground [overflow-wrap:anywhere]">
+            {summary}
+          </p>
+        ) : null}
       </div>
       <div className="flex shrink-0 gap-1 opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100">
         <Tooltip content={AI_TEXTS.regenerateScene} side="top">

@@ -111,23 +111,37 @@ function EventCard({ event, nodes, characters, tone, onEdit, onDelete }: CardPro
         </button>
         <div className="flex min-w-0 flex-1 flex-col gap-2">
           <div className="flex flex-wrap items-center gap-2">
-            {date ? <span className={joinClassNames(badge, "border")}>{date}</span> : null}
-            <h3 className="min-w-0 font-semibold [overflow-wrap:anywhere]">{event.title}</h3>
+            {date ? (
+              <span dir="auto" className={joinClassNames(badge, "border")}>
+                {date}
+              </span>
+            ) : null}
+            <h3 dir="auto" className="min-w-0 font-semibold [overflow-wrap:anywhere]">
+              {event.title}
+            </h3>
             <span className={joinClassNames(badge, "bg-secondary text-secondary-foreground")}>{event.mode}</span>
           </div>
-          {description ? <p className="text-sm whitespace-pre-line text-muted-foreground [overflow-wrap:anywhere]">{description}</p> : null}
+          {description ? (
+            <p dir="auto" className="text-sm whitespace-pre-line text-muted-foreground [overflow-wrap:anywhere]">
+              {description}
+            </p>
+          ) : null}
           {character || chapter ? (
             <div className="flex flex-wrap items-center gap-3 text-xs">
               {character ? (
                 <span className="inline-flex min-w-0 items-center gap-1">
                   <Users className="h-3.5 w-3.5 text-muted-foreground" aria-hidden="true" />
-                  <span className={joinClassNames(badge, "bg-muted")} data-testid="event-character">{character}</span>
+                  <span dir="auto" className={joinClassNames(badge, "bg-muted")} data-testid="event-character">
+                    {character}
+                  </span>
                 </span>
               ) : null}
               {chapter ? (
                 <span className="inline-flex min-w-0 items-center gap-1">
                   <MapPin className="h-3.5 w-3.5 text-muted-foreground" aria-hidden="true" />
-                  <span className={joinClassNames(badge, "bg-muted")} data-testid="event-chapter">{chapter}</span>
+                  <span dir="auto" className={joinClassNames(badge, "bg-muted")} data-testid="event-chapter">
+                    {chapter}
+                  </span>
                 </span>
               ) : null}
             </div>
