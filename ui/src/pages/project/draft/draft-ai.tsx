@@ -5,10 +5,10 @@
 // and that node's editor takes no typing until the action is done or its proposal is decided.
 import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
-  AI_NOT_RUNNING_MESSAGE,
   buildStoryContext,
   getModelProfile,
   getProviderConfig,
+  noAnswerNotice,
   parseModelJson,
   runChat,
   runChatStream,
@@ -495,8 +495,7 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
       setCoach((old) => ({ ...old, text: answer }));
     } catch (error) {
       console.error("Stuck helper failed:", error);
-      const connection = error instanceof Error && error.message === AI_NOT_RUNNING_MESSAGE;
-      notify.error(connection ? AI_NOT_RUNNING_MESSAGE : "Stuck helper failed");
+      notify.error(noAnswerNotice(error) ?? "Stuck helper failed");
       setCoach((old) => ({ ...old, text: "Sorry, the AI assistant couldn't generate suggestions right now. Please try again." }));
     } finally {
       setCoach((old) => ({ ...old, loading: false }));

@@ -2,7 +2,7 @@
 // profile and the book details. It saves by itself 1.5 seconds after the last change.
 import { BookMarked, Loader2, Plus, Save, Sparkles, X } from "lucide-react";
 import { useId, useState, type ReactNode } from "react";
-import { parseModelJson, runChat } from "../../../ai";
+import { AiTimeoutError, parseModelJson, runChat } from "../../../ai";
 import { notify } from "../../../components/notifications";
 import { Button } from "../../../components/ui/button";
 import { Card } from "../../../components/ui/card";
@@ -61,7 +61,8 @@ export function IdeaTab({ projectId, project, onProjectUpdate }: Pick<WorkspaceT
       if (offered && currentProjectId() === startedFor) setSuggestions(offered);
     } catch (error) {
       console.error("Failed to suggest ideas:", error);
-      notify.error("AI suggestion failed — is Ollama running?");
+      // A slow model is running: asking whether it runs would send the writer the wrong way.
+      notify.error(error instanceof AiTimeoutError ? error.message : "AI suggestion failed — is Ollama running?");
     } finally {
       setSuggesting(false);
     }
