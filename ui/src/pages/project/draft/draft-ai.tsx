@@ -31,6 +31,7 @@ import {
   sceneDetails,
   selectionLabel,
   selectionMessages,
+  withoutEchoedQuotes,
   type AiContextRecord,
   type RefineAction,
   type SelectionKind,
@@ -287,7 +288,7 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
     if (!nodeId || !selected || !startWork(nodeId)) return;
     try {
       const answer = await runChat(selectionMessages(kind, selected.text, instruction), { temperature: 0.7, maxTokens: 4096 });
-      const cleaned = cleanAndNotify(answer.trim(), `surgery-${kind}`, project?.style);
+      const cleaned = cleanAndNotify(withoutEchoedQuotes(answer.trim(), selected.text), `surgery-${kind}`, project?.style);
       const insert = kind === "insert";
       stage({
         nodeId,
