@@ -16,8 +16,6 @@ namespace tallowind::commands {
 namespace {
 
 constexpr std::string_view kBlocked = "Blocked: AI requests can only go to this computer (localhost). Got: ";
-// What an immediate time-out reports: nothing is sent.
-constexpr std::string_view kTimedOutAtOnce = "Connection failed: Operation timed out after 0 milliseconds";
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
@@ -85,7 +83,7 @@ Result<std::string> ai_proxy(const AiProxyRequest& request) {
   auto url = ensure_localhost_url(request.url);
   if (!url) return fail(url.error());
   const std::uint64_t timeout = request.timeout_ms.value_or(kAiDefaultTimeoutMs);
-  if (timeout == 0) return fail(std::string(kTimedOutAtOnce));
+  if (timeout == 0) return fail(net::timed_out_text(0, false));  // nothing is sent
 
   std::string method = request.method;
   for (char& c : method) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -120,7 +118,7 @@ Status ai_proxy_stream(const AiProxyRequest& request, const std::function<void(s
   auto url = ensure_localhost_url(request.url);
   if (!url) return fail(url.error());
   const std::uint64_t timeout = request.timeout_ms.value_or(kAiDefaultStreamTimeoutMs);
-  if (timeout == 0) return fail(std::string(kTimedOutAtOnce));
+  if (timeout == 0) return fail(net::timed_out_text(0, false));  // nothing is sent
 
   net::HttpRequest http;
   http.url = url.value().request_url();

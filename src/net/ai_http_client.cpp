@@ -38,6 +38,11 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
+std::string timed_out_text(std::uint64_t timeout_ms, bool head_done) {
+  return "Timed out after " + std::to_string(timeout_ms) + " ms " +
+         (head_done ? "reading the answer" : "waiting for the answer");
+}
+
 bool is_loopback_peer(const sockaddr* address, socklen_t length) {
   if (address == nullptr) return false;
   if (address->sa_family == AF_INET && length >= static_cast<socklen_t>(sizeof(sockaddr_in))) {
@@ -118,6 +123,10 @@ struct Transfer {
     return ::socket(address->family, address->socktype, address->protocol);
   }
 
+  std::string description(CURLcode code) const {
+    return error_buffer[0] != '\0' ? std::string(error_buffer) : curl_easy_strerror(code);
+  }
+
   HttpOutcome outcome(CURLcode code) const {
     HttpOutcome out;
     out.head_done = head_done;
@@ -126,8 +135,9 @@ struct Transfer {
     } else if (code == CURLE_OK || sink_stopped) {
       out.ok = true;
     } else {
-      std::string description = error_buffer[0] != '\0' ? std::string(error_buffer) : curl_easy_strerror(code);
-      out.error = head_done ? description : "Connection failed: " + description;
+      out.error = code == CURLE_OPERATION_TIMEDOUT ? timed_out_text(request.timeout_ms, head_done)
+                  : head_done                        ? description(code)
+                                                     : "Connection failed: " + description(code);
     }
     return out;
   }

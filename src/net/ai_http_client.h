@@ -37,13 +37,19 @@ struct HttpHandlers {
   std::function<bool()> abandoned;
 };
 
-// How an exchange ended. On failure `error` holds the final text: "Connection failed: {}" before the
-// answer head, the HTTP layer's own description after it, or the sink's error.
+// How an exchange ended. On failure `error` holds the final text: `timed_out_text` when the time-out
+// ran out (before or after the head), else "Connection failed: {}" before the answer head, the HTTP
+// layer's own description after it, or the sink's error.
 struct HttpOutcome {
   bool ok = false;
   bool head_done = false;
   std::string error;
 };
+
+// The failure text of an exchange that ran out of time: "Timed out after <ms> ms waiting for the
+// answer" before the answer head, "... reading the answer" after it. A slow model is not a missing
+// one, so it never reads "Connection failed".
+std::string timed_out_text(std::uint64_t timeout_ms, bool head_done);
 
 class AiHttpClient {
  public:

@@ -9,7 +9,8 @@
 // Prints one line {"port":N,"host":"..."} once listening, and stops at the end of its stdin.
 // Control endpoints (never logged):
 //   POST /__fake/script   a step or a list of steps (or {"steps":[...]}) appended to the queue
-//   POST /__fake/reset    empties the queue and the request log
+//   POST /__fake/reset    empties the queue, the request log and the gates
+//   POST /__fake/release  {"gate": name}: answers held at that gate go on, and later ones pass
 //   GET  /__fake/requests the request log: [{method, path, url, headers, body, connection}]
 //   GET  /__fake/stats    {"connections": accepted so far, "open": open now, not counting the asker's}
 // A request takes the first queued step whose `path` is absent or equal to its path; without one it
@@ -21,6 +22,7 @@
 //   splitAt      byte offsets at which the wire body is cut into separate network writes
 //   segments | segmentsBase64   explicit writes instead
 //   chunkDelayMs (default 40) between writes; headDelayMs before the head
+//   gate         a name: the answer waits before its head until the gate is released
 //   contentLength  true: send one Content-Length body instead of chunked writes
 //   fault        "close-before-head" | "stall-before-head" | "stall-after-head" | "close-mid-body"
 import http from 'node:http';
@@ -43,6 +45,18 @@ const DEFAULT_REPLY = 'Hello from the fake model.';
 
 let queue = [];
 let requests = [];
+// Gate name -> {released, waiters}: lets a test hold an answer until it says so.
+let gates = new Map();
+
+function gateOf(name) {
+  if (!gates.has(name)) gates.set(name, { released: false, waiters: [] });
+  return gates.get(name);
+}
+
+function passGate(name) {
+  const gate = gateOf(name);
+  return gate.released ? Promise.resolve() : new Promise((resolve) => gate.waiters.push(resolve));
+}
 let accepted = 0;
 let open = 0;
 
@@ -159,6 +173,7 @@ async function answer(req, res, path, body) {
 
   const socket = res.socket;
   socket.setNoDelay(true);
+  if (step.gate !== undefined) await passGate(String(step.gate));
   if (step.headDelayMs) await sleep(step.headDelayMs);
   if (step.fault === 'close-before-head') return socket.destroy();
   if (step.fault === 'stall-before-head') return;
@@ -217,6 +232,14 @@ function control(req, res, path, body) {
     if (req.method === 'POST' && path === '/__fake/reset') {
       queue = [];
       requests = [];
+      for (const gate of gates.values()) gate.waiters.forEach((resolve) => resolve());
+      gates = new Map();
+      return send(200, {});
+    }
+    if (req.method === 'POST' && path === '/__fake/release') {
+      const gate = gateOf(String(JSON.parse(body.toString('utf8')).gate));
+      gate.released = true;
+      gate.waiters.splice(0).forEach((resolve) => resolve());
       return send(200, {});
     }
     if (req.method === 'GET' && path === '/__fake/requests') return send(200, requests);

@@ -1,6 +1,7 @@
 // The AI clients against the fake model server through the real core: a streamed chat cut into
 // small network pieces (inside lines and inside characters) arrives whole for both wire formats,
-// and the sidebar's status follows the server as it stops.
+// the sidebar's status follows the server as it stops, and each way a request fails reaches a
+// feature as its own text (a slow model is never called missing).
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
@@ -76,4 +77,41 @@ test("the sidebar reads Connected, then Disconnected once the server stops", asy
   await page.clock.runFor(15_000);
   await page.getByRole("img", { name: "Ollama: Disconnected" }).waitFor();
   await context.close();
+});
+
+test("a refused request, a time-out before or during the answer and an error body each give their own text", async () => {
+  const model = await startFakeModelServer();
+  const gone = await startFakeModelServer();
+  const refusedUrl = gone.url("");
+  await gone.stop();
+  const timedOut = "The model took longer than the 1-second time-out allowed. To wait longer, raise Response Timeout in Settings (AI Provider).";
+  const notRunning = "AI provider is not running — start Ollama or LM Studio and try again";
+  const cases = [
+    { name: "refused", url: refusedUrl, step: null, oneShot: notRunning, stream: notRunning },
+    { name: "time-out before the head", url: model.url(""), step: { path: "/api/chat", fault: "stall-before-head" }, oneShot: timedOut, stream: timedOut },
+    {
+      name: "time-out during the body",
+      url: model.url(""),
+      step: { path: "/api/chat", fault: "stall-after-head", segments: ['{"message":{"content":"Par', 't"}}'] },
+      oneShot: timedOut,
+      stream: timedOut,
+    },
+    { name: "error body with status 200", url: model.url(""), step: { path: "/api/chat", body: { error: "model not loaded" } }, oneShot: "model not loaded", stream: "model not loaded" },
+  ];
+  const { context, page, problems } = await open();
+  assert.equal(await waitForStart(page), "frame");
+  const script = await bundle("ai-clients");
+  await page.route("**/__e2e/ai-clients.js", (route) => route.fulfill({ contentType: "text/javascript", body: script }));
+  await page.addScriptTag({ url: `${host.url}__e2e/ai-clients.js` });
+  for (const { name, url, step, oneShot, stream } of cases) {
+    await host.call("update_settings", { updates: { defaultAiProvider: "ollama", ollamaUrl: url, ollamaModel: "llama3.1:8b", aiTimeoutSeconds: 0 } });
+    await page.evaluate(() => window.__ai.resetAiCaches());
+    await model.reset();
+    if (step) await model.script([step, step]);
+    assert.equal(await page.evaluate(() => window.__ai.failureOf("oneShot", 1000)), oneShot, `${name}, one-shot`);
+    assert.equal(await page.evaluate(() => window.__ai.failureOf("stream", 1000)), stream, `${name}, streamed`);
+  }
+  assert.deepEqual(problems, []);
+  await context.close();
+  await model.stop();
 });

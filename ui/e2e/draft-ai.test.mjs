@@ -166,7 +166,8 @@ test("the review dialog in the dark", async () => {
   await model.reset();
   const book = await host.ok("create_project", { input: { title: "Dark review" } });
   await chapter(book.id, "Night", "Intro line.\n\nThe sea was calm and grey. Gulls cried.\n\nEnd line.");
-  await model.script({ path: "/api/chat", reply: "The sea lay flat and pewter-grey." });
+  // The model echoes the quotes the passage was sent in; the prose must not keep them.
+  await model.script({ path: "/api/chat", reply: '"The sea lay flat and pewter-grey."' });
   const { page, problems } = await openDraft(book.id, { colorScheme: "dark" });
   await row(page, "Night").click();
   const field = editor(page, "Night");
@@ -185,6 +186,7 @@ test("the review dialog in the dark", async () => {
   await review.getByRole("button", { name: "Accept" }).click();
   await review.waitFor({ state: "detached" });
   assert.equal(await field.inputValue(), "Intro line.\n\nThe sea lay flat and pewter-grey. Gulls cried.\n\nEnd line.");
+  await waitFor(async () => (await contentOf(book.id, "Night")) === "Intro line.\n\nThe sea lay flat and pewter-grey. Gulls cried.\n\nEnd line.", "the accepted text");
   assert.deepEqual(problems, []);
 });
 

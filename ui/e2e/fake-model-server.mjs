@@ -32,6 +32,8 @@ export async function startFakeModelServer({ host = "127.0.0.1" } = {}) {
     script: (steps) => control("POST", "script", steps),
     requests: () => control("GET", "requests"),
     reset: () => control("POST", "reset", {}),
+    /** Lets the answers held at `gate` (a step's `gate` field) go on. */
+    release: (gate) => control("POST", "release", { gate }),
     async stop() {
       child.stdin.end();
       await new Promise((r) => (child.exitCode !== null ? r() : child.once("exit", r)));

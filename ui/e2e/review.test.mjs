@@ -196,3 +196,76 @@ test("an AI run adds the model's findings, lists its failures, can be cancelled,
   assert.equal(await diagnostics.getByText("1 failed").count(), 0);
   assert.deepEqual(problems, []);
 });
+
+// Polls the fake server's log until `ready` holds for it (the run is asynchronous to the page).
+async function untilRequests(ready) {
+  for (let i = 0; i < 600; i++) {
+    const requests = await detectorRequests();
+    if (ready(requests)) return requests;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error("the AI run never made the expected requests");
+}
+
+const chapterDetector = (chapterStart, reply, extra = {}) => ({ path: "/api/chat", bodyIncludes: chapterStart, reply, ...extra });
+const ARRIVAL = "Anna Vale stepped off the ferry";
+const STORM = "Thunder rolled over the harbour. Tom ran";
+
+test("an AI run goes on while the writer is in another tab, and a failed run leaves the report as it was", async () => {
+  await useModel();
+  const { book } = await seededBook("Long Night");
+  await model.reset();
+  await model.script([
+    chapterDetector(ARRIVAL, findings([{ phrase: "gulls wheeled", sample: "Gulls wheeled over the harbour" }]), { gate: "arrival" }),
+    detector(findings([])),
+    judge(findings([])),
+    chapterDetector(STORM, findings([{ phrase: "waves crashed", sample: "the waves crashed" }]), { gate: "storm" }),
+  ]);
+  const { page, problems } = await openReview(book.id);
+  const tab = page.getByTestId("review-tab");
+  const cacheKey = `tallowind:review-report:${book.id}`;
+  await tab.getByRole("button", { name: "Run Review" }).click();
+  await page.getByText(/^Analyzed 3 chapters/).waitFor();
+
+  // Chapter 1 is being asked when the writer goes to the Draft tab; it answers while she is there.
+  await tab.getByRole("button", { name: "Run with AI" }).click();
+  await tab.getByTestId("ai-progress").getByText("— chapter 1 of 3 (Arrival)").waitFor();
+  await untilRequests((requests) => requests.length === 1);
+  await page.getByRole("tab", { name: "Draft" }).click();
+  await tab.waitFor({ state: "detached" });
+  await model.release("arrival");
+  await untilRequests((requests) => requests.length === 3);
+
+  // Back on Review: the run is at chapter 3, still cancellable, and finishes there.
+  await page.getByRole("tab", { name: "Review" }).click();
+  await tab.getByTestId("ai-progress").getByText("— chapter 3 of 3 (Storm)").waitFor();
+  await tab.getByRole("button", { name: "Cancel" }).waitFor();
+  await model.release("storm");
+  await page.getByText("AI augmentation complete across 3 chapters.").waitFor();
+  const aiCliches = tab.getByTestId("ai-cliches");
+  await aiCliches.getByText("gulls wheeled", { exact: true }).waitFor();
+  await aiCliches.getByText("waves crashed", { exact: true }).waitFor();
+  assert.equal((await detectorRequests()).length, 3);
+
+  // A second run whose third chapter fails: nothing of it is kept, on screen or in the cache.
+  const before = await page.evaluate((key) => sessionStorage.getItem(key), cacheKey);
+  await model.reset();
+  await model.script([
+    chapterDetector(ARRIVAL, findings([{ phrase: "salt wind tugged", sample: "the salt wind tugged" }])),
+    detector(findings([{ phrase: "house was empty", sample: "the house was empty" }])),
+    judge(findings([])),
+    chapterDetector(STORM, "", { status: 500, body: { error: "model crashed" } }),
+  ]);
+  await tab.getByRole("button", { name: "Run with AI" }).click();
+  await page.getByText('AI provider error: 500 {"error":"model crashed"}').waitFor();
+  await tab.getByRole("button", { name: "Run with AI" }).waitFor();
+  assert.equal((await detectorRequests()).length, 3);
+  assert.equal(await page.evaluate((key) => sessionStorage.getItem(key), cacheKey), before);
+  await aiCliches.getByText("gulls wheeled", { exact: true }).waitFor();
+  assert.equal(await aiCliches.getByText("salt wind tugged", { exact: true }).count(), 0);
+  assert.equal(await aiCliches.getByText("house was empty", { exact: true }).count(), 0);
+  assert.deepEqual(
+    problems.filter((line) => !line.startsWith("AI augmentation failed:")),
+    [],
+  );
+});

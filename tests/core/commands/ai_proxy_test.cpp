@@ -214,11 +214,15 @@ struct FailureCase {
   bool connection_failed;
 };
 
+// A slow model is told apart from a missing one: a time-out, before or during the answer, names the
+// time the request was given and never says "Connection failed".
 TEST_F(AiProxyTest, FailuresBeforeAndAfterTheHead) {
   const FailureCase cases[] = {
-      {"no head before the time-out", {{"fault", "stall-before-head"}}, 500, "Connection failed: ", true},
+      {"no head before the time-out", {{"fault", "stall-before-head"}}, 500,
+       "Timed out after 500 ms waiting for the answer", false},
       {"connection dropped before the head", {{"fault", "close-before-head"}}, 5000, "Connection failed: ", true},
-      {"stall after the head", {{"fault", "stall-after-head"}, {"segments", {"par", "tial"}}}, 1500, "", false},
+      {"stall after the head", {{"fault", "stall-after-head"}, {"segments", {"par", "tial"}}}, 1500,
+       "Timed out after 1500 ms reading the answer", false},
       {"dropped mid-body", {{"fault", "close-mid-body"}, {"segments", {"par", "tial"}}}, 5000, "", false},
   };
   for (const auto& c : cases) {
@@ -232,9 +236,10 @@ TEST_F(AiProxyTest, FailuresBeforeAndAfterTheHead) {
     server().script(c.step);
     auto streamed = stream({server().url("/api/chat"), "", "{}", c.timeout_ms});
     ASSERT_FALSE(streamed.status.ok()) << c.name;
+    EXPECT_EQ(streamed.status.error().rfind(c.prefix, 0), 0u) << c.name << ": " << streamed.status.error();
     EXPECT_EQ(streamed.status.error().find("Connection failed") != std::string::npos, c.connection_failed)
         << c.name << ": " << streamed.status.error();
-    if (!c.connection_failed) {
+    if (!c.connection_failed && c.step.contains("segments")) {
       ASSERT_FALSE(streamed.messages.empty()) << c.name;
       EXPECT_EQ(streamed.messages[0], "par") << c.name;
     }
@@ -251,9 +256,9 @@ TEST_F(AiProxyTest, NothingListeningIsAConnectionFailure) {
 
 TEST_F(AiProxyTest, ZeroTimeoutTimesOutAtOnceAndSendsNothing) {
   auto result = ai_proxy({server().url("/api/tags"), "GET", std::nullopt, 0});
-  EXPECT_EQ(result.error().rfind("Connection failed: ", 0), 0u) << result.error();
+  EXPECT_EQ(result.error(), "Timed out after 0 ms waiting for the answer");
   auto streamed = stream({server().url("/api/chat"), "", "{}", 0});
-  EXPECT_EQ(streamed.status.error().rfind("Connection failed: ", 0), 0u) << streamed.status.error();
+  EXPECT_EQ(streamed.status.error(), "Timed out after 0 ms waiting for the answer");
   EXPECT_TRUE(server().requests().empty());
 }
 

@@ -82,12 +82,13 @@ describe("the request each provider and option combination sends", () => {
       },
     },
     {
+      // The writer's longer time-out still counts: a slow model is waited for as long as the writer asked.
       name: "Ollama with every option fixed by the feature, overrides set",
       settings: { ...ollama, aiTimeoutSeconds: 300, aiTemperatureOverride: 0.2, aiTopP: 0.5 },
       options: { temperature: 0.9, topP: 0.7, maxTokens: 100, jsonFormat: true, timeoutMs: 90000 },
       sent: {
         url: "http://localhost:11434/api/chat",
-        timeoutMs: 90000,
+        timeoutMs: 300000,
         body: {
           model: "llama3.1:8b",
           messages,
@@ -202,6 +203,17 @@ describe("the request each provider and option combination sends", () => {
     await runChatStream(messages, () => {});
     expect(chats.map((c) => c.timeoutMs)).toEqual([120000, 120000]);
   });
+
+  test.each([
+    { name: "a feature's shorter time-out waits the writer's longer one", feature: 90000, seconds: 300, sent: 300000 },
+    { name: "a feature's longer time-out stays", feature: 600000, seconds: 300, sent: 600000 },
+    { name: "without the writer's time-out the feature's stays", feature: 90000, seconds: 0, sent: 90000 },
+  ])("$name", async ({ feature, seconds, sent }) => {
+    const chats = modelCore({ ...ollama, aiTimeoutSeconds: seconds });
+    await runChat(messages, { timeoutMs: feature });
+    await runChatStream(messages, () => {}, { timeoutMs: feature });
+    expect(chats.map((c) => c.timeoutMs)).toEqual([sent, sent]);
+  });
 });
 
 describe("answers", () => {
@@ -238,14 +250,85 @@ describe("answers", () => {
 
   test.each([
     { name: "a refused connection", failure: "Connection failed: Couldn't connect to server", message: AI_NOT_RUNNING_MESSAGE },
+    {
+      name: "a time-out before the answer's head",
+      failure: "Timed out after 90000 ms waiting for the answer",
+      message: "The model took longer than the 90-second time-out allowed. To wait longer, raise Response Timeout in Settings (AI Provider).",
+    },
+    {
+      name: "a time-out while the answer was read",
+      failure: "Timed out after 600000 ms reading the answer",
+      message: "The model took longer than the 10-minute time-out allowed. To wait longer, raise Response Timeout in Settings (AI Provider).",
+    },
     { name: "a provider error", failure: 'AI provider error: 404 {"error":"model not found"}', message: 'AI provider error: 404 {"error":"model not found"}' },
     { name: "a blocked address", failure: "Blocked: AI requests can only go to this computer (localhost). Got: x", message: "Blocked: AI requests can only go to this computer (localhost). Got: x" },
   ])("a proxy failure of $name reaches both entries as an error", async ({ failure, message }) => {
     modelCore({});
     core.answers.set("ai_proxy", (args: Record<string, unknown>) => (url(args).endsWith("/api/show") ? showAnswer : new Failure(failure)));
     core.answers.set("ai_proxy_stream", new Failure(failure));
-    await expect(runChat(messages)).rejects.toThrow(new Error(message));
-    await expect(runChatStream(messages, () => {})).rejects.toThrow(new Error(message));
+    await expect(runChat(messages)).rejects.toHaveProperty("message", message);
+    await expect(runChatStream(messages, () => {})).rejects.toHaveProperty("message", message);
+  });
+
+  // What the writer reads for each way a request can fail, through both entries and both wire formats.
+  type StreamSent = "partial" | "error" | null;
+  const timedOutText = (length: string) =>
+    `The model took longer than the ${length} time-out allowed. To wait longer, raise Response Timeout in Settings (AI Provider).`;
+  test.each([
+    {
+      kind: "refused connection",
+      oneShot: new Failure("Connection failed: Couldn't connect to server"),
+      stream: { messages: null as StreamSent, end: new Failure("Connection failed: Couldn't connect to server") },
+      message: AI_NOT_RUNNING_MESSAGE,
+    },
+    {
+      kind: "time-out before the answer's head",
+      oneShot: new Failure("Timed out after 90000 ms waiting for the answer"),
+      stream: { messages: null as StreamSent, end: new Failure("Timed out after 300000 ms waiting for the answer") },
+      message: { oneShot: timedOutText("90-second"), stream: timedOutText("5-minute") },
+    },
+    {
+      kind: "time-out during the body",
+      oneShot: new Failure("Timed out after 180000 ms reading the answer"),
+      stream: { messages: "partial" as StreamSent, end: new Failure("Timed out after 300000 ms reading the answer") },
+      message: { oneShot: timedOutText("3-minute"), stream: timedOutText("5-minute") },
+    },
+    {
+      kind: "error body with status 200",
+      oneShot: { ollama: '{"error":"model not loaded"}', lmstudio: '{"error":{"message":"model not loaded","type":"invalid_request"}}' },
+      stream: { messages: "error" as StreamSent, end: null },
+      message: "model not loaded",
+    },
+  ])("a $kind", async ({ oneShot, stream, message }) => {
+    for (const provider of ["ollama", "lmstudio"] as const) {
+      const wire = {
+        ollama: { partial: '{"message":{"content":"Part"}}\n', error: '{"error":"model not loaded"}\n' },
+        lmstudio: { partial: 'data: {"choices":[{"delta":{"content":"Part"}}]}\n\n', error: '{"error":"model not loaded"}' },
+      }[provider];
+      resetAiCaches();
+      modelCore({ defaultAiProvider: provider });
+      core.answers.set("ai_proxy", (args: Record<string, unknown>) =>
+        url(args).endsWith("/api/show") ? showAnswer : oneShot instanceof Failure ? oneShot : oneShot[provider],
+      );
+      core.answers.set("ai_proxy_stream", (args: Record<string, unknown>) => {
+        if (stream.messages !== null) (args.onChunk as Channel<string>).deliver(wire[stream.messages]);
+        return stream.end;
+      });
+      const expected = typeof message === "string" ? { oneShot: message, stream: message } : message;
+      const updates: string[] = [];
+      await expect(runChat(messages), provider).rejects.toHaveProperty("message", expected.oneShot);
+      await expect(runChatStream(messages, (t) => updates.push(t)), provider).rejects.toHaveProperty("message", expected.stream);
+      expect(updates, provider).toEqual(stream.messages === "partial" ? ["Part"] : []);
+    }
+  });
+
+  test("an error object after some text ends the stream with that text", async () => {
+    modelCore({});
+    core.answers.set("ai_proxy_stream", (args: Record<string, unknown>) => {
+      (args.onChunk as Channel<string>).deliver('{"message":{"content":"Part"}}\n{"error":"late"}\n');
+      return null;
+    });
+    await expect(runChatStream(messages, () => {})).resolves.toBe("Part");
   });
 
   test("a stream that fails after some text has shown that text and rejects", async () => {

@@ -1,6 +1,6 @@
 // The AI features' entry points: the chat calls, the provider clients and health, model profiles,
 // the story context and the tolerant JSON reader.
-export { AI_NOT_RUNNING_MESSAGE, toAiError } from "./ai-error";
+export { AI_NOT_RUNNING_MESSAGE, AiTimeoutError, noAnswerNotice, toAiError } from "./ai-error";
 export { extractJson, parseModelJson, type JsonKind } from "./json-extract";
 export {
   buildModelProfile,

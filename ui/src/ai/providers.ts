@@ -1,7 +1,7 @@
 // The two model-server clients, one shape for both: an Ollama server and an LM Studio server. Every
 // request goes through the core's proxy; the clients hold no state beyond their address and model.
 import { aiProxy, aiProxyStream, readSettings, type Settings } from "./proxy-call";
-import { createLmStudioStreamReader, createOllamaStreamReader, type OnUpdate } from "./stream-readers";
+import { createLmStudioStreamReader, createOllamaStreamReader, serverErrorOf, type OnUpdate } from "./stream-readers";
 
 export type ProviderId = "ollama" | "lmstudio";
 
@@ -137,7 +137,17 @@ function parseAnswer(providerName: string, body: unknown): unknown {
   }
 }
 
-const textOrEmpty = (value: unknown): string => (typeof value === "string" ? value : "");
+/**
+ * The content of a one-shot answer, or an empty text when it has none; an answer without content
+ * that carries an error object (a server answering 200 with {"error":"model not loaded"}) fails
+ * with the server's error text.
+ */
+function contentOf(answer: unknown, content: unknown): string {
+  if (typeof content === "string") return content;
+  const serverError = serverErrorOf(answer);
+  if (serverError !== null) throw new Error(serverError);
+  return "";
+}
 
 /** A GET of the model list; `ok` when the body parses as JSON. */
 async function listModels(url: string, pick: (answer: unknown) => unknown[]): Promise<HealthResult> {
@@ -188,7 +198,8 @@ export class OllamaProvider implements AiProvider {
       body: JSON.stringify(this.chatBody(messages, options, false)),
       timeoutMs: options.timeoutMs,
     });
-    return textOrEmpty(fieldOf(fieldOf(parseAnswer("Ollama", answer), "message"), "content"));
+    const parsed = parseAnswer("Ollama", answer);
+    return contentOf(parsed, fieldOf(fieldOf(parsed, "message"), "content"));
   }
 
   async callChatStream(messages: ChatMessage[], onUpdate: OnUpdate, options: ChatOptions): Promise<string> {
@@ -278,8 +289,8 @@ export class LmStudioProvider implements AiProvider {
       body: JSON.stringify(this.chatBody(messages, options, false)),
       timeoutMs: options.timeoutMs,
     });
-    const first = entriesOf(parseAnswer("LM Studio", answer), "choices")[0];
-    return textOrEmpty(fieldOf(fieldOf(first, "message"), "content"));
+    const parsed = parseAnswer("LM Studio", answer);
+    return contentOf(parsed, fieldOf(fieldOf(entriesOf(parsed, "choices")[0], "message"), "content"));
   }
 
   async callChatStream(messages: ChatMessage[], onUpdate: OnUpdate, options: ChatOptions): Promise<string> {

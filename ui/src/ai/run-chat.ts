@@ -49,7 +49,9 @@ async function readOverrides(): Promise<AiOverrides> {
 
 /**
  * The options a client receives: the feature's value, else the user's override, else the profile's.
- * A stream never asks for JSON and waits for the profile's streaming time-out.
+ * The time-out is the exception: a writer who set a longer one than the feature's is waited for, so
+ * a slow model is never cut off before the time the writer asked for. A stream never asks for JSON
+ * and waits for the profile's streaming time-out.
  */
 export function fillChatOptions(
   options: AiRequestOptions,
@@ -61,7 +63,9 @@ export function fillChatOptions(
     temperature: options.temperature ?? overrides.temperature ?? profile.temperature,
     maxTokens: options.maxTokens ?? profile.maxOutputTokens,
     timeoutMs:
-      options.timeoutMs ?? overrides.timeoutMs ?? (mode === "stream" ? profile.streamTimeoutMs : profile.timeoutMs),
+      options.timeoutMs != null && overrides.timeoutMs !== undefined
+        ? Math.max(options.timeoutMs, overrides.timeoutMs)
+        : (options.timeoutMs ?? overrides.timeoutMs ?? (mode === "stream" ? profile.streamTimeoutMs : profile.timeoutMs)),
     numCtx: profile.numCtx,
   };
   const topP = options.topP ?? overrides.topP;

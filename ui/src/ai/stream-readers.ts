@@ -1,7 +1,9 @@
 // Readers of a streamed model answer, fed the channel's messages one by one. The network may cut a
 // line or an event anywhere, so each reader keeps the unterminated tail of one message and puts it
 // in front of the next, and reads what is left when the stream ends: no text is lost at a seam.
-// "\r\n" counts as "\n". Pieces that do not parse, or parse to another shape, add nothing.
+// "\r\n" counts as "\n". Pieces that do not parse, or parse to another shape, add nothing. A
+// stream that brought no text but an error object (a server answers 200 and then
+// {"error":"model not loaded"}) fails with the server's error text instead of ending empty.
 
 /** Receives the whole answer so far (never a piece), each time it grows. */
 export type OnUpdate = (text: string) => void;
@@ -25,17 +27,27 @@ function parseOrNull(text: string): unknown {
   }
 }
 
+/**
+ * The server's error text of a parsed answer or stream piece: `error` as a text, or the `message`
+ * of an `error` object; null when there is none.
+ */
+export function serverErrorOf(value: unknown): string | null {
+  const error = isRecord(value) ? value.error : undefined;
+  if (typeof error === "string" && error.trim() !== "") return error;
+  const message = isRecord(error) ? error.message : undefined;
+  if (typeof message === "string" && message.trim() !== "") return message;
+  return error === undefined || error === null ? null : JSON.stringify(error);
+}
+
 /** The content piece of one Ollama line: `message.content`. */
-function ollamaPiece(line: string): string {
-  const value = parseOrNull(line);
+function ollamaPiece(value: unknown): string {
   const message = isRecord(value) ? value.message : undefined;
   const content = isRecord(message) ? message.content : undefined;
   return typeof content === "string" ? content : "";
 }
 
 /** The content piece of one LM Studio event data: `choices[0].delta.content`. */
-function lmStudioPiece(data: string): string {
-  const value = parseOrNull(data);
+function lmStudioPiece(value: unknown): string {
   const choices = isRecord(value) ? value.choices : undefined;
   const first = Array.isArray(choices) ? choices[0] : undefined;
   const delta = isRecord(first) ? first.delta : undefined;
@@ -65,13 +77,20 @@ function makeSplitter(separator: string) {
 
 function accumulator(onUpdate: OnUpdate) {
   let answer = "";
+  let serverError: string | null = null;
   return {
-    add(piece: string) {
-      if (piece === "") return;
+    /** One parsed piece: its content, else the first error text it carries. */
+    read(value: unknown, piece: string) {
+      if (piece === "") {
+        serverError ??= serverErrorOf(value);
+        return;
+      }
       answer += piece;
       onUpdate(answer);
     },
-    get text() {
+    /** The whole answer; fails with the server's error when that was all the stream held. */
+    finish(): string {
+      if (answer === "" && serverError !== null) throw new Error(serverError);
       return answer;
     },
   };
@@ -82,7 +101,9 @@ export function createOllamaStreamReader(onUpdate: OnUpdate): StreamReader {
   const lines = makeSplitter("\n");
   const answer = accumulator(onUpdate);
   const read = (line: string) => {
-    if (line.trim() !== "") answer.add(ollamaPiece(line));
+    if (line.trim() === "") return;
+    const value = parseOrNull(line);
+    answer.read(value, ollamaPiece(value));
   };
   return {
     push(message) {
@@ -90,25 +111,32 @@ export function createOllamaStreamReader(onUpdate: OnUpdate): StreamReader {
     },
     finish() {
       read(lines.rest());
-      return answer.text;
+      return answer.finish();
     },
   };
 }
 
 /**
  * LM Studio streams server-sent events separated by an empty line; each "data:" line holds a JSON
- * chunk whose `choices[0].delta.content` is the next piece, and "data: [DONE]" ends the stream.
+ * chunk whose `choices[0].delta.content` is the next piece, and "data: [DONE]" ends the stream. A
+ * failing server may answer a bare JSON object instead of events; it is read for its error.
  */
 export function createLmStudioStreamReader(onUpdate: OnUpdate): StreamReader {
   const events = makeSplitter("\n\n");
   const answer = accumulator(onUpdate);
   const read = (event: string) => {
+    const whole = event.trim();
+    if (whole.startsWith("{")) {
+      answer.read(parseOrNull(whole), "");
+      return;
+    }
     for (const raw of event.split("\n")) {
       const line = raw.trim();
       if (!line.startsWith("data:")) continue;
       const data = line.slice(5).trim();
       if (data === "" || data === "[DONE]") continue;
-      answer.add(lmStudioPiece(data));
+      const value = parseOrNull(data);
+      answer.read(value, lmStudioPiece(value));
     }
   };
   return {
@@ -117,7 +145,7 @@ export function createLmStudioStreamReader(onUpdate: OnUpdate): StreamReader {
     },
     finish() {
       read(events.rest());
-      return answer.text;
+      return answer.finish();
     },
   };
 }

@@ -31,6 +31,7 @@ import { callCommand } from "../../core/commands";
 import type { Project } from "../../core/records/projects";
 import { useShortcuts } from "../../hooks/use-shortcuts";
 import { RouteLoadingFallback } from "../../shell/route-loading-fallback";
+import { leaveBook } from "./book-work";
 import { ScrivenerWelcomeDialog } from "./scrivener-welcome-dialog";
 import { SessionTimer } from "./session-timer";
 import { TAB_SCREENS } from "./tab-modules";
@@ -112,6 +113,9 @@ export function ProjectEditorPage() {
     setSessionTimer(timer);
     return () => timer.dispose();
   }, [id]);
+
+  // Work that outlives a tab switch (a Review AI run) ends with the book.
+  useEffect(() => () => leaveBook(id), [id]);
 
   // A book with nothing in it yet opens on the Idea tab.
   useEffect(() => {

@@ -213,6 +213,7 @@ describe("detectContradictions", () => {
 describe("scan outcome and status", () => {
   const tally = (overrides: Partial<ScanTally>): ScanTally => ({ chapters: 3, total: 0, visible: 0, failedCalls: 0, lastError: null, unreadable: 0, ...overrides });
   const notRunning = "AI provider is not running — start Ollama or LM Studio and try again";
+  const timedOut = "The model took longer than the 90-second time-out allowed. To wait longer, raise Response Timeout in Settings (AI Provider).";
 
   test.each([
     ["nothing found", tally({}), "clear", "No contradictions found!"],
@@ -232,6 +233,7 @@ describe("scan outcome and status", () => {
       "No contradictions found! AI returned unparseable output for 2 chapters — re-running usually fixes it. The AI request failed for 1 chapter: AI provider error: 500 Internal Server Error",
     ],
     ["every call failed to connect", tally({ failedCalls: 3, lastError: notRunning }), "error", notRunning],
+    ["every call ran out of time", tally({ failedCalls: 3, lastError: timedOut }), "error", timedOut],
     ["every call failed otherwise", tally({ failedCalls: 3, lastError: "AI provider error: 404 Not Found" }), "error", "The AI request failed for every chapter: AI provider error: 404 Not Found"],
     ["findings with a failed chapter", tally({ total: 1, visible: 1, failedCalls: 2, lastError: "x" }), "findings", "Found 1 contradiction. The AI request failed for 2 chapters: x"],
   ])("%s", (_name, value, outcome, status) => {

@@ -1,6 +1,6 @@
 // The texts and the outcome of a consistency scan. A scan whose model calls all failed is an error,
 // never "All clear!", and a scan that could not read some chapters says so and why.
-import { AI_NOT_RUNNING_MESSAGE } from "../../../ai";
+import { noAnswerNotice } from "../../../ai";
 import type { Finding } from "./contradictions";
 
 export const LOADING_STATUS = "Loading characters, relationships, and worldbuilding...";
@@ -46,7 +46,8 @@ const shortError = (text: string) => (text.length > MAX_ERROR_CHARS ? `${text.sl
 export function scanStatus(tally: ScanTally): string {
   if (scanOutcome(tally) === "error") {
     const error = tally.lastError ?? "";
-    if (error === AI_NOT_RUNNING_MESSAGE) return error;
+    const noAnswer = noAnswerNotice(error);
+    if (noAnswer !== null) return noAnswer;
     return error === "" ? "The AI request failed for every chapter." : `The AI request failed for every chapter: ${shortError(error)}`;
   }
   const { total, visible, failedCalls, unreadable } = tally;

@@ -5,10 +5,10 @@
 // and that node's editor takes no typing until the action is done or its proposal is decided.
 import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
-  AI_NOT_RUNNING_MESSAGE,
   buildStoryContext,
   getModelProfile,
   getProviderConfig,
+  noAnswerNotice,
   parseModelJson,
   runChat,
   runChatStream,
@@ -31,6 +31,7 @@ import {
   sceneDetails,
   selectionLabel,
   selectionMessages,
+  withoutEchoedQuotes,
   type AiContextRecord,
   type RefineAction,
   type SelectionKind,
@@ -287,7 +288,7 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
     if (!nodeId || !selected || !startWork(nodeId)) return;
     try {
       const answer = await runChat(selectionMessages(kind, selected.text, instruction), { temperature: 0.7, maxTokens: 4096 });
-      const cleaned = cleanAndNotify(answer.trim(), `surgery-${kind}`, project?.style);
+      const cleaned = cleanAndNotify(withoutEchoedQuotes(answer.trim(), selected.text), `surgery-${kind}`, project?.style);
       const insert = kind === "insert";
       stage({
         nodeId,
@@ -495,8 +496,7 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
       setCoach((old) => ({ ...old, text: answer }));
     } catch (error) {
       console.error("Stuck helper failed:", error);
-      const connection = error instanceof Error && error.message === AI_NOT_RUNNING_MESSAGE;
-      notify.error(connection ? AI_NOT_RUNNING_MESSAGE : "Stuck helper failed");
+      notify.error(noAnswerNotice(error) ?? "Stuck helper failed");
       setCoach((old) => ({ ...old, text: "Sorry, the AI assistant couldn't generate suggestions right now. Please try again." }));
     } finally {
       setCoach((old) => ({ ...old, loading: false }));

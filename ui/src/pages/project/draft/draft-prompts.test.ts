@@ -9,6 +9,7 @@ import {
   sceneDetails,
   selectionLabel,
   selectionMessages,
+  withoutEchoedQuotes,
   type WorldContextInput,
 } from "./draft-prompts";
 
@@ -180,6 +181,22 @@ describe("selection edits", () => {
     ["custom", "x".repeat(61), `Custom: ${"x".repeat(60)}…`],
   ] as const)("%s labels as %s", (kind, instruction, label) => {
     expect(selectionLabel(kind, instruction)).toBe(label);
+  });
+
+  it.each([
+    ["echoed straight quotes are removed", '"The middle sentence sings."', "The middle sentence hums.", "The middle sentence sings."],
+    ["echoed curly quotes are removed", "\u201CThe middle sentence sings.\u201D", "The middle sentence hums.", "The middle sentence sings."],
+    ["space inside the quotes goes with them", '" The middle sentence sings. "', "The middle sentence hums.", "The middle sentence sings."],
+    ["only one pair goes", '""Sings.""', "Hums.", '""Sings.""'],
+    ["a quoted selection keeps its quotes", '"Run!"', '"Go!"', '"Run!"'],
+    ["a quoted selection with space around it keeps them", '"Run!"', ' "Go!" ', '"Run!"'],
+    ["dialogue inside the answer is left whole", '"Go," she whispered, "now."', "She told him to go.", '"Go," she whispered, "now."'],
+    ["an answer quoted on one side only", '"Go, she said.', "Go.", '"Go, she said.'],
+    ["mismatched straight and curly quotes", '"Go.\u201D', "Go.", '"Go.\u201D'],
+    ["an unquoted answer", "Plain.", "Plain text.", "Plain."],
+    ["nothing but a pair of quotes", '""', "x", '""'],
+  ])("%s", (_name, answer, selected, shown) => {
+    expect(withoutEchoedQuotes(answer, selected)).toBe(shown);
   });
 
   it("quotes the passage and names it for an insertion", () => {

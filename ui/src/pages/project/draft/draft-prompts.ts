@@ -352,3 +352,26 @@ export function selectionMessages(kind: SelectionKind, selected: string, instruc
     { role: "user", content: `${ask}\n\n${kind === "insert" ? "Passage:" : "Selected passage:"}\n"${selected}"` },
   ];
 }
+
+// The pairs of outer quotes a model may echo from the quoted passage: straight and curly.
+const QUOTE_PAIRS: [string, string][] = [
+  ['"', '"'],
+  ["\u201C", "\u201D"],
+];
+const DOUBLE_QUOTE_CHARS = /["\u201C\u201D]/;
+
+/**
+ * A selection edit's answer without one pair of outer double quotes that the model echoed from the
+ * prompt (the passage is sent inside quotes, and small models answer in kind), when the selection
+ * itself was not quoted. Quotes inside the answer mean dialogue, so such an answer is left as it is.
+ */
+export function withoutEchoedQuotes(answer: string, selected: string): string {
+  const selection = selected.trim();
+  for (const [open, close] of QUOTE_PAIRS) {
+    if (answer.length < 3 || !answer.startsWith(open) || !answer.endsWith(close)) continue;
+    if (selection.startsWith(open) && selection.endsWith(close)) return answer;
+    const inner = answer.slice(open.length, answer.length - close.length);
+    return DOUBLE_QUOTE_CHARS.test(inner) ? answer : inner.trim();
+  }
+  return answer;
+}

@@ -2,7 +2,7 @@
 // profile and the book details. It saves by itself 1.5 seconds after the last change.
 import { BookMarked, Loader2, Plus, Save, Sparkles, X } from "lucide-react";
 import { useEffect, useId, useRef, useState, type ReactNode } from "react";
-import { parseModelJson, runChat } from "../../../ai";
+import { AiTimeoutError, parseModelJson, runChat } from "../../../ai";
 import { notify } from "../../../components/notifications";
 import { Button } from "../../../components/ui/button";
 import { Card } from "../../../components/ui/card";
@@ -67,7 +67,8 @@ export function IdeaTab({ projectId, project, onProjectUpdate }: Pick<WorkspaceT
       if (offered && copiesProject.current === startedFor) setSuggestions(offered);
     } catch (error) {
       console.error("Failed to suggest ideas:", error);
-      notify.error("AI suggestion failed — is Ollama running?");
+      // A slow model is running: asking whether it runs would send the writer the wrong way.
+      notify.error(error instanceof AiTimeoutError ? error.message : "AI suggestion failed — is Ollama running?");
     } finally {
       setSuggesting(false);
     }

@@ -3,7 +3,7 @@
 // the emotional arc. While one of them runs the outline takes no edit, and a result lands on the
 // acts and scenes it was asked for, found again by themselves or their ids.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { AI_NOT_RUNNING_MESSAGE, buildStoryContext, extractJson, parseModelJson, runChat } from "../../../ai";
+import { buildStoryContext, extractJson, noAnswerNotice, parseModelJson, runChat } from "../../../ai";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
 import type { Project } from "../../../core/records/projects";
@@ -84,8 +84,9 @@ export function useOutlineAi({ projectId, project, onProjectUpdate, autoGenerate
         }
       } catch (error) {
         console.error("Failed to generate outline:", error);
-        // A model server that is not there says so; every other failure reads the same.
-        notify.error(error instanceof Error && error.message === AI_NOT_RUNNING_MESSAGE ? AI_NOT_RUNNING_MESSAGE : GENERATION_TEXTS.failed);
+        // A model server that is not there, or a model too slow for its time-out, says so; every
+        // other failure reads the same.
+        notify.error(noAnswerNotice(error) ?? GENERATION_TEXTS.failed);
       } finally {
         busy.current = false;
         setGenerating(false);

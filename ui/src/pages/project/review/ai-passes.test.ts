@@ -21,7 +21,6 @@ vi.mock("../../../ai", async (original) => ({
 }));
 const {
   augmentReviewWithAi,
-  AiRunInterrupted,
   detectAiCliches,
   isOnlyInsideDialogue,
   judgeShowVsTell,
@@ -270,16 +269,13 @@ describe("augmentReviewWithAi", () => {
     expect(result.perChapter[3]).toBe(report.perChapter[3]);
   });
 
-  it("a request failing mid-run stops the run and carries the chapters already done", async () => {
-    queues.detector = [findings([{ phrase: "first find" }]), new Error("Connection failed: timed out")];
+  it("a request failing mid-run fails the whole run with its error and hands back no findings", async () => {
+    const refused = new Error("Connection failed: refused");
+    queues.detector = [findings([{ phrase: "first find" }]), refused];
     const report = reportOf(entry("1", 0), entry("2", 0), entry("3", 0));
-    const failure = await augmentReviewWithAi(report, nodes("1", "2", "3")).catch((error: unknown) => error);
-    expect(failure).toBeInstanceOf(AiRunInterrupted);
-    const { report: partial, message } = failure as InstanceType<typeof AiRunInterrupted>;
-    expect(message).toBe("Connection failed: timed out");
-    expect(partial.perChapter[0].aiCliches?.findings).toEqual([{ phrase: "first find" }]);
-    expect(partial.perChapter.slice(1)).toEqual(report.perChapter.slice(1));
-    expect(partial.aiAugmented).toBe(true);
+    const before = structuredClone(report);
+    await expect(augmentReviewWithAi(report, nodes("1", "2", "3"))).rejects.toBe(refused);
+    expect(report).toEqual(before);
   });
 });
 

@@ -277,23 +277,10 @@ const chapterOf = (entry: ChapterReview, index: number, content: string): AiChap
 });
 
 /**
- * A model request that failed part-way through a whole-manuscript pass. The chapters finished before
- * it keep their new findings in `report`; the rest are as they were.
- */
-export class AiRunInterrupted extends Error {
-  constructor(
-    readonly failure: unknown,
-    readonly report: ReviewReport,
-  ) {
-    super(messageOf(failure));
-    this.name = "AiRunInterrupted";
-  }
-}
-
-/**
  * Runs both passes over every chapter of the report, one chapter after another, on the nodes' current
- * text. A set abort signal stops before the next chapter. A failing request stops the run the same
- * way and is thrown as `AiRunInterrupted` carrying the chapters done so far.
+ * text. A set abort signal stops before the next chapter. A failing request fails the whole run with
+ * its error: the findings of chapters already done are not handed back, so a report never mixes two
+ * runs without a sign of it.
  */
 export async function augmentReviewWithAi(
   report: ReviewReport,
@@ -306,7 +293,6 @@ export async function augmentReviewWithAi(
   const entries = report.perChapter;
   const done: ChapterReview[] = [];
   let failed = 0;
-  const finish = (): ReviewReport => ({ ...report, perChapter: [...done, ...entries.slice(done.length)], aiAugmented: true, aiFailedChapters: failed });
   for (const [index, entry] of entries.entries()) {
     if (signal?.aborted) break;
     onProgress?.(index, entries.length, entry.chapterTitle);
@@ -315,16 +301,11 @@ export async function augmentReviewWithAi(
       done.push(entry);
       continue;
     }
-    let reviewed: ChapterReview;
-    try {
-      reviewed = await reviewWithAi(entry, chapterOf(entry, index, content));
-    } catch (error) {
-      throw new AiRunInterrupted(error, finish());
-    }
+    const reviewed = await reviewWithAi(entry, chapterOf(entry, index, content));
     if (aiFailed(reviewed)) failed += 1;
     done.push(reviewed);
   }
-  return finish();
+  return { ...report, perChapter: [...done, ...entries.slice(done.length)], aiAugmented: true, aiFailedChapters: failed };
 }
 
 /** Both passes again on one chapter; the failed count is taken over the whole report. */

@@ -54,6 +54,8 @@ it.each([
   [new Error("AI provider is not running — start Ollama or LM Studio and try again"), "AI provider isn't running. Start Ollama or LM Studio and try again."],
   [new Error("Connection failed: refused"), "AI provider isn't running. Start Ollama or LM Studio and try again."],
   [new Error("AI provider error: 500 boom"), "AI provider error: 500 boom"],
+  // A slow model is not a missing one.
+  [new Error("The model took longer than the 90-second time-out allowed. To wait longer, raise Response Timeout in Settings (AI Provider)."), "The model took longer than the 90-second time-out allowed. To wait longer, raise Response Timeout in Settings (AI Provider)."],
   [new Error(""), "AI run failed"],
   ["a plain text", "AI run failed"],
 ])("failure notice for %s", (error, notice) => {

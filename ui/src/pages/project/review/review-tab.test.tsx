@@ -10,6 +10,8 @@ vi.mock("../../../core/transport", () => ({ invoke: (command: string, args?: Rec
 vi.mock("../../../components/notifications", () => ({ notify }));
 vi.mock("../../../ai", async (original) => ({ ...(await original<typeof import("../../../ai")>()), runChat: (m: never, o: unknown) => chat(m, o) }));
 const { ReviewTab } = await import("./review-tab");
+const { AiTimeoutError } = await import("../../../ai");
+const { leaveBook } = await import("../book-work");
 
 const books: Record<string, string[]> = {
   p1: ["The lamp glowed. She waited by the door.", "Without warning the storm came."],
@@ -62,17 +64,62 @@ test("Run with AI without a report runs the review first and uses its report at 
   setItem.mockRestore();
 });
 
-test("a failed request mid-run keeps the chapters done and shows the failure", async () => {
-  chat.mockResolvedValueOnce(JSON.stringify({ findings: [{ phrase: "lamp glowed" }] }));
-  chat.mockRejectedValueOnce(new Error("AI provider is not running — start Ollama or LM Studio and try again"));
+test.each([
+  { name: "a refused connection", failure: new Error("AI provider is not running — start Ollama or LM Studio and try again"), notice: "AI provider isn't running. Start Ollama or LM Studio and try again." },
+  { name: "a time-out", failure: new AiTimeoutError(90000), notice: new AiTimeoutError(90000).message },
+])("a run failing mid-way on $name leaves the earlier report exactly as it was", async ({ failure, notice }) => {
+  chat.mockResolvedValue(JSON.stringify({ findings: [{ phrase: "first run find" }] }));
   render(<ReviewTab projectId="p1" />);
-  fireEvent.click(screen.getByRole("button", { name: "Run Review" }));
-  await screen.findByRole("button", { name: "Re-run" });
   fireEvent.click(screen.getByRole("button", { name: "Run with AI" }));
-  await waitFor(() => expect(notify.error).toHaveBeenCalledWith("AI provider isn't running. Start Ollama or LM Studio and try again."));
+  await waitFor(() => expect(notify.success).toHaveBeenCalledWith("AI augmentation complete across 2 chapters."));
+  const before = sessionStorage.getItem("tallowind:review-report:p1");
+
+  chat.mockReset();
+  chat.mockResolvedValueOnce(JSON.stringify({ findings: [{ phrase: "second run find" }] }));
+  chat.mockRejectedValueOnce(failure);
+  fireEvent.click(screen.getByRole("button", { name: "Run with AI" }));
+  await waitFor(() => expect(notify.error).toHaveBeenCalledWith(notice));
+  await screen.findByRole("button", { name: "Run with AI" });
+  expect(screen.getByTestId("ai-cliches").textContent).toContain("first run find");
+  expect(screen.getByTestId("ai-cliches").textContent).not.toContain("second run find");
+  expect(sessionStorage.getItem("tallowind:review-report:p1")).toBe(before);
+});
+
+test("an AI run goes on while the tab is away, and only leaving the book stops it", async () => {
+  const answers: ((text: string) => void)[] = [];
+  chat.mockImplementation(() => new Promise<string>((resolve) => answers.push(resolve)));
+  const first = render(<ReviewTab projectId="p1" />);
+  fireEvent.click(screen.getByRole("button", { name: "Run with AI" }));
+  await waitFor(() => expect(answers).toHaveLength(1));
+  // Another workspace tab: the Review tab is unmounted while chapter 1 is asked.
+  first.unmount();
+  answers[0](JSON.stringify({ findings: [{ phrase: "lamp glowed" }] }));
+  await waitFor(() => expect(answers).toHaveLength(2));
+
+  // Back on the tab: the run is still going, at chapter 2, and can be cancelled there.
+  render(<ReviewTab projectId="p1" />);
+  expect(await screen.findByRole("button", { name: "Cancel" })).toBeTruthy();
+  expect(screen.getByTestId("ai-progress").textContent).toContain("chapter 2 of 2 (Chapter 2)");
+  answers[1](JSON.stringify({ findings: [{ phrase: "storm came" }] }));
+  await waitFor(() => expect(notify.success).toHaveBeenCalledWith("AI augmentation complete across 2 chapters."));
   expect(screen.getByTestId("ai-cliches").textContent).toContain("lamp glowed");
-  const cached = JSON.parse(sessionStorage.getItem("tallowind:review-report:p1") ?? "{}");
-  expect(cached.perChapter[0].aiCliches.findings).toEqual([{ phrase: "lamp glowed" }]);
+  expect(screen.getByTestId("ai-cliches").textContent).toContain("storm came");
+  expect(chat).toHaveBeenCalledTimes(2);
+  cleanup();
+
+  // Leaving the book stops its run before the next chapter, without a notice on another screen.
+  notify.success.mockReset();
+  render(<ReviewTab projectId="p1" />);
+  fireEvent.click(screen.getByRole("button", { name: "Run with AI" }));
+  await waitFor(() => expect(answers).toHaveLength(3));
+  cleanup();
+  leaveBook("p1");
+  answers[2](JSON.stringify({ findings: [] }));
+  render(<ReviewTab projectId="p1" />);
+  await screen.findByRole("button", { name: "Run with AI" });
+  expect(answers).toHaveLength(3);
+  expect(notify.success).not.toHaveBeenCalled();
+  expect(notify.info).not.toHaveBeenCalled();
 });
 
 test("chapter re-runs wait while a whole AI run is busy", async () => {

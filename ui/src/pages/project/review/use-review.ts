@@ -1,23 +1,21 @@
 // The Review tab's runs: the deterministic review, the AI passes over the whole manuscript or one
 // chapter, and the report's copy and download. The shown report of each project is kept in the
 // session cache; AI results are laid onto the latest shown report by chapter id, so a chapter
-// re-run never undoes another one that finished first.
-import { useCallback, useEffect, useRef, useState } from "react";
+// re-run never undoes another one that finished first. A whole AI run belongs to the book (see
+// ai-run.ts): the tab shows it and can cancel it, and finds it again after a tab switch.
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
 import { downloadFile } from "../../../core/frame/download";
-import { AiRunInterrupted, augmentReviewWithAi, mergeAiResults, rerunChapterAi } from "./ai-passes";
-import { readCachedReport, writeCachedReport } from "./report-cache";
+import { rerunChapterAi } from "./ai-passes";
+import { aiRunProgress, cancelAiRun, keepAiResults, keepReport, runAiAugmentation, showReportsOf, subscribeAiRuns } from "./ai-run";
+import { readCachedReport } from "./report-cache";
 import { aiFailureNotice, plural, reportFileName } from "./review-format";
 import { formatReviewMarkdown } from "./review-markdown";
 import { buildReviewReport } from "./review-report";
 import type { ReviewReport } from "./review-types";
 
-export interface AiProgressState {
-  current: number;
-  total: number;
-  chapterTitle: string;
-}
+export type { AiProgressState } from "./ai-run";
 
 const FALLBACK_TITLE = "Project";
 // Long enough for the browser to paint the busy state before the synchronous build starts.
@@ -29,21 +27,25 @@ export function useReview(projectId: string) {
   const [report, setReport] = useState<ReviewReport | null>(() => readCachedReport(projectId));
   const [title, setTitle] = useState(FALLBACK_TITLE);
   const [analysing, setAnalysing] = useState(false);
-  const [aiRunning, setAiRunning] = useState(false);
-  const [progress, setProgress] = useState<AiProgressState | null>(null);
+  const progress = useSyncExternalStore(subscribeAiRuns, () => aiRunProgress(projectId));
+  const aiRunning = progress !== null;
   const [rerunning, setRerunning] = useState<ReadonlySet<string>>(new Set());
   const shownProject = useRef(projectId);
   const latest = useRef<ReviewReport | null>(report);
-  const abort = useRef<AbortController | null>(null);
 
   useEffect(() => {
     shownProject.current = projectId;
     const cached = readCachedReport(projectId);
     latest.current = cached;
     setReport(cached);
+    const stopShowing = showReportsOf(projectId, {
+      latest: () => latest.current,
+      show: (next) => {
+        latest.current = next;
+        setReport(next);
+      },
+    });
     setAnalysing(false);
-    setAiRunning(false);
-    setProgress(null);
     setRerunning(new Set());
     setTitle(FALLBACK_TITLE);
     let live = true;
@@ -55,29 +57,13 @@ export function useReview(projectId: string) {
     );
     return () => {
       live = false;
-      // Leaving the book stops its AI run before the next chapter; what is done is kept in its cache.
-      abort.current?.abort();
-      abort.current = null;
+      // The book's AI run goes on while the tab is away; leaving the book stops it (book-work.ts).
+      stopShowing();
     };
   }, [projectId]);
 
   /** Shows and keeps a new report of the project. */
-  const keep = useCallback((forProject: string, next: ReviewReport) => {
-    writeCachedReport(forProject, next);
-    if (shownProject.current === forProject) {
-      latest.current = next;
-      setReport(next);
-    }
-  }, []);
-
-  /** Lays AI results onto the latest report of the project, shows and keeps it. */
-  const keepAi = useCallback(
-    (forProject: string, result: ReviewReport, onlyChapterId?: string) => {
-      const base = shownProject.current === forProject ? latest.current : readCachedReport(forProject);
-      keep(forProject, mergeAiResults(base, result, onlyChapterId));
-    },
-    [keep],
-  );
+  const keep = keepReport;
 
   const runReview = useCallback(async (): Promise<ReviewReport | null> => {
     const forProject = projectId;
@@ -102,8 +88,8 @@ export function useReview(projectId: string) {
   }, [projectId, keep]);
 
   const runWithAi = useCallback(async () => {
-    if (abort.current) {
-      abort.current.abort();
+    if (aiRunProgress(projectId) !== null) {
+      cancelAiRun(projectId);
       return;
     }
     const forProject = projectId;
@@ -115,42 +101,8 @@ export function useReview(projectId: string) {
       notify.error("Run Review first, then Run with AI");
       return;
     }
-    const controller = new AbortController();
-    abort.current = controller;
-    setAiRunning(true);
-    setProgress({ current: 0, total: start.perChapter.length, chapterTitle: "" });
-    try {
-      const nodes = await callCommand("list_chapters", { projectId: forProject });
-      const result = await augmentReviewWithAi(
-        start,
-        nodes,
-        (index, total, chapterTitle) => {
-          if (shownProject.current === forProject) setProgress({ current: index + 1, total, chapterTitle });
-        },
-        controller.signal,
-      );
-      keepAi(forProject, result);
-      const failed = result.aiFailedChapters ?? 0;
-      if (failed > 0) {
-        notify.warning(`AI run complete with ${chapters(failed)} failing. Re-running usually fixes transient errors.`);
-      } else if (controller.signal.aborted) {
-        notify.info("AI run cancelled. Showing partial results.");
-      } else {
-        notify.success(`AI augmentation complete across ${chapters(result.perChapter.length)}.`);
-      }
-    } catch (error) {
-      // A request that failed part-way keeps the chapters done before it.
-      if (error instanceof AiRunInterrupted) keepAi(forProject, error.report);
-      console.error("AI augmentation failed:", error);
-      notify.error(aiFailureNotice(error, "AI run failed"));
-    } finally {
-      if (abort.current === controller) abort.current = null;
-      if (shownProject.current === forProject) {
-        setAiRunning(false);
-        setProgress(null);
-      }
-    }
-  }, [projectId, runReview, keepAi]);
+    await runAiAugmentation(forProject, start);
+  }, [projectId, runReview]);
 
   const rerunChapter = useCallback(
     async (chapterId: string) => {
@@ -164,7 +116,7 @@ export function useReview(projectId: string) {
       try {
         const nodes = await callCommand("list_chapters", { projectId: forProject });
         const result = await rerunChapterAi(shown, chapterId, nodes);
-        keepAi(forProject, result, chapterId);
+        keepAiResults(forProject, result, chapterId);
         const entry = result.perChapter.find((chapter) => chapter.chapterId === chapterId);
         const name = entry?.chapterTitle ?? "chapter";
         if (entry?.aiCliches?.failed || entry?.aiShowVsTell?.failed) {
@@ -185,7 +137,7 @@ export function useReview(projectId: string) {
         }
       }
     },
-    [projectId, keepAi],
+    [projectId],
   );
 
   const copy = useCallback(async () => {
