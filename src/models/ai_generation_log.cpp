@@ -66,15 +66,8 @@ Result<AiGenerationLog> ai_log_create(sqlite3* db, const CreateAiGenerationLog& 
     auto insert = db::Statement::prepare(db, kInsert);
     if (!insert) return fail(insert.error());
     auto& s = insert.value();
-    const auto bind_optional = [&](int index, const std::optional<std::string>& v) {
-      if (v) {
-        s.bind_text(index, *v);
-      } else {
-        s.bind_null(index);
-      }
-    };
     s.bind_text(1, id);
-    bind_optional(2, input.project_id);
+    s.bind_optional_text(2, input.project_id);
     s.bind_text(3, input.action_type);
     s.bind_text(4, input.model_used);
     s.bind_text(5, input.provider.value_or("ollama"));
@@ -83,7 +76,7 @@ Result<AiGenerationLog> ai_log_create(sqlite3* db, const CreateAiGenerationLog& 
     } else {
       s.bind_null(6);
     }
-    bind_optional(7, input.prompt_summary);
+    s.bind_optional_text(7, input.prompt_summary);
     if (auto done = s.run(); !done) return fail(done.error());
   }
   auto read = db::Statement::prepare(db, kSelectById);

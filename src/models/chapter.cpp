@@ -24,14 +24,6 @@ constexpr std::string_view kNow = "strftime('%Y-%m-%dT%H:%M:%fZ', 'now')";
 
 std::string sql(std::string_view head, std::string_view tail) { return std::string(head).append(tail); }
 
-void bind_optional(db::Statement& stmt, int index, const std::optional<std::string>& value) {
-  if (value) {
-    stmt.bind_text(index, *value);
-  } else {
-    stmt.bind_null(index);
-  }
-}
-
 // The project of the node `id`, or none when no node has that id.
 Result<std::optional<std::string>> project_of(sqlite3* db, const std::string& id) {
   auto stmt = db::Statement::prepare(db, "SELECT project_id FROM chapters WHERE id = ?1");
@@ -256,12 +248,12 @@ Result<Chapter> chapter_create(sqlite3* db, const CreateChapter& in) {
   w.bind_text(1, id.value());
   w.bind_text(2, in.project_id);
   w.bind_text(3, in.title);
-  bind_optional(w, 4, in.content);
+  w.bind_optional_text(4, in.content);
   w.bind_int(5, sort_order);
   w.bind_text(6, in.node_type.value_or("CHAPTER"));
-  bind_optional(w, 7, in.parent_id);
-  bind_optional(w, 8, in.outline_act_id);
-  bind_optional(w, 9, in.outline_scene_id);
+  w.bind_optional_text(7, in.parent_id);
+  w.bind_optional_text(8, in.outline_act_id);
+  w.bind_optional_text(9, in.outline_scene_id);
   if (auto st = w.run(); !st) return fail(st.error());
   return chapter_get(db, id.value());
 }
@@ -309,23 +301,23 @@ Result<Chapter> chapter_update(sqlite3* db, const std::string& id, const UpdateC
               sql(kNow, sql(" WHERE id = ?10 RETURNING ", kColumns.substr(7)))));
   if (!stmt) return fail(stmt.error());
   db::Statement& w = stmt.value();
-  bind_optional(w, 1, in.title);
-  bind_optional(w, 2, in.content);
-  bind_optional(w, 3, scene_ref);
+  w.bind_optional_text(1, in.title);
+  w.bind_optional_text(2, in.content);
+  w.bind_optional_text(3, scene_ref);
   if (in.sort_order) {
     w.bind_int(4, *in.sort_order);
   } else {
     w.bind_null(4);
   }
-  bind_optional(w, 5, in.node_type);
-  bind_optional(w, 6, parent);
+  w.bind_optional_text(5, in.node_type);
+  w.bind_optional_text(6, parent);
   if (in.collapsed) {
     w.bind_int(7, *in.collapsed ? 1 : 0);
   } else {
     w.bind_null(7);
   }
-  bind_optional(w, 8, in.outline_act_id);
-  bind_optional(w, 9, in.outline_scene_id);
+  w.bind_optional_text(8, in.outline_act_id);
+  w.bind_optional_text(9, in.outline_scene_id);
   w.bind_text(10, id);
   w.bind_int(11, to_top_level ? 1 : 0);
   if (auto st = db::step_one_row(w); !st) return fail(st.error());
@@ -350,7 +342,7 @@ Result<Chapter> chapter_move(sqlite3* db, const std::string& id, const std::opti
                                              sql(kNow, " WHERE id = ?3 AND project_id = ?4")));
   if (!stmt) return fail(stmt.error());
   db::Statement& w = stmt.value();
-  bind_optional(w, 1, new_parent_id);
+  w.bind_optional_text(1, new_parent_id);
   w.bind_int(2, sort_order);
   w.bind_text(3, id);
   w.bind_text(4, s.project_id);

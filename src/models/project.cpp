@@ -29,6 +29,10 @@ const std::string kListInSeries = select_where("WHERE series_id = ?1 AND deleted
 constexpr std::string_view kInsert =
     "INSERT INTO projects (id, title, idea, style, provider, ollama_model) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
 
+constexpr std::string_view kInsertCopy =
+    "INSERT INTO projects (id, title, idea, style, outline, provider, ollama_model, author, publisher, "
+    "front_matter, acknowledgements, series_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+
 // A JSON column that is not given and whose stored text does not parse is bound as NULL, and
 // COALESCE then keeps the stored text as it stands: a bad text is never lost or turned into NULL.
 constexpr std::string_view kUpdate =
@@ -170,6 +174,18 @@ Result<Project> project_create(sqlite3* db, const CreateProject& input) {
   w.bind_optional_text(6, input.ollama_model);
   if (auto st = w.run(); !st) return fail(st.error());
   return project_get(db, id.value());
+}
+
+Result<std::string> project_insert_copy(sqlite3* db, const ProjectCopy& copy) {
+  auto id = new_uuid_v4();
+  if (!id) return fail(id.error());
+  if (auto st = db::run(db, kInsertCopy, id.value(), copy.title, copy.idea, copy.style, copy.outline, copy.provider,
+                        copy.ollama_model, copy.author, copy.publisher, copy.front_matter, copy.acknowledgements,
+                        copy.series_id);
+      !st) {
+    return fail(st.error());
+  }
+  return id;
 }
 
 Result<Project> project_update(sqlite3* db, const std::string& id, const UpdateProject& input) {

@@ -93,6 +93,25 @@ Result<std::vector<Project>> project_list(sqlite3* db);
 // Inserts a new project with a new id and answers it as stored.
 Result<Project> project_create(sqlite3* db, const CreateProject& input);
 
+// A project as a clone writes it: the source's fields under the new title, the JSON columns as
+// stored text (none for a part the clone leaves out), and the series the copy joins, if any.
+struct ProjectCopy {
+  std::string title;
+  std::optional<std::string> idea;
+  std::optional<std::string> style;
+  std::optional<std::string> outline;
+  std::string provider;
+  std::optional<std::string> ollama_model;
+  std::optional<std::string> author;
+  std::optional<std::string> publisher;
+  std::optional<std::string> front_matter;
+  std::optional<std::string> acknowledgements;
+  std::optional<std::string> series_id;
+};
+
+// Inserts a copy under a new id; answers the new id.
+Result<std::string> project_insert_copy(sqlite3* db, const ProjectCopy& copy);
+
 // Merges the given fields over the stored project, writes them in one statement, moves updated_at
 // and answers the project as stored. Stored JSON that does not parse is written back as it stands
 // unless the update gives that field; a given `milestones` must be JSON text.

@@ -178,32 +178,20 @@ Result<std::string> write_clone(sqlite3* db, const CloneProjectInput& in, const 
     series_id = std::move(series).value();
   }
 
-  auto new_id = new_uuid_v4();
+  auto new_id = project_insert_copy(
+      db, {.title = in.title,
+           .idea = source.idea,
+           .style = in.include_style ? json_text(source.style) : std::nullopt,
+           .outline = in.include_outline ? json_text(source.outline) : std::nullopt,
+           .provider = source.provider,
+           .ollama_model = source.ollama_model,
+           .author = source.author,
+           .publisher = source.publisher,
+           .front_matter = source.front_matter,
+           .acknowledgements = source.acknowledgements,
+           .series_id = series_id});
   if (!new_id) return fail(new_id.error());
-  const std::string project_id = new_id.value();
-  const auto style = in.include_style ? json_text(source.style) : std::nullopt;
-  const auto outline = in.include_outline ? json_text(source.outline) : std::nullopt;
-  if (auto st = run(db,
-                    "INSERT INTO projects (id, title, idea, style, outline, provider, ollama_model, author, publisher, "
-                    "front_matter, acknowledgements, series_id) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
-                    [&](db::Statement& s) {
-                      s.bind_text(1, project_id);
-                      s.bind_text(2, in.title);
-                      s.bind_optional_text(3, source.idea);
-                      s.bind_optional_text(4, style);
-                      s.bind_optional_text(5, outline);
-                      s.bind_text(6, source.provider);
-                      s.bind_optional_text(7, source.ollama_model);
-                      s.bind_optional_text(8, source.author);
-                      s.bind_optional_text(9, source.publisher);
-                      s.bind_optional_text(10, source.front_matter);
-                      s.bind_optional_text(11, source.acknowledgements);
-                      s.bind_optional_text(12, series_id);
-                    });
-      !st) {
-    return fail(st.error());
-  }
+  const std::string project_id = std::move(new_id).value();
 
   std::map<std::string, std::string> character_map;
   for (const CharacterCopy& row : src.characters) {

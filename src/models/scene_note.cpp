@@ -15,14 +15,6 @@ namespace {
 constexpr std::string_view kColumns =
     "SELECT id, project_id, chapter_id, content, note_type, resolved, created_at, updated_at ";
 
-void bind_optional(db::Statement& stmt, int index, const std::optional<std::string>& value) {
-  if (value) {
-    stmt.bind_text(index, *value);
-  } else {
-    stmt.bind_null(index);
-  }
-}
-
 }  // namespace
 
 void write_json(JsonWriter& out, const SceneNote& n) {
@@ -81,7 +73,7 @@ Result<SceneNote> scene_note_create(sqlite3* db, const CreateSceneNote& in) {
   db::Statement& w = stmt.value();
   w.bind_text(1, id.value());
   w.bind_text(2, in.project_id);
-  bind_optional(w, 3, in.chapter_id);
+  w.bind_optional_text(3, in.chapter_id);
   w.bind_text(4, in.content);
   w.bind_text(5, in.note_type.value_or("todo"));
   if (auto st = w.run(); !st) return fail(st.error());
@@ -106,7 +98,7 @@ Result<SceneNote> scene_note_update(sqlite3* db, const std::string& id, const Up
   db::Statement& w = stmt.value();
   w.bind_text(1, in.content.value_or(s.content));
   w.bind_text(2, in.note_type.value_or(s.note_type));
-  bind_optional(w, 3, in.chapter_id ? in.chapter_id : s.chapter_id);
+  w.bind_optional_text(3, in.chapter_id ? in.chapter_id : s.chapter_id);
   w.bind_int(4, in.resolved.value_or(s.resolved) ? 1 : 0);
   w.bind_text(5, id);
   if (auto st = w.run(); !st) return fail(st.error());

@@ -89,7 +89,7 @@ function startWindow(dataHome) {
     exited,
     stderr: () => stderr,
     /** The first probe line not yet taken that matches `pattern`; lines arrive in any order. */
-    next(pattern, ms = 20000) {
+    next(pattern, ms = 60000) {
       return new Promise((resolveLine, reject) => {
         const timer = setTimeout(() => {
           reject(new Error(`no probe line ${pattern} within ${ms} ms; stderr:\n${stderr.slice(-2000)}`));
@@ -121,7 +121,7 @@ function startWindow(dataHome) {
       return JSON.parse(m[2]);
     },
     /** Evaluates until `accept` holds for the result. */
-    async until(script, accept, ms = 20000) {
+    async until(script, accept, ms = 60000) {
       const end = Date.now() + ms;
       let last;
       while (Date.now() < end) {
@@ -157,8 +157,8 @@ async function callFrom(app, name, args = {}) {
   return app.until(`window.${key} ?? null`, (v) => v !== null);
 }
 
-/** Children of `pid` that ended and were never waited for. */
-function zombieChildren(pid) {
+/** The children of `pid`: [pid, state] each. */
+function childrenOf(pid) {
   const found = [];
   for (const name of readdirSync("/proc")) {
     if (!/^\d+$/.test(name)) continue;
@@ -169,10 +169,13 @@ function zombieChildren(pid) {
       continue;
     }
     const [state, ppid] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-    if (Number(ppid) === pid && state === "Z") found.push(Number(name));
+    if (Number(ppid) === pid) found.push([Number(name), state]);
   }
   return found;
 }
+
+/** Children of `pid` that ended and were never waited for. */
+const zombieChildren = (pid) => childrenOf(pid).filter(([, state]) => state === "Z").map(([child]) => child);
 
 function dataFolder() {
   const folder = mkdtempSync(join(tmpdir(), "tallowind-window-"));
@@ -252,14 +255,15 @@ test("the window shows the interface, hands a menu click to the page and quits w
   await app.until("window.__keys", (keys) => keys.includes("n"));
   assert.equal(await app.evaluate("window.__seen.length"), 2);
 
+  // The exit waits for the page's answer to its flush request, on a loaded machine too: the page
+  // answered, and the wait did not run out. (How long a quit takes: bench/window_quit.py.)
+  await app.command("flush-wait 60000", /^flush-wait set$/);
   await app.click("file");
-  const clicked = Date.now();
   await app.click("quit");
+  assert.equal((await app.next(/^exit (\S+)$/, 70000))[1], "flushed");
   const { code, signal } = await app.exited;
   assert.equal(signal, null, app.stderr().slice(-2000));
   assert.equal(code, 0, app.stderr().slice(-2000));
-  // The page answered the flush request, so the exit did not wait out the 2 seconds.
-  assert.ok(Date.now() - clicked < 1900, `quit took ${Date.now() - clicked} ms`);
 });
 
 test("quitting with unsaved typing in the Draft tab saves it first", { skip, timeout: 120000 }, async () => {
@@ -278,9 +282,12 @@ test("quitting with unsaved typing in the Draft tab saves it first", { skip, tim
   await app.evaluate(`${field}.focus(), true`);
   await xdotool("type", "--delay", "15", "kept at quit");
   await app.until(`${field}.value`, (value) => value === "kept at quit");
-  // Quit at once, well inside the autosave delay: the frame's flush saves the text.
+  // Quit at once, well inside the autosave delay: the frame's flush saves the text. The exit's wait
+  // for the page is made long, so a loaded machine does not cut the save short.
+  await app.command("flush-wait 60000", /^flush-wait set$/);
   await app.click("file");
   await app.click("quit");
+  assert.equal((await app.next(/^exit (\S+)$/, 70000))[1], "flushed");
   const { code } = await app.exited;
   assert.equal(code, 0, app.stderr().slice(-2000));
   const database = join(dataHome, "app.tallowind.desktop", "tallowind.db");
@@ -310,6 +317,8 @@ test("restart starts the program anew in the same process; the page's storage su
   await app.evaluate("localStorage.setItem('tallowind-theme', 'dark'), true");
   const saved = JSON.parse(await callFrom(app, "update_settings", { updates: { startMaximized: false } }));
   assert.equal(saved.startMaximized, false);
+  const helpers = childrenOf(app.child.pid).map(([child]) => child);
+  assert.ok(helpers.length > 0);
   // Called a moment later, so that this script's own answer comes back before the process re-executes.
   await app.evaluate(
     "setTimeout(() => fetch('/__ipc/frame%2Fprocess_restart', { method: 'POST', body: '{}' }).catch(() => null), 200), true",
@@ -321,8 +330,11 @@ test("restart starts the program anew in the same process; the page's storage su
   // Read from the database at this start: not maximized, the page area of the configuration.
   assert.deepEqual(await app.evaluate("[innerWidth, innerHeight]"), [1280, 800]);
   assert.equal(await callFrom(app, "frame/window_is_maximized"), "false");
-  // The previous run's web engine helpers end and are waited for: none stays behind as a zombie.
-  await sleep(1000);
+  // The previous run's web engine helpers end and are waited for: none stays behind as a zombie
+  // (a zombie keeps its /proc entry until it is waited for).
+  const left = () => helpers.filter((child) => existsSync(`/proc/${child}`));
+  for (let tries = 0; left().length > 0 && tries < 300; tries++) await sleep(100);
+  assert.deepEqual(left(), [], `helpers still there: ${JSON.stringify(childrenOf(app.child.pid))}`);
   assert.deepEqual(zombieChildren(app.child.pid), []);
   await app.click("file");
   await app.click("quit");
@@ -388,6 +400,11 @@ test("an export saved through the save dialog is recorded; a cancelled one is no
   const folder = dataFolder();
   const target = join(folder, "saved.docx");
   await app.command(`dialog ${target}`, /^dialog queued$/);
+  // The notice shows for a few seconds only: note it when it appears, however long the checks below take.
+  await app.evaluate(
+    "(() => { window.__announced = false; const seen = () => { if (document.body.textContent.includes('Manuscript exported')) window.__announced = true; };" +
+      " new MutationObserver(seen).observe(document.body, { childList: true, subtree: true, characterData: true }); return true; })()",
+  );
   await app.evaluate(`(${exportButton}).click(), true`);
   const recorded = async () => JSON.parse(await callFrom(app, "list_exports", { projectId: book.id }));
   const end = Date.now() + 20000;
@@ -395,7 +412,7 @@ test("an export saved through the save dialog is recorded; a cancelled one is no
   const [entry] = await recorded();
   assert.equal(entry.filePath, "f_hre_manuscript.docx");
   assert.equal(readFileSync(target).subarray(0, 2).toString(), "PK");
-  await app.until("document.body.innerText.includes('Manuscript exported')", (shown) => shown);
+  await app.until("window.__announced", (shown) => shown);
   await app.evaluate("[...document.querySelectorAll('button')].find((b) => b.textContent === 'Keep Going!')?.click(), true");
 
   await app.command("dialog-cancel", /^dialog queued$/);

@@ -1,6 +1,7 @@
 #include "platform/gtk/probe.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 
@@ -15,6 +16,7 @@ WebKitWebView* g_view = nullptr;
 GtkDialog* g_dialog = nullptr;
 std::map<std::string, GtkWidget*> g_widgets;
 std::deque<std::optional<std::string>> g_answers;
+std::optional<guint> g_flush_wait_ms;
 
 void say(const std::string& line) {
   std::printf("PROBE %s\n", line.c_str());
@@ -77,6 +79,13 @@ void command(const std::string& line) {
     g_answers.emplace_back(std::nullopt);
     return say("dialog queued");
   }
+  if (verb == "flush-wait") {
+    char* end = nullptr;
+    const unsigned long ms = std::strtoul(rest.c_str(), &end, 10);
+    if (rest.empty() || *end != '\0' || ms > G_MAXUINT) return say("flush-wait refused");
+    g_flush_wait_ms = static_cast<guint>(ms);
+    return say("flush-wait set");
+  }
   if (verb == "dismiss" && g_dialog != nullptr) {
     gtk_dialog_response(g_dialog, GTK_RESPONSE_CLOSE);
     return say("dismissed");
@@ -131,6 +140,10 @@ void dialog_shown(GtkDialog* dialog) {
   say("fatal-dialog");
 }
 
+std::optional<guint> flush_wait_ms() { return g_flush_wait_ms; }
+
+void exit_finished(const char* how) { say(std::string("exit ") + how); }
+
 std::optional<std::optional<std::string>> take_dialog_answer() {
   if (g_answers.empty()) return std::nullopt;
   auto answer = g_answers.front();
@@ -147,6 +160,8 @@ void name_widget(const std::string&, GtkWidget*) {}
 void page_loaded(WebKitWebView*) {}
 void opened(const std::string&) {}
 void dialog_shown(GtkDialog*) {}
+std::optional<guint> flush_wait_ms() { return std::nullopt; }
+void exit_finished(const char*) {}
 std::optional<std::optional<std::string>> take_dialog_answer() { return std::nullopt; }
 
 #endif

@@ -1,7 +1,8 @@
 #pragma once
 // Test probe of the window, compiled in only when TALLOWIND_WINDOW_PROBE is set (the test build):
 // reads commands from standard input (evaluate a script in the page, locate a menu item on screen,
-// take a screenshot, answer the next file dialog, dismiss the start-failure dialog) and prints
+// take a screenshot, answer the next file dialog, dismiss the start-failure dialog, set the exit's
+// wait for the page) and prints
 // "PROBE ..." lines. In the application every function does nothing.
 
 #include <gtk/gtk.h>
@@ -19,6 +20,13 @@ void name_widget(const std::string& id, GtkWidget* widget);
 void page_loaded(WebKitWebView* view);
 void opened(const std::string& url);
 void dialog_shown(GtkDialog* dialog);
+// How long an exit waits for the page to answer its flush request, when a test set it
+// ("flush-wait <ms>"), so that a test on a loaded machine sees the page's answer and not the wait
+// running out.
+std::optional<guint> flush_wait_ms();
+// The exit's wait for the page ended: "flushed" (the page answered), "waited" (the wait ran out)
+// or "no-page" (no page to ask).
+void exit_finished(const char* how);
 // The answer queued for the next file dialog: a path, or none for a cancelled dialog.
 std::optional<std::optional<std::string>> take_dialog_answer();
 

@@ -11,11 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "app/app_state.h"
 #include "app/data_dir.h"
@@ -24,11 +22,12 @@
 #include "app/updater.h"
 #include "app/menu.h"
 #include "app/permissions.h"
-#include "assets/asset_table.h"
 #include "common/allocator.h"
 #include "bridge/core.h"
+#include "platform/gtk/downloads.h"
+#include "platform/gtk/main_loop.h"
 #include "platform/gtk/probe.h"
-#include "platform/http_answer.h"
+#include "platform/gtk/scheme_handler.h"
 #include "platform/setup.h"
 #include "platform/start.h"
 #include "platform/threads/thread_runtime.h"
@@ -37,9 +36,6 @@ namespace tallowind::platform {
 
 namespace {
 
-constexpr const char* kScheme = "tallowind";
-constexpr std::string_view kOrigin = "tallowind://localhost/";
-constexpr std::string_view kIpcPrefix = "/__ipc/";
 constexpr guint kFlushWaitMs = 2000;
 
 // Marks the page as one the window serves; runs only on our own origin.
@@ -51,86 +47,6 @@ constexpr const char* kDeliverFunction =
     "if (typeof window.__tallowindDeliver !== 'function') return false;"
     "window.__tallowindDeliver(JSON.parse(message));"
     "return true;";
-
-bool is_own_address(std::string_view uri) { return uri.substr(0, kOrigin.size()) == kOrigin; }
-
-// An object address ("blob:") the page of our origin made.
-bool is_own_object_address(std::string_view uri) {
-  constexpr std::string_view kBlob = "blob:";
-  return uri.substr(0, kBlob.size()) == kBlob && is_own_address(uri.substr(kBlob.size()));
-}
-
-// How a download ended, as the page reads it from the "download-ended" event.
-constexpr const char* kDownloadEndedEvent = "download-ended";
-
-bool on_main_thread() {
-  static const std::thread::id main_id = std::this_thread::get_id();
-  return std::this_thread::get_id() == main_id;
-}
-
-// Runs `work` on the GTK main loop.
-void post_to_main(std::function<void()> work) {
-  auto* heap = new std::function<void()>(std::move(work));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
-std::string reason_phrase(int status) {
-  switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    default: return "Internal Server Error";
-  }
-}
-
-// Finishes a scheme request with a status, a media type, extra headers and a body.
-void finish(WebKitURISchemeRequest* req, int status, const std::string& type, const std::string& body,
-            const std::map<std::string, std::string>& headers = {}) {
-  GBytes* bytes = g_bytes_new(body.data(), body.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
-  g_object_unref(stream);
-  webkit_uri_scheme_response_set_status(resp, static_cast<guint>(status), reason_phrase(status).c_str());
-  webkit_uri_scheme_response_set_content_type(resp, type.c_str());
-  // The content type must also be a header for the page to read it.
-  SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(h, "Content-Type", type.c_str());
-  soup_message_headers_append(h, "Cache-Control", "no-cache");
-  for (const auto& [name, value] : headers) soup_message_headers_append(h, name.c_str(), value.c_str());
-  webkit_uri_scheme_response_set_http_headers(resp, h);  // takes ownership of h
-  webkit_uri_scheme_request_finish_with_response(req, resp);
-  g_object_unref(resp);
-}
-
-void finish_text(WebKitURISchemeRequest* req, int status, const std::string& text) {
-  finish(req, status, "text/plain; charset=utf-8", text);
-}
-
-std::string read_body(WebKitURISchemeRequest* req) {
-  GInputStream* in = webkit_uri_scheme_request_get_http_body(req);
-  if (in == nullptr) return {};
-  GOutputStream* out = g_memory_output_stream_new_resizable();
-  std::string body;
-  if (g_output_stream_splice(out, in, static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                                                          G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-                             nullptr, nullptr) >= 0) {
-    auto* mem = G_MEMORY_OUTPUT_STREAM(out);
-    body.assign(static_cast<const char*>(g_memory_output_stream_get_data(mem)),
-                g_memory_output_stream_get_data_size(mem));
-  }
-  g_object_unref(out);
-  g_object_unref(in);
-  return body;
-}
 
 [[noreturn]] void fatal(GtkWidget* window, const std::string& text, bool display) {
   std::fprintf(stderr, "%s\n", text.c_str());
@@ -183,14 +99,11 @@ class WindowHost : public app::Frame,
 
   // --- app::Frame
   void open_url(const std::string& url, std::function<void(Status)> done) override;
-  // A download of the page: the save dialog suggests the page's file name; the page hears how it
-  // ended (saved, cancelled or failed with the system's text) through "download-ended".
-  void start_download(WebKitDownload* download);
   void choose_path(const app::DialogOptions& options, std::function<void(std::optional<std::string>)> done) override;
   void request_exit(int code) override;
   Status restart() override;
   void flush_done() override {
-    if (exiting_) finish_exit();
+    if (exiting_) finish_exit("flushed");
   }
   app::InnerSize inner_size() override {
     return {gtk_widget_get_allocated_width(GTK_WIDGET(view_)), gtk_widget_get_allocated_height(GTK_WIDGET(view_))};
@@ -216,13 +129,10 @@ class WindowHost : public app::Frame,
 
  private:
   void create_window();
-  void serve_request(WebKitURISchemeRequest* req);
-  bool own_page() const {
-    const char* uri = webkit_web_view_get_uri(view_);
-    return uri != nullptr && is_own_address(uri);
-  }
+  bool own_page() const { return shows_own_page(view_); }
   void deliver(const nlohmann::json& message, std::function<void(bool)> delivered = {});
-  void finish_exit();
+  // Ends the main loop once; `how` names what ended the wait for the page (for the probe).
+  void finish_exit(const char* how);
   void close_database() {
     state_.db = nullptr;
     db_.reset();
@@ -287,13 +197,17 @@ void WindowHost::create_window() {
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_set_spell_checking_enabled(context, TRUE);
   g_signal_connect(context, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* d, gpointer self) {
-                     static_cast<WindowHost*>(self)->start_download(d);
+                     auto* host = static_cast<WindowHost*>(self);
+                     start_download(d, host->view_, *host, *host);
                    }),
                    this);
   webkit_web_context_register_uri_scheme(
       context, kScheme,
-      [](WebKitURISchemeRequest* req, gpointer self) { static_cast<WindowHost*>(self)->serve_request(req); }, this,
-      nullptr);
+      [](WebKitURISchemeRequest* req, gpointer self) {
+        auto* host = static_cast<WindowHost*>(self);
+        serve_scheme_request(req, {host->view_, host->core_, host->state_.config.content_security_policy});
+      },
+      this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
@@ -394,59 +308,6 @@ gboolean WindowHost::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyD
 void WindowHost::open_from_page(const std::string& url) {
   if (!app::check_opener_url(app::main_window_grants(), url).ok()) return;
   open_url(url, [](Status) {});
-}
-
-// ---------------------------------------------------------------- the page's requests
-
-void WindowHost::serve_request(WebKitURISchemeRequest* req) {
-  // Only our own web view may ask anything of our origin.
-  if (webkit_uri_scheme_request_get_web_view(req) != view_) return finish_text(req, 403, "Forbidden");
-  const char* raw_path = webkit_uri_scheme_request_get_path(req);
-  const std::string path = raw_path ? raw_path : "/";
-  const char* raw_method = webkit_uri_scheme_request_get_http_method(req);
-  const std::string method = raw_method ? raw_method : "GET";
-
-  if (path.rfind(kIpcPrefix, 0) == 0) {
-    // Calls only from a page of our own origin (the web view sends no Origin header for them).
-    if (!own_page()) return finish_text(req, 403, "Forbidden");
-    if (method != "POST") return finish_text(req, 405, "Method Not Allowed");
-    gchar* decoded = g_uri_unescape_string(path.c_str() + kIpcPrefix.size(), nullptr);
-    if (decoded == nullptr) return finish_text(req, 400, "Bad Request");
-    std::string name = decoded;
-    g_free(decoded);
-    bool raw = false;
-    if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(req)) {
-      const char* type = soup_message_headers_get_one(h, "Content-Type");
-      raw = type != nullptr && g_str_has_prefix(type, "application/octet-stream");
-    }
-    g_object_ref(req);
-    const bridge::Responder respond = bridge::first_answer_only([req](bridge::Reply reply) {
-      auto answer = [req, reply = std::move(reply)] {
-        const HttpAnswer a = http_answer(reply);
-        finish(req, a.status, a.content_type, a.body, {a.headers.begin(), a.headers.end()});
-        g_object_unref(req);
-      };
-      // Answers that finish on a worker travel back to the main loop.
-      if (on_main_thread()) {
-        answer();
-      } else {
-        post_to_main(std::move(answer));
-      }
-    });
-    // Nothing thrown while the core takes the call may leave the handler: it runs on the main loop.
-    try {
-      core_.call(name, read_body(req), raw, respond);
-    } catch (...) {
-      respond(bridge::thrown_reply(name, std::current_exception()));
-    }
-    return;
-  }
-
-  if (method != "GET") return finish_text(req, 405, "Method Not Allowed");
-  const auto served = assets::serve(assets::AssetTable::embedded(), path, state_.config.content_security_policy);
-  std::map<std::string, std::string> headers;
-  if (served.content_security_policy) headers["Content-Security-Policy"] = *served.content_security_policy;
-  finish(req, served.status, served.content_type, served.body, headers);
 }
 
 void WindowHost::deliver(const nlohmann::json& message, std::function<void(bool)> delivered) {
@@ -575,72 +436,6 @@ void WindowHost::open_url(const std::string& url, std::function<void(Status)> do
   }
 }
 
-namespace {
-
-// What the frame keeps on a download while it runs: the page's file name and whether it failed.
-struct DownloadState {
-  std::string file_name;
-  bool ended = false;
-};
-
-}  // namespace
-
-void WindowHost::start_download(WebKitDownload* download) {
-  // Only the page of our own origin may save files.
-  if (webkit_download_get_web_view(download) != view_) {
-    webkit_download_cancel(download);
-    return;
-  }
-  g_object_set_data_full(G_OBJECT(download), "tallowind-download", new DownloadState{},
-                         [](gpointer p) { delete static_cast<DownloadState*>(p); });
-  webkit_download_set_allow_overwrite(download, TRUE);  // the save dialog has asked already
-  g_signal_connect(download, "decide-destination",
-                   G_CALLBACK(+[](WebKitDownload* d, const gchar* suggested, gpointer self) -> gboolean {
-                     auto* state = static_cast<DownloadState*>(g_object_get_data(G_OBJECT(d), "tallowind-download"));
-                     state->file_name = suggested ? suggested : "";
-                     app::DialogOptions options;
-                     options.kind = app::DialogOptions::Kind::save_file;
-                     options.default_path = state->file_name;
-                     g_object_ref(d);
-                     static_cast<WindowHost*>(self)->choose_path(options, [d](std::optional<std::string> path) {
-                       if (!path) {
-                         webkit_download_cancel(d);
-                       } else if (gchar* uri = g_filename_to_uri(path->c_str(), nullptr, nullptr)) {
-                         webkit_download_set_destination(d, uri);
-                         g_free(uri);
-                       } else {
-                         webkit_download_cancel(d);
-                       }
-                       g_object_unref(d);
-                     });
-                     return TRUE;
-                   }),
-                   this);
-  g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError* error, gpointer self) {
-                     auto* state = static_cast<DownloadState*>(g_object_get_data(G_OBJECT(d), "tallowind-download"));
-                     if (state->ended) return;
-                     state->ended = true;
-                     const bool cancelled = error != nullptr && error->domain == WEBKIT_DOWNLOAD_ERROR &&
-                                            error->code == WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER;
-                     nlohmann::json report = nlohmann::json::object();
-                     report["fileName"] = state->file_name;
-                     report["status"] = cancelled ? "cancelled" : "failed";
-                     if (!cancelled) report["message"] = error ? error->message : "The file could not be saved.";
-                     static_cast<WindowHost*>(self)->emit(kDownloadEndedEvent, report);
-                   }),
-                   this);
-  g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer self) {
-                     auto* state = static_cast<DownloadState*>(g_object_get_data(G_OBJECT(d), "tallowind-download"));
-                     if (state->ended) return;
-                     state->ended = true;
-                     nlohmann::json report = nlohmann::json::object();
-                     report["fileName"] = state->file_name;
-                     report["status"] = "saved";
-                     static_cast<WindowHost*>(self)->emit(kDownloadEndedEvent, report);
-                   }),
-                   this);
-}
-
 void WindowHost::choose_path(const app::DialogOptions& options, std::function<void(std::optional<std::string>)> done) {
   if (auto answer = probe::take_dialog_answer()) {
     done(*answer);
@@ -701,22 +496,23 @@ void WindowHost::request_exit(int code) {
   // Ask the page to save what it still holds; it answers with flush_done. Wait at most 2 s, and
   // not at all when no page is there to answer.
   flush_timer_ = g_timeout_add(
-      kFlushWaitMs,
+      probe::flush_wait_ms().value_or(kFlushWaitMs),
       [](gpointer self) -> gboolean {
         auto* host = static_cast<WindowHost*>(self);
         host->flush_timer_ = 0;
-        host->finish_exit();
+        host->finish_exit("waited");
         return G_SOURCE_REMOVE;
       },
       this);
   deliver({{"kind", "event"}, {"event", app::kFlushEvent}, {"payload", nullptr}}, [this](bool delivered) {
-    if (!delivered) finish_exit();
+    if (!delivered) finish_exit("no-page");
   });
 }
 
-void WindowHost::finish_exit() {
+void WindowHost::finish_exit(const char* how) {
   if (!exiting_ || quitting_) return;
   quitting_ = true;
+  probe::exit_finished(how);
   if (flush_timer_ != 0) {
     g_source_remove(flush_timer_);
     flush_timer_ = 0;
