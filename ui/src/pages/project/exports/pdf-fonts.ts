@@ -32,8 +32,16 @@ async function fetchBytes(url: string): Promise<Uint8Array> {
   return new Uint8Array(await response.arrayBuffer());
 }
 
-/** The bundled fonts, fetched from the interface's assets. */
-export const fetchPdfFonts: PdfFontLoader = async () => {
-  const [normal, bold, italic] = await Promise.all([fetchBytes(normalUrl), fetchBytes(boldUrl), fetchBytes(italicUrl)]);
-  return { normal, bold, italic };
+let fetched: Promise<PdfFontFiles> | null = null;
+
+/** The bundled fonts, fetched from the interface's assets once; a failed fetch is tried again. */
+export const fetchPdfFonts: PdfFontLoader = () => {
+  fetched ??= Promise.all([fetchBytes(normalUrl), fetchBytes(boldUrl), fetchBytes(italicUrl)]).then(
+    ([normal, bold, italic]) => ({ normal, bold, italic }),
+    (error: unknown) => {
+      fetched = null;
+      throw error;
+    },
+  );
+  return fetched;
 };

@@ -1,6 +1,7 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it, vi } from "vitest";
+import { fileBytes } from "../../../lib/import/manuscript-file";
 import { ExportRefused, type ExportDocument } from "./export-document";
 import type { PdfFontFiles } from "./pdf-fonts";
 import { buildPdf, pdfDocument } from "./pdf-writer";
@@ -18,25 +19,27 @@ const book = (content: string, heading = "Chapter One"): ExportDocument => ({
   footer: "Exported from Tallowind Desktop",
 });
 
-const fontNames = (pdf: ReturnType<typeof pdfDocument>["pdf"]) => pdf.output().match(/\/BaseFont \/[\w+-]+/g) ?? [];
-
 describe("buildPdf", () => {
   it.each([
-    ["Latin text with quotes and dashes", "“Zoë” — café, 5 €\u0007\u00ad\ttab", false],
-    ["Cyrillic", "Мы ждём.", true],
-    ["Greek in a heading", "Plain text.", true, "Κεφάλαιο"],
-    ["arrows", "Left ← right →", true],
-  ])("loads the embedded fonts only for text Helvetica cannot show: %s", async (_name, content, embeds, heading?: string) => {
-    const load = vi.fn(async () => fonts);
-    const blob = await buildPdf(book(content, heading), { author: "Zoë" }, load);
-    expect(blob.size).toBeGreaterThan(0);
-    expect(load).toHaveBeenCalledTimes(embeds ? 1 : 0);
+    ["Latin text with quotes, dashes and invisible characters", "“Zoë” — café, 5 €\u0007\u00ad\ttab", undefined, []],
+    ["Cyrillic", "Мы ждём.", undefined, ["М", "ы", "ж", "д", "ё", "м"]],
+    ["Greek in a heading", "Plain text.", "Κεφ", ["Κ", "ε", "φ"]],
+    ["arrows", "Left ← right →", undefined, ["←", "→"]],
+  ])("knows what Helvetica cannot show: %s", (_name, content, heading, missing) => {
+    expect(Array.from(pdfDocument(book(content, heading), { author: "Zoë" }).missing)).toEqual(missing);
   });
 
-  it("draws text beyond Helvetica in the embedded font, every character of it shown", () => {
-    const { pdf, missing } = pdfDocument(book("Мы ждём рассвета → Ελπίδα."), {}, fonts);
-    expect(missing.size).toBe(0);
-    expect(fontNames(pdf).some((name) => name.includes("DejaVuSans"))).toBe(true);
+  it("writes Helvetica without loading the fonts while it shows every character", async () => {
+    const load = vi.fn(async () => fonts);
+    expect((await buildPdf(book("“Zoë” — café"), {}, load)).size).toBeGreaterThan(0);
+    expect(load).not.toHaveBeenCalled();
+  });
+
+  it("embeds the fonts for text beyond Helvetica, every character of it shown", async () => {
+    const load = vi.fn(async () => fonts);
+    const blob = await buildPdf(book("Мы ждём рассвета → Ελπίδα."), {}, load);
+    expect(load).toHaveBeenCalledTimes(1);
+    expect(new TextDecoder("latin1").decode(await fileBytes(blob))).toMatch(/\/BaseFont \/DejaVuSans/);
   });
 
   it("refuses text no font of the PDF can show, naming it, before any file is made", async () => {

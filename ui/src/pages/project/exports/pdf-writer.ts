@@ -12,9 +12,17 @@ const MARGIN = 20;
 const INVISIBLE = /(?!\n)[\p{Cc}\p{Cf}]/gu;
 const printable = (text: string) => text.replace(/\t/g, " ").replace(INVISIBLE, "");
 
+// The PDF writer takes a font file as a string of bytes; made once per file, not per export.
+const binaryStrings = new WeakMap<Uint8Array, string>();
+
 function binaryString(bytes: Uint8Array): string {
-  let out = "";
-  for (let i = 0; i < bytes.length; i += 8192) out += String.fromCharCode(...bytes.subarray(i, i + 8192));
+  let out = binaryStrings.get(bytes);
+  if (out === undefined) {
+    const parts: string[] = [];
+    for (let i = 0; i < bytes.length; i += 8192) parts.push(String.fromCharCode(...bytes.subarray(i, i + 8192)));
+    out = parts.join("");
+    binaryStrings.set(bytes, out);
+  }
   return out;
 }
 
