@@ -121,7 +121,8 @@ constexpr auto all() {
     {"inspect_move_file", sync, {db}, {text("path")}, one("MoveInspection")},
     {"stage_move_import", sync, {app}, {text("path")}, one("MoveManifest")},
     {"take_move_result", sync, {app}, {}, maybe("MoveResult")},
-    {"parse_scrivener_project", sync, {}, {text("folderPath")}, one("ScrivenerProject")},
+    // Reading a project folder can take seconds: on the pool, so every other command keeps answering.
+    {"parse_scrivener_project", async, {}, {text("folderPath")}, one("ScrivenerProject")},
     {"list_exports", sync, {db}, {text("projectId")}, list("ExportHistory")},
     {"create_export", sync, {db}, {record("input", "CreateExportHistory")}, one("ExportHistory")},
   });

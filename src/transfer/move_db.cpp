@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 #include <utility>
 
 #include "db/migrations/scripts.h"
@@ -28,12 +30,38 @@ Result<std::set<Entry>> schema_entries(sqlite3* db) {
   return out;
 }
 
-// Every table and index that any version of our schema has had: a scratch database in memory is
-// taken through the scripts one by one and its entries gathered after each.
-const std::set<Entry>& known_schema() {
-  static std::set<Entry> known;
+// The tables of a database, each with the names of its columns (SQLite's own tables aside).
+using Tables = std::map<std::string, std::set<std::string>>;
+
+Result<Tables> table_columns(sqlite3* db) {
+  auto stmt = db::Statement::prepare(
+      db,
+      "SELECT m.name, c.name FROM sqlite_master AS m, pragma_table_info(m.name) AS c"
+      " WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+  if (!stmt) return fail(stmt.error());
+  Tables out;
+  for (;;) {
+    auto row = stmt.value().step();
+    if (!row) return fail(row.error());
+    if (!row.value()) break;
+    out[stmt.value().column_text(0)].insert(stmt.value().column_text(1));
+  }
+  return out;
+}
+
+// What the scripts made: every table and index any version of our schema has had, and the tables
+// of each version with their columns. A scratch database in memory is taken through the scripts
+// one by one and read after each.
+struct Schemas {
+  std::set<Entry> known;
+  std::vector<Tables> tables_at;  // [v]: the tables after the first v scripts
+};
+
+const Schemas& schemas() {
+  static Schemas schemas;
   static std::once_flag once;
   std::call_once(once, [] {
+    schemas.tables_at.emplace_back();
     sqlite3* raw = nullptr;
     if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
       sqlite3_close_v2(raw);
@@ -42,10 +70,14 @@ const std::set<Entry>& known_schema() {
     db::Connection scratch(raw);
     for (std::string_view script : db::MIGRATIONS) {
       if (!db::exec(scratch.get(), script)) break;
-      if (auto entries = schema_entries(scratch.get())) known.insert(entries.value().begin(), entries.value().end());
+      if (auto entries = schema_entries(scratch.get())) {
+        schemas.known.insert(entries.value().begin(), entries.value().end());
+      }
+      auto tables = table_columns(scratch.get());
+      schemas.tables_at.push_back(tables ? std::move(tables).value() : Tables{});
     }
   });
-  return known;
+  return schemas;
 }
 
 }  // namespace
@@ -100,11 +132,27 @@ Result<db::Connection> open_arriving_database(const std::filesystem::path& file)
 Status check_known_schema(sqlite3* db) {
   auto entries = schema_entries(db);
   if (!entries) return fail(entries.error());
-  const auto& known = known_schema();
+  const auto& known = schemas().known;
   for (const auto& [type, name] : entries.value()) {
     if ((type == "table" || type == "index") && name.rfind("sqlite_", 0) == 0) continue;
     if ((type == "table" || type == "index") && known.count({type, name}) > 0) continue;
     return fail("unknown schema entry");
+  }
+  return {};
+}
+
+Status check_version_tables(sqlite3* db, std::int32_t version) {
+  const auto& expected = schemas().tables_at;
+  if (version <= 0) return {};
+  if (static_cast<std::size_t>(version) >= expected.size()) return fail("no schema of this version");
+  auto tables = table_columns(db);
+  if (!tables) return fail(tables.error());
+  for (const auto& [table, columns] : expected[static_cast<std::size_t>(version)]) {
+    const auto found = tables.value().find(table);
+    if (found == tables.value().end()) return fail("the table " + table + " is missing");
+    for (const auto& column : columns) {
+      if (found->second.count(column) == 0) return fail("the column " + table + "." + column + " is missing");
+    }
   }
   return {};
 }

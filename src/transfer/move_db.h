@@ -41,6 +41,12 @@ Result<db::Connection> open_arriving_database(const std::filesystem::path& file)
 // schema has (SQLite's own sqlite_* tables aside): a trigger, a view or an unknown table is refused.
 Status check_known_schema(sqlite3* db);
 
+// Fails unless the file has every table that our schema has at `version` (the file's own
+// user_version), each with every column it has then: a file that lacks one would be taken at
+// staging and fail only when the program next starts on it. Versions up to 0 ask for nothing;
+// versions beyond ours fail.
+Status check_version_tables(sqlite3* db, std::int32_t version);
+
 // "ok" from PRAGMA quick_check, else a failure.
 Status quick_check(sqlite3* db);
 

@@ -36,6 +36,8 @@ constexpr std::string_view kNotEnoughSpace =
     "There is not enough free space on this computer's disk to import this file.";
 constexpr std::string_view kStagedNewer = "The staged import was made by a newer version of Tallowind.";
 constexpr std::string_view kStagedDamaged = "The staged import is damaged.";
+// Put before the system's text when the staging cannot be written on this computer.
+constexpr std::string_view kCouldNotUnpack = "Could not unpack the move file on this computer: ";
 constexpr std::string_view kDatabaseInUse =
     "The current database is in use by another program, so the import was not applied.";
 
@@ -49,6 +51,8 @@ constexpr std::string_view kCopyingName = "tallowind.db.move-copy";
 constexpr std::uint64_t kSpaceMargin = 64ULL << 20;
 
 fs::path staging(const fs::path& data_dir) { return data_dir / kStagingFolder; }
+
+Error unpack_failed(const std::string& system) { return fail(std::string(kCouldNotUnpack) + system); }
 
 std::string local_stamp() {
   const std::time_t now = std::time(nullptr);
@@ -114,7 +118,7 @@ struct StageTarget {
 Status unpack_entry(ZipReader& zip, const StageTarget& target, std::uint64_t& font_total, const UnpackLimits& limits) {
   if (!zip.go_to(*target.entry)) return fail(std::string(kDamaged));
   const int fd = ::open(target.file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(system_text(errno));
+  if (fd < 0) return unpack_failed(system_text(errno));
   std::string error;
   bool over_total = false;
   const EntryRead read = zip.read_current(
@@ -130,15 +134,15 @@ Status unpack_entry(ZipReader& zip, const StageTarget& target, std::uint64_t& fo
         while (n > 0) {
           const ssize_t w = ::write(fd, data, n);
           if (w < 0 && errno == EINTR) continue;
-          if (w <= 0) return fail(system_text(w < 0 ? errno : EIO));
+          if (w <= 0) return unpack_failed(system_text(w < 0 ? errno : EIO));
           data += w;
           n -= static_cast<std::size_t>(w);
         }
         return {};
       },
       error);
-  Status flushed = read == EntryRead::done && ::fsync(fd) != 0 ? Status(fail(system_text(errno))) : Status();
-  if (::close(fd) != 0 && flushed && read == EntryRead::done) flushed = fail(system_text(errno));
+  Status flushed = read == EntryRead::done && ::fsync(fd) != 0 ? Status(unpack_failed(system_text(errno))) : Status();
+  if (::close(fd) != 0 && flushed && read == EntryRead::done) flushed = unpack_failed(system_text(errno));
   switch (read) {
     case EntryRead::done:
       return flushed;
@@ -192,16 +196,20 @@ Status check_staged_database(const fs::path& file) {
   if (!opened) return fail(std::string(kDamaged));
   sqlite3* db = opened.value().get();
   if (!quick_check(db)) return fail(std::string(kDamaged));
+  // The database's own texts ("no such table ...") say nothing to the writer: a file whose
+  // database cannot be read this far is damaged.
   auto version = read_move_user_version(db);
-  if (!version) return fail(version.error());
+  if (!version) return fail(std::string(kDamaged));
   if (version.value() > db::SCHEMA_VERSION) return fail(std::string(kNewerDatabase));
   for (std::string_view table : {"projects", "settings"}) {
     auto found = table_exists(db, table);
-    if (!found) return fail(found.error());
+    if (!found) return fail(std::string(kDamaged));
     if (!found.value()) return fail(std::string(kNotMoveFile));
   }
   // Triggers, views or tables of someone else's making would run against the writer's edits.
   if (!check_known_schema(db)) return fail(std::string(kNotMoveFile));
+  // A file without the tables its version has would be applied and then fail at the next start.
+  if (!check_version_tables(db, version.value())) return fail(std::string(kNotMoveFile));
   return {};
 }
 
@@ -433,16 +441,20 @@ Result<MoveManifest> stage_move_file(const fs::path& data_dir, const std::string
   const fs::path folder = staging(data_dir);
   std::error_code ec;
   fs::remove_all(folder, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return unpack_failed(ec.message());
   fs::create_directories(folder / "fonts", ec);
-  if (ec) return fail(ec.message());
+  if (ec) return unpack_failed(ec.message());
   StagingCleanup cleanup{folder};
 
+  // Opened again for the unpacking: the file may have changed since it was checked.
   auto opened = ZipReader::open(path);
-  if (auto* error = std::get_if<ZipReader::OpenError>(&opened)) return fail(error->text);
+  if (auto* error = std::get_if<ZipReader::OpenError>(&opened)) {
+    if (error->kind == ZipReader::OpenFailure::cannot_open) return fail("Could not open the file: " + error->text);
+    return fail(std::string(kNotMoveFileOrDamaged));
+  }
   ZipReader& zip = *std::get<std::unique_ptr<ZipReader>>(opened);
   auto entries = zip.entries();
-  if (!entries) return fail(entries.error());
+  if (!entries) return fail(std::string(kNotMoveFileOrDamaged));
   auto targets = plan_unpacking(entries.value(), folder, limits);
   if (!targets) return fail(targets.error());
   std::uint64_t font_total = 0;
@@ -452,13 +464,13 @@ Result<MoveManifest> stage_move_file(const fs::path& data_dir, const std::string
   }
   if (auto st = check_staged_database(folder / kDatabaseEntry); !st) return fail(st.error());
   if (auto st = write_file_atomically(folder / kManifestEntry, manifest_file_text(manifest.value())); !st) {
-    return fail(st.error());
+    return unpack_failed(st.error());
   }
-  if (auto st = sync_path(folder / "fonts"); !st) return fail(st.error());
+  if (auto st = sync_path(folder / "fonts"); !st) return unpack_failed(st.error());
   move_step("stage:checked");
   // "ready" last: a staging without it is thrown away at the next start.
-  if (auto st = write_file_atomically(folder / kReadyFile, "1"); !st) return fail(st.error());
-  if (auto st = sync_path(data_dir); !st) return fail(st.error());
+  if (auto st = write_file_atomically(folder / kReadyFile, "1"); !st) return unpack_failed(st.error());
+  if (auto st = sync_path(data_dir); !st) return unpack_failed(st.error());
   cleanup.armed = false;
   move_step("stage:ready");
   return manifest;
@@ -505,8 +517,9 @@ std::optional<std::vector<db::KeptSetting>> apply_staged_move(const fs::path& da
     sqlite3* db = opened.value().get();
     if (!quick_check(db) || !check_known_schema(db)) return run.failed(std::string(kStagedDamaged), recorded.value_or(""));
     auto version = read_move_user_version(db);
-    if (!version) return run.failed(version.error(), recorded.value_or(""));
+    if (!version) return run.failed(std::string(kStagedDamaged), recorded.value_or(""));
     if (version.value() > schema_version) return run.failed(std::string(kStagedNewer), recorded.value_or(""));
+    if (!check_version_tables(db, version.value())) return run.failed(std::string(kStagedDamaged), recorded.value_or(""));
   }
 
   std::string backup;

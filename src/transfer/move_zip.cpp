@@ -104,9 +104,14 @@ bool ZipReader::locate(std::string_view name) {
 
 EntryRead ZipReader::read_current(std::uint64_t limit, const std::function<Status(const char*, std::size_t)>& sink,
                                   std::string& error) {
+  unz_file_info64 info{};
+  if (unzGetCurrentFileInfo64(unz(handle_), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+    return EntryRead::damaged;
+  }
   if (unzOpenCurrentFile(unz(handle_)) != UNZ_OK) return EntryRead::damaged;
   std::vector<char> buffer(1 << 16);
   std::uint64_t total = 0;
+  uLong crc = crc32(0L, Z_NULL, 0);
   for (;;) {
     const int n = unzReadCurrentFile(unz(handle_), buffer.data(), static_cast<unsigned>(buffer.size()));
     if (n < 0) {
@@ -127,9 +132,13 @@ EntryRead ZipReader::read_current(std::uint64_t limit, const std::function<Statu
       unzCloseCurrentFile(unz(handle_));
       return EntryRead::too_large;
     }
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(take));
   }
-  // The checksum is compared only here, once the whole entry was read.
-  if (unzCloseCurrentFile(unz(handle_)) != UNZ_OK) return EntryRead::damaged;
+  // The library compares the checksum only when the entry gave every byte its header declares: an
+  // entry that declares more than it holds would pass unchecked. So both are compared here, on
+  // the bytes that actually came.
+  const bool whole = total == info.uncompressed_size && crc == info.crc;
+  if (unzCloseCurrentFile(unz(handle_)) != UNZ_OK || !whole) return EntryRead::damaged;
   return EntryRead::done;
 }
 

@@ -29,9 +29,9 @@ struct ZipEntryInfo {
 
 // What reading a bounded entry gave.
 enum class EntryRead {
-  done,       // the whole entry came, within the limit, checksum right
+  done,       // the whole entry came, within the limit: its declared size, checksum right
   too_large,  // more than the limit came
-  damaged,    // reading, inflating or the checksum failed
+  damaged,    // reading or inflating failed, or the bytes that came are not the declared size or checksum
   sink_failed // the sink refused a piece; its text is in the error
 };
 

@@ -1,5 +1,6 @@
 #include "transfer/rtf_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -75,14 +76,24 @@ constexpr std::array<std::string_view, 15> kDroppedGroups = {
     "\\fonttbl", "\\colortbl", "\\stylesheet", "\\info", "\\*", "\\themedata", "\\datastore", "\\pict",
     "\\object", "\\nonshppict", "\\listtable", "\\listoverridetable", "\\rsidtbl", "\\generator", "\\xmlnstbl"};
 
+bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Page headers, page footers and footnotes are not body text: a page-number footer would put its
+// number in front of every document. Matched as whole words, because margins such as \headery
+// and \footery begin with the same letters and belong to the body's formatting.
+constexpr std::array<std::string_view, 9> kDroppedDestinations = {
+    "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf", "footnote"};
+
 bool starts_dropped_group(std::string_view rest) {
   for (auto opener : kDroppedGroups) {
     if (rest.substr(0, opener.size()) == opener) return true;
   }
-  return false;
+  if (rest.empty() || rest[0] != '\\') return false;
+  std::size_t end = 1;
+  while (end < rest.size() && is_letter(static_cast<unsigned char>(rest[end]))) ++end;
+  const std::string_view word = rest.substr(1, end - 1);
+  return std::find(kDroppedDestinations.begin(), kDroppedDestinations.end(), word) != kDroppedDestinations.end();
 }
-
-bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 int hex_value(unsigned char c) {

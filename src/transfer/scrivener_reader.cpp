@@ -1,13 +1,16 @@
 #include "transfer/scrivener_reader.h"
 
 #include <fcntl.h>
+#include <libxml/parser.h>
 #include <libxml/xmlreader.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "common/text.h"
@@ -348,16 +351,89 @@ struct ReaderErrors {
   std::string first;
 };
 
+// What is wrong with the project file, in our words: the reader's own texts are written for
+// programmers ("... use XML_PARSE_HUGE option"). Its text follows ours only where we have no
+// words of our own for the fault.
+std::string describe_xml_error(const xmlError& error) {
+  std::string library = trim_unicode_whitespace(to_valid_utf8(error.message != nullptr ? error.message : ""));
+  const std::string where = "the project file is not valid at line " + std::to_string(error.line);
+  switch (error.code) {
+    case XML_ERR_DOCUMENT_EMPTY:
+      return "the project file is empty";
+    case XML_ERR_UNDECLARED_ENTITY:
+    case XML_WAR_UNDECLARED_ENTITY:
+      if (error.str1 != nullptr) {
+        return where + ": it uses the entity &" + text_prefix(to_valid_utf8(error.str1), 64) + "; which it never declares";
+      }
+      return where + ": it uses an entity which it never declares";
+    case XML_ERR_INVALID_CHAR:
+      return where + ": it holds a character that XML does not allow";
+    case XML_ERR_INTERNAL_ERROR:
+      if (library.rfind("Excessive depth", 0) == 0) return where + ": its elements are nested more than 256 deep";
+      break;
+    default:
+      break;
+  }
+  if (library.empty()) return where;
+  return where + " (" + text_prefix(library, 200) + ")";
+}
+
 void record_error(void* data, xmlErrorPtr error) {
   auto* errors = static_cast<ReaderErrors*>(data);
   if (error == nullptr || error->level < XML_ERR_ERROR || !errors->first.empty()) return;
-  std::string message = error->message != nullptr ? error->message : "";
-  message = trim_unicode_whitespace(to_valid_utf8(message));
-  if (message.empty()) message = "malformed document";
-  errors->first = "line " + std::to_string(error->line) + ": " + message;
+  errors->first = describe_xml_error(*error);
 }
 
 std::string system_error_text(int code) { return std::strerror(code); }
+
+// Opens a file for reading only when it is a regular file. Opened without waiting, so that a pipe
+// without a writer answers at once instead of holding the call up; reads of a regular file are
+// never short for it. -1 with errno set otherwise (EINVAL for a pipe, device or socket).
+int open_regular(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = code;
+    return -1;
+  }
+  return fd;
+}
+
+// Reads at most `limit` bytes from `fd`, closing it; nothing on a read error (errno set).
+std::optional<std::string> read_at_most(int fd, std::size_t limit) {
+  std::string data;
+  char buffer[65536];
+  while (data.size() < limit) {
+    const std::size_t want = std::min(sizeof buffer, limit - data.size());
+    const ssize_t got = ::read(fd, buffer, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      errno = code;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    data.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return data;
+}
+
+// A document or synopsis file, read within the budget when there is one.
+std::optional<std::string> read_document_bytes(const fs::path& path, ScrivenerReadBudget* budget) {
+  if (budget == nullptr) return read_file_bytes(path);
+  if (budget->exceeded()) return std::nullopt;
+  auto bytes = read_file_bytes(path, budget->next_read_limit());
+  if (!bytes || !budget->take(bytes->size())) return std::nullopt;
+  return bytes;
+}
+
+constexpr std::string_view kProjectTooLarge =
+    "This Scrivener project is too large to import: its documents together are larger than 256 MB.";
 
 }  // namespace
 
@@ -448,46 +524,49 @@ std::optional<fs::path> resolve_document_file(const fs::path& docs_folder, const
   return std::nullopt;
 }
 
-std::optional<std::string> read_file_bytes(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string data;
-  char buffer[65536];
-  while (data.size() < kScrivenerReadLimit) {
-    const std::size_t want = std::min(sizeof buffer, kScrivenerReadLimit - data.size());
-    const ssize_t got = ::read(fd, buffer, want);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    data.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return data;
+std::size_t ScrivenerReadBudget::next_read_limit() const {
+  if (exceeded_) return 0;
+  return left_ >= kScrivenerReadLimit ? kScrivenerReadLimit : static_cast<std::size_t>(left_ + 1);
 }
 
-std::optional<std::string> read_synopsis(const fs::path& docs_folder, const std::string& id) {
+bool ScrivenerReadBudget::take(std::size_t bytes) {
+  if (exceeded_ || bytes > left_) {
+    exceeded_ = true;
+    left_ = 0;
+    return false;
+  }
+  left_ -= bytes;
+  return true;
+}
+
+std::optional<std::string> read_file_bytes(const fs::path& path, std::size_t limit) {
+  const int fd = open_regular(path);
+  if (fd < 0) return std::nullopt;
+  return read_at_most(fd, limit);
+}
+
+std::optional<std::string> read_synopsis(const fs::path& docs_folder, const std::string& id,
+                                         ScrivenerReadBudget* budget) {
   const auto path = resolve_document_file(docs_folder, id, true);
   if (!path) return std::nullopt;
-  const auto bytes = read_file_bytes(*path);
+  const auto bytes = read_document_bytes(*path, budget);
   if (!bytes) return std::nullopt;
   return non_empty(trim_unicode_whitespace(decode_text_bytes(*bytes)));
 }
 
-std::optional<std::string> rtf_to_text(const fs::path& docs_folder, const std::string& id) {
+std::optional<std::string> rtf_to_text(const fs::path& docs_folder, const std::string& id,
+                                       ScrivenerReadBudget* budget) {
   const auto path = resolve_document_file(docs_folder, id, false);
   if (!path) return std::nullopt;
-  const auto bytes = read_file_bytes(*path);
+  const auto bytes = read_document_bytes(*path, budget);
   if (!bytes) return std::nullopt;
   return non_empty(rtf_bytes_to_text(*bytes));
 }
 
-ScrivenerDocuments folder_documents(const fs::path& folder) {
+ScrivenerDocuments folder_documents(const fs::path& folder, std::shared_ptr<ScrivenerReadBudget> budget) {
   const fs::path docs = folder / "Files";
-  return ScrivenerDocuments{[docs](const std::string& id) { return rtf_to_text(docs, id); },
-                            [docs](const std::string& id) { return read_synopsis(docs, id); }};
+  return ScrivenerDocuments{[docs, budget](const std::string& id) { return rtf_to_text(docs, id, budget.get()); },
+                            [docs, budget](const std::string& id) { return read_synopsis(docs, id, budget.get()); }};
 }
 
 // ---- Sheets --------------------------------------------------------------------------------------
@@ -580,20 +659,28 @@ ScrivenerPlace parse_place_sheet(std::string_view title, std::string_view text) 
 // ---- The project file ----------------------------------------------------------------------------
 
 Result<ScrivenerProject> walk_scrivx(std::string_view xml_text, std::string title, const ScrivenerDocuments& docs) {
+  // The reader's global set-up is not safe to race: two projects may be read at once on the pool.
+  static std::once_flag xml_ready;
+  std::call_once(xml_ready, [] { xmlInitParser(); });
+  // The reader would call an empty text "extra content at the end".
+  if (xml_text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    return fail("XML parse error: the project file is empty");
+  }
   Walk walk(std::move(title), template_folder_id(xml_text), docs);
   // No network, no DTD loading or validation, no entity substitution: an entity declared in the
   // document is reported as a reference node and passed over, one that is not declared is an error.
   std::unique_ptr<xmlTextReader, decltype(&xmlFreeTextReader)> reader(
       xmlReaderForMemory(xml_text.data(), static_cast<int>(xml_text.size()), nullptr, "UTF-8", XML_PARSE_NONET),
       &xmlFreeTextReader);
-  if (!reader) return fail("XML parse error: the document could not be opened");
+  if (!reader) return fail("XML parse error: the project file could not be opened");
   ReaderErrors errors;
   xmlTextReaderSetStructuredErrorHandler(reader.get(), &record_error, &errors);
   while (true) {
     const int step = xmlTextReaderRead(reader.get());
     if (step == 0) break;
     if (step < 0) {
-      return fail("XML parse error: " + (errors.first.empty() ? std::string("malformed document") : errors.first));
+      return fail("XML parse error: " +
+                  (errors.first.empty() ? std::string("the project file is not valid XML") : errors.first));
     }
     const int type = xmlTextReaderNodeType(reader.get());
     if (type == XML_READER_TYPE_ELEMENT) {
@@ -613,29 +700,31 @@ Result<ScrivenerProject> walk_scrivx(std::string_view xml_text, std::string titl
   return walk.finish();
 }
 
-Result<ScrivenerProject> parse_scrivx(const fs::path& scrivx_path, const fs::path& folder) {
-  const int fd = ::open(scrivx_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail("Cannot read .scrivx file: " + system_error_text(errno));
-  std::string text;
-  char buffer[65536];
-  while (text.size() <= kScrivenerReadLimit) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      return fail("Cannot read .scrivx file: " + system_error_text(code));
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
+Result<ScrivenerProject> parse_scrivx(const fs::path& scrivx_path, const fs::path& folder, std::uint64_t read_limit) {
+  // The project file is held to the chosen folder as the documents are: a link may not lead out.
+  // A dangling link is left to the open below, which names the fault.
+  std::error_code ec;
+  if (fs::is_symlink(scrivx_path, ec) && fs::exists(scrivx_path, ec) && !inside(folder, scrivx_path)) {
+    return fail("Cannot read .scrivx file: it is a link to a file outside the chosen folder");
   }
-  ::close(fd);
-  if (text.size() > kScrivenerReadLimit) return fail("Cannot read .scrivx file: file too large");
-  if (utf8_error(text)) return fail("Cannot read .scrivx file: stream did not contain valid UTF-8");
+  const int fd = open_regular(scrivx_path);
+  if (fd < 0) {
+    const int code = errno;
+    if (code == EINVAL) return fail("Cannot read .scrivx file: it is not an ordinary file");
+    return fail("Cannot read .scrivx file: " + system_error_text(code));
+  }
+  auto text = read_at_most(fd, kScrivenerReadLimit + 1);
+  if (!text) return fail("Cannot read .scrivx file: " + system_error_text(errno));
+  if (text->size() > kScrivenerReadLimit) return fail("Cannot read .scrivx file: file too large");
+  if (utf8_error(*text)) return fail("Cannot read .scrivx file: it is not UTF-8 text");
 
+  auto budget = std::make_shared<ScrivenerReadBudget>(read_limit);
+  if (!budget->take(text->size())) return fail(std::string(kProjectTooLarge));
   std::string title = scrivx_path.stem().string();
   if (title.empty() || utf8_error(title)) title = "Untitled Scrivener Project";
-  return walk_scrivx(text, std::move(title), folder_documents(folder));
+  auto project = walk_scrivx(*text, std::move(title), folder_documents(folder, budget));
+  if (budget->exceeded()) return fail(std::string(kProjectTooLarge));
+  return project;
 }
 
 Result<ScrivenerProject> parse_scrivener_project(const std::string& folder_path) {

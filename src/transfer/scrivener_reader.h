@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -20,6 +21,27 @@ namespace tallowind::transfer {
 // The largest part of a file that is read: the project file is refused beyond it, a document is
 // converted only this far.
 inline constexpr std::size_t kScrivenerReadLimit = 67'108'864;
+
+// The most that reading one project takes from its files, the project file and every document and
+// synopsis together: a binder of many items pointing at one large document must not be read for
+// minutes. A project that needs more is refused whole rather than imported with text missing.
+inline constexpr std::uint64_t kScrivenerProjectReadLimit = 268'435'456;
+
+// What is left of one project's reading budget; every read of one call draws on the same budget.
+class ScrivenerReadBudget {
+ public:
+  explicit ScrivenerReadBudget(std::uint64_t bytes = kScrivenerProjectReadLimit) : left_(bytes) {}
+  // How many bytes the next file may give: the per-file limit, or one more than is left (so that a
+  // file which would overdraw the budget shows it).
+  std::size_t next_read_limit() const;
+  // Takes `bytes` read; false (and the budget spent for good) when they were more than was left.
+  bool take(std::size_t bytes);
+  bool exceeded() const { return exceeded_; }
+
+ private:
+  std::uint64_t left_;
+  bool exceeded_ = false;
+};
 
 struct ScrivenerItem {
   std::string uuid;
@@ -63,14 +85,19 @@ struct ScrivenerDocuments {
   std::function<std::optional<std::string>(const std::string& id)> synopsis;
 };
 
-// The documents of the project folder `folder` (its "Files" folder, both layouts).
-ScrivenerDocuments folder_documents(const std::filesystem::path& folder);
+// The documents of the project folder `folder` (its "Files" folder, both layouts), read within
+// `budget` when one is given.
+ScrivenerDocuments folder_documents(const std::filesystem::path& folder,
+                                    std::shared_ptr<ScrivenerReadBudget> budget = nullptr);
 
 // parse_scrivener_project: finds the first ".scrivx" file of the folder and reads the project.
 Result<ScrivenerProject> parse_scrivener_project(const std::string& folder_path);
 
-// Reads the project file (at most kScrivenerReadLimit bytes, UTF-8) and walks it.
-Result<ScrivenerProject> parse_scrivx(const std::filesystem::path& scrivx_path, const std::filesystem::path& folder);
+// Reads the project file (at most kScrivenerReadLimit bytes, UTF-8) and walks it. The project
+// file must be a regular file inside `folder` (a link is followed only when it stays inside), and
+// the whole reading stays within `read_limit` bytes (the default is the program's; tests shrink it).
+Result<ScrivenerProject> parse_scrivx(const std::filesystem::path& scrivx_path, const std::filesystem::path& folder,
+                                      std::uint64_t read_limit = kScrivenerProjectReadLimit);
 
 // The walk over the text of a project file, with the title already chosen. The XML reader loads
 // nothing from outside the text: no network, no DTD, no entity expansion.
@@ -85,14 +112,18 @@ bool is_safe_document_id(std::string_view id);
 std::optional<std::filesystem::path> resolve_document_file(const std::filesystem::path& docs_folder,
                                                            const std::string& id, bool synopsis);
 
-// The first kScrivenerReadLimit bytes of a file; nothing when it cannot be opened or read.
-std::optional<std::string> read_file_bytes(const std::filesystem::path& path);
+// The first `limit` bytes of a regular file (a pipe or a device is never opened for reading, so it
+// cannot hold the call up); nothing when it cannot be opened or read.
+std::optional<std::string> read_file_bytes(const std::filesystem::path& path,
+                                           std::size_t limit = kScrivenerReadLimit);
 
-// The trimmed synopsis of a document; nothing when missing, unreadable or empty.
-std::optional<std::string> read_synopsis(const std::filesystem::path& docs_folder, const std::string& id);
+// The trimmed synopsis of a document; nothing when missing, unreadable, empty or past the budget.
+std::optional<std::string> read_synopsis(const std::filesystem::path& docs_folder, const std::string& id,
+                                         ScrivenerReadBudget* budget = nullptr);
 
-// The plain text of a document; nothing when missing, unreadable or empty.
-std::optional<std::string> rtf_to_text(const std::filesystem::path& docs_folder, const std::string& id);
+// The plain text of a document; nothing when missing, unreadable, empty or past the budget.
+std::optional<std::string> rtf_to_text(const std::filesystem::path& docs_folder, const std::string& id,
+                                       ScrivenerReadBudget* budget = nullptr);
 
 // Each heading found as "Heading:" (first occurrence) with the trimmed text up to the next found
 // heading; empty sections are left out.

@@ -139,7 +139,7 @@ TEST(CommandDecls, TheFullSetIsConsistent) {
     }
   }
   EXPECT_EQ(kCommandDecls.size(), 95u);
-  EXPECT_EQ(async, 8);
+  EXPECT_EQ(async, 9);
 
   // Every record argument names a record the bridge can read (UpdateSettings is described by
   // the settings subsystem).

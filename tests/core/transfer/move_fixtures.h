@@ -61,6 +61,34 @@ inline void write_bytes(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
 
+// Rewrites what an archive written by write_zip declares of the entry `name`, in its local header
+// and in the directory alike: `change` gets the checksum and the uncompressed size.
+inline void redeclare_entry(const fs::path& file, const std::string& name,
+                            const std::function<void(std::uint32_t& crc, std::uint32_t& size)>& change) {
+  std::string zip = read_bytes(file);
+  auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(zip[at])) |
+                                          static_cast<std::uint32_t>(static_cast<unsigned char>(zip[at + 1])) << 8; };
+  auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  bool found = false;
+  for (std::size_t at = zip.find("PK\x01\x02"); at != std::string::npos; at = zip.find("PK\x01\x02", at + 4)) {
+    if (zip.compare(at + 46, u16(at + 28), name) != 0 || u16(at + 28) != name.size()) continue;
+    std::uint32_t crc = u32(at + 16);
+    std::uint32_t size = u32(at + 24);
+    change(crc, size);
+    const std::size_t local = u32(at + 42);
+    put32(at + 16, crc);
+    put32(at + 24, size);
+    put32(local + 14, crc);
+    put32(local + 22, size);
+    found = true;
+  }
+  if (!found) throw std::runtime_error("no entry " + name);
+  write_bytes(file, zip);
+}
+
 // The bytes of a migrated database file as an export writes it (one file, rollback journal), after
 // `change` ran on it.
 inline std::string database_bytes(const std::function<void(sqlite3*)>& change = {}) {

@@ -46,12 +46,13 @@ TEST_F(MoveStaging, HostileAndDamagedFilesAreRefusedAndLeaveNoStaging) {
   small.total_font_bytes = 2500;
   small.database_bytes = 1 << 22;
   const std::string font(1000, 'f');
-  std::string corrupt_crc_db = plain_db();
   struct Case {
     const char* name;
     std::string db;
     std::vector<TestEntry> extra;
     std::string expected;
+    // Changes what the archive declares of its database entry, when set.
+    std::function<void(std::uint32_t& crc, std::uint32_t& size)> redeclare = {};
   };
   const std::vector<Case> cases = {
       {"a database with a trigger",
@@ -73,9 +74,23 @@ TEST_F(MoveStaging, HostileAndDamagedFilesAreRefusedAndLeaveNoStaging) {
        std::string(kTooLarge)},
       {"fonts together over the total", plain_db(),
        {{"fonts/A.ttf", font}, {"fonts/B.ttf", font}, {"fonts/C.ttf", font}}, std::string(kTooLarge)},
+      {"a database without one of the program's tables", db_with("DROP TABLE scene_notes"), {},
+       std::string(kNotMoveFile)},
+      {"a database without one of its version's columns", db_with("ALTER TABLE characters DROP COLUMN group_name"),
+       {}, std::string(kNotMoveFile)},
+      {"a database whose checksum is wrong", plain_db(), {}, std::string(kDamaged),
+       [](std::uint32_t& crc, std::uint32_t&) { crc ^= 1; }},
+      {"a database whose checksum is wrong and whose size is declared larger", plain_db(), {}, std::string(kDamaged),
+       [](std::uint32_t& crc, std::uint32_t& size) {
+         crc ^= 1;
+         size += 4096;
+       }},
+      {"a database declared larger than it is", plain_db(), {}, std::string(kDamaged),
+       [](std::uint32_t&, std::uint32_t& size) { size += 4096; }},
   };
   for (const Case& c : cases) {
     testing::write_move_file(file(), c.db, c.extra);
+    if (c.redeclare) testing::redeclare_entry(file(), "tallowind.db", c.redeclare);
     auto staged = stage_move_file(data(), file().string(), small);
     ASSERT_FALSE(staged.ok()) << c.name;
     EXPECT_EQ(staged.error(), c.expected) << c.name;
@@ -114,6 +129,24 @@ TEST_F(MoveStaging, OnlyPlainFontNamesAreUnpackedAndNothingLandsOutsideTheStagin
   }
   EXPECT_EQ(files_under(data()).size(), files_under(data() / "pending-move").size() + 1);
   EXPECT_EQ(files_under(tmp.path()).count("evil.ttf"), 0u);
+}
+
+TEST_F(MoveStaging, ExactlyAsManyFontsAsAllowedAreTaken) {
+  UnpackLimits small;
+  small.font_entries = 3;
+  testing::write_move_file(file(), plain_db(), {{"fonts/A.ttf", "a"}, {"fonts/B.ttf", "b"}, {"fonts/C.ttf", "c"}});
+  auto staged = stage_move_file(data(), file().string(), small);
+  ASSERT_TRUE(staged.ok()) << staged.error();
+  EXPECT_EQ(files_under(data() / "pending-move" / "fonts"), (std::set<std::string>{"A.ttf", "B.ttf", "C.ttf"}));
+}
+
+TEST_F(MoveStaging, AFontNameThatIsNotTextIsLeftOut) {
+  // The page receives font names as JSON text: a name of other bytes could never be shown or served.
+  testing::write_move_file(file(), plain_db(), {{"fonts/\xff\xfe.ttf", "raw"}, {"fonts/Caf\xe9.otf", "latin-1"},
+                                                {"fonts/Caf\xc3\xa9.otf", "utf-8"}});
+  auto staged = stage_move_file(data(), file().string());
+  ASSERT_TRUE(staged.ok()) << staged.error();
+  EXPECT_EQ(files_under(data() / "pending-move" / "fonts"), (std::set<std::string>{"Caf\xc3\xa9.otf"}));
 }
 
 TEST_F(MoveStaging, AFontOfExactlyTheRealLimitIsTakenAndOneByteMoreIsNot) {

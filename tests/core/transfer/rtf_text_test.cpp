@@ -60,7 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
         RtfCase{"UnbalancedCloseGroups", R"(}}}{\rtf1 ok}}}more)", "ok"},
         RtfCase{"ParameterOutOfRange", R"({\rtf1 \u99999999999999999999?z})", "?z"},
         RtfCase{"HugeUnicodeDropped", R"({\rtf1 \u1114112?z})", "z"},
-        RtfCase{"TrailingBackslash", "{\\rtf1 end\\", "end"}),
+        RtfCase{"TrailingBackslash", "{\\rtf1 end\\", "end"},
+        RtfCase{"PageNumberFooter", R"({\rtf1{\footer\pard\plain {\field{\*\fldinst PAGE}{\fldrslt 1}}\par}Body})",
+                "Body"},
+        RtfCase{"EveryHeaderAndFooterKind",
+                R"({\rtf1{\header H}{\headerl L}{\headerr R}{\headerf F}{\footerl l}{\footerr r}{\footerf f}A})", "A"},
+        RtfCase{"FootnoteKeepsTheSentence", R"({\rtf1 Before{\super\chftn}{\footnote\pard {\super\chftn} Note.} after.})",
+                "Before after."},
+        RtfCase{"MarginWordsAreNotHeaders", R"({\rtf1 {\headery720 kept}{\footery720 too}})", "kepttoo"}),
     [](const testing::TestParamInfo<RtfCase>& info) { return info.param.name; });
 
 TEST(RtfToText, AnyBytesGiveValidUtf8) {

@@ -1,11 +1,16 @@
 // Reading Scrivener project folders: finding the project file, the binder walk and its sections,
 // documents in both folder layouts, character and place sheets, and hostile project files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <map>
 #include <string>
 
@@ -117,6 +122,154 @@ TEST(ScrivenerFixture, ReadsTheWholeProject) {
   EXPECT_EQ(json["places"][0].size(), 12u);
 }
 
+TEST(ScrivenerFixture, PageHeadersFootersAndFootnotesStayOutOfTheText) {
+  // Documents written by LibreOffice with a page-number footer on every page.
+  const auto project = parse_scrivener_project(std::string(TALLOWIND_FIXTURES) + "/scrivener/Page Footers.scriv");
+  ASSERT_TRUE(project) << project.error();
+  const auto& p = project.value();
+  ASSERT_EQ(p.items.size(), 1u);
+  EXPECT_EQ(p.items[0].content, "Maren saw the boat at dawn.\nThe keeper\u2019s lamp was dark.");
+  ASSERT_EQ(p.characters.size(), 1u);
+  EXPECT_EQ(p.characters[0].age, "34");
+  EXPECT_EQ(p.characters[0].location, "Harbour Row");
+  EXPECT_EQ(p.characters[0].role, "The keeper\u2019s daughter");
+  ASSERT_EQ(p.places.size(), 1u);
+  EXPECT_EQ(p.places[0].full_name, "The Old Lighthouse");
+  EXPECT_EQ(p.places[0].location, "North Point");
+}
+
+// Reads the folder on a thread of its own. A read held up by a pipe must fail the test rather than
+// stall the suite: after a generous guard the pipes are opened for writing, which lets it end.
+Result<ScrivenerProject> parse_guarded(const fs::path& folder, const std::vector<fs::path>& pipes) {
+  auto reading = std::async(std::launch::async, [folder] { return parse_scrivener_project(folder.string()); });
+  if (reading.wait_for(std::chrono::minutes(2)) == std::future_status::timeout) {
+    ADD_FAILURE() << "reading the project never ended";
+    for (const auto& pipe : pipes) {
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  return reading.get();
+}
+
+struct HostileProjectCase {
+  const char* name;
+  // Makes the project file in `folder`; `outside` is a folder beside the chosen one. Answers the
+  // pipes it made.
+  std::function<std::vector<fs::path>(const fs::path& folder, const fs::path& outside)> make;
+  std::string error;
+};
+
+class HostileProjectFile : public testing::TestWithParam<HostileProjectCase> {};
+
+TEST_P(HostileProjectFile, IsRefusedAtOnce) {
+  TempFolder temp;
+  const fs::path folder = temp.path() / "Book.scriv";
+  const fs::path outside = temp.path() / "elsewhere";
+  fs::create_directories(folder);
+  fs::create_directories(outside);
+  const auto pipes = GetParam().make(folder, outside);
+  const auto result = parse_guarded(folder, pipes);
+  ASSERT_FALSE(result) << "read a project from it";
+  EXPECT_EQ(result.error(), GetParam().error);
+}
+
+std::vector<fs::path> make_pipe(const fs::path& path) {
+  EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  return {path};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileProjectFile,
+    testing::Values(
+        HostileProjectCase{"Pipe", [](const fs::path& folder, const fs::path&) { return make_pipe(folder / "Book.scrivx"); },
+                           "Cannot read .scrivx file: it is not an ordinary file"},
+        HostileProjectCase{"LinkToAPipe",
+                           [](const fs::path& folder, const fs::path&) {
+                             auto pipes = make_pipe(folder / "pipe");
+                             fs::create_symlink(folder / "pipe", folder / "Book.scrivx");
+                             return pipes;
+                           },
+                           "Cannot read .scrivx file: it is not an ordinary file"},
+        HostileProjectCase{"LinkToAPipeOutside",
+                           [](const fs::path& folder, const fs::path& outside) {
+                             auto pipes = make_pipe(outside / "pipe");
+                             fs::create_symlink(outside / "pipe", folder / "Book.scrivx");
+                             return pipes;
+                           },
+                           "Cannot read .scrivx file: it is a link to a file outside the chosen folder"},
+        HostileProjectCase{"LinkToAProjectOutside",
+                           [](const fs::path& folder, const fs::path& outside) {
+                             write_file(outside / "Other.scrivx", binder(kDraftTwo));
+                             fs::create_symlink(outside / "Other.scrivx", folder / "Book.scrivx");
+                             return std::vector<fs::path>{};
+                           },
+                           "Cannot read .scrivx file: it is a link to a file outside the chosen folder"},
+        HostileProjectCase{"Folder",
+                           [](const fs::path& folder, const fs::path&) {
+                             fs::create_directories(folder / "Book.scrivx");
+                             return std::vector<fs::path>{};
+                           },
+                           "Cannot read .scrivx file: Is a directory"},
+        HostileProjectCase{"DanglingLink",
+                           [](const fs::path& folder, const fs::path&) {
+                             fs::create_symlink(folder / "gone", folder / "Book.scrivx");
+                             return std::vector<fs::path>{};
+                           },
+                           "Cannot read .scrivx file: No such file or directory"},
+        HostileProjectCase{"Empty",
+                           [](const fs::path& folder, const fs::path&) {
+                             write_file(folder / "Book.scrivx", " \n");
+                             return std::vector<fs::path>{};
+                           },
+                           "XML parse error: the project file is empty"},
+        HostileProjectCase{"NestedTooDeep",
+                           [](const fs::path& folder, const fs::path&) {
+                             std::string deep;
+                             for (int i = 0; i < 300; ++i) deep += "<Children>";
+                             write_file(folder / "Book.scrivx", binder(deep));
+                             return std::vector<fs::path>{};
+                           },
+                           "XML parse error: the project file is not valid at line 1: its elements are nested more "
+                           "than 256 deep"}),
+    [](const testing::TestParamInfo<HostileProjectCase>& info) { return info.param.name; });
+
+TEST(ScrivenerFolder, AProjectFileLinkedWithinTheFolderIsRead) {
+  TempFolder temp;
+  const fs::path folder = temp.path() / "Book.scriv";
+  write_file(folder / "Versions" / "Book.scrivx", binder(kDraftTwo));
+  fs::create_symlink(folder / "Versions" / "Book.scrivx", folder / "Book.scrivx");
+  const auto result = parse_scrivener_project(folder.string());
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(shape(result.value().items), "One:0 Two:1");
+}
+
+TEST(ScrivenerFolder, ReadingOneProjectHasABudget) {
+  // Three hundred items on one document: each reads it again, so the project reads 300 times its size.
+  TempFolder temp;
+  const fs::path folder = temp.path() / "Book.scriv";
+  std::string items;
+  for (int i = 0; i < 300; ++i) {
+    items += "<BinderItem UUID=\"same\" Type=\"Text\"><Title>Scene</Title></BinderItem>";
+  }
+  const std::string xml = binder("<BinderItem UUID=\"D\" Type=\"DraftFolder\"><Children>" + items +
+                                 "</Children></BinderItem>");
+  write_file(folder / "Book.scrivx", xml);
+  const std::string document = "{\\rtf1 " + std::string(10'000, 'x') + "}";
+  write_file(folder / "Files" / "Docs" / "same.rtf", document);
+
+  const auto within = parse_scrivx(folder / "Book.scrivx", folder, xml.size() + 300 * document.size());
+  ASSERT_TRUE(within) << within.error();
+  EXPECT_EQ(within.value().items.size(), 300u);
+  EXPECT_EQ(within.value().items.back().content, std::string(10'000, 'x'));
+
+  EXPECT_EQ(parse_scrivx(folder / "Book.scrivx", folder, xml.size() + 300 * document.size() - 1).error(),
+            "This Scrivener project is too large to import: its documents together are larger than 256 MB.");
+  // One document larger than the whole budget is refused just as well.
+  EXPECT_EQ(parse_scrivx(folder / "Book.scrivx", folder, xml.size() + 100).error(),
+            "This Scrivener project is too large to import: its documents together are larger than 256 MB.");
+}
+
 TEST(ScrivenerFolder, RefusesWhatIsNoProject) {
   TempFolder temp;
   EXPECT_EQ(parse_scrivener_project((temp.path() / "missing").string()).error(),
@@ -144,19 +297,32 @@ TEST(ScrivenerFolder, TitleFallsBackWhenTheStemIsNotText) {
   EXPECT_EQ(project.value().title, "Untitled Scrivener Project");
 }
 
-TEST(ScrivenerXml, MalformedDocumentNamesTheReadersError) {
-  const auto result = walk("<ScrivenerProject><Binder><BinderItem></Binder>");
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().rfind("XML parse error: ", 0), 0u);
-  EXPECT_GT(result.error().size(), std::string("XML parse error: ").size());
-}
+struct XmlErrorCase {
+  const char* name;
+  std::string xml;
+  std::string error;
+};
 
-TEST(ScrivenerXml, UndeclaredEntityIsAParseError) {
-  const auto result = walk(binder(item("D", "DraftFolder", "Draft", item("a", "Text", "One &nbsp; Two"))));
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().rfind("XML parse error: ", 0), 0u);
-  EXPECT_NE(result.error().find("nbsp"), std::string::npos) << result.error();
-}
+class ScrivenerXmlError : public testing::TestWithParam<XmlErrorCase> {};
+
+// Says what is wrong with the file in our words; the reader's own text, written for programmers,
+// follows only where we have none.
+TEST_P(ScrivenerXmlError, SaysWhatIsWrong) { EXPECT_EQ(walk(GetParam().xml).error(), GetParam().error); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScrivenerXmlError,
+    testing::Values(
+        XmlErrorCase{"UndeclaredEntity", binder(item("D", "DraftFolder", "Draft", item("a", "Text", "One &nbsp; Two"))),
+                     "XML parse error: the project file is not valid at line 1: it uses the entity &nbsp; which it "
+                     "never declares"},
+        XmlErrorCase{"ControlCharacter", binder(item("D", "DraftFolder", "Draft", item("a", "Text", "One \x01"))),
+                     "XML parse error: the project file is not valid at line 1: it holds a character that XML does "
+                     "not allow"},
+        XmlErrorCase{"NothingButWhiteSpace", "\n\t ", "XML parse error: the project file is empty"},
+        XmlErrorCase{"MismatchedTags", "<ScrivenerProject>\n<Binder><BinderItem></Binder>",
+                     "XML parse error: the project file is not valid at line 2 (Opening and ending tag mismatch: "
+                     "BinderItem line 2 and Binder)"}),
+    [](const testing::TestParamInfo<XmlErrorCase>& info) { return info.param.name; });
 
 TEST(ScrivenerXml, PredefinedAndCharacterEntitiesAreDecoded) {
   const auto result = walk(binder(item("D", "DraftFolder", "Draft", item("a", "Text", "Tom &amp; Jerry &#8212; &#x41;"))));
