@@ -84,7 +84,7 @@ test("a refused request, a time-out before or during the answer and an error bod
   const gone = await startFakeModelServer();
   const refusedUrl = gone.url("");
   await gone.stop();
-  const timedOut = "The model took longer than the 1-second time-out allowed. To wait longer, raise Response Timeout in Settings (AI Provider).";
+  const timedOut = "The model took longer than the 1-second time-out. Raise Response Timeout in Settings.";
   const notRunning = "AI provider is not running — start Ollama or LM Studio and try again";
   const cases = [
     { name: "refused", url: refusedUrl, step: null, oneShot: notRunning, stream: notRunning },

@@ -2,7 +2,7 @@ import { expect, test } from "vitest";
 import { AI_NOT_RUNNING_MESSAGE, AiTimeoutError, noAnswerNotice, toAiError } from "./ai-error";
 
 const timedOut = (length: string) =>
-  `The model took longer than the ${length} time-out allowed. To wait longer, raise Response Timeout in Settings (AI Provider).`;
+  `The model took longer than the ${length} time-out. Raise Response Timeout in Settings.`;
 
 const own = new Error("AI provider error: 500 boom");
 

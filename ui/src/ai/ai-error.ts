@@ -24,8 +24,8 @@ function timeoutLength(timeoutMs: number): string {
 export class AiTimeoutError extends Error {
   constructor(readonly timeoutMs: number) {
     super(
-      `The model took longer than the ${timeoutLength(timeoutMs)} time-out allowed. ` +
-        "To wait longer, raise Response Timeout in Settings (AI Provider).",
+      // Short enough to stay whole in a three-line notice behind a feature's own prefix.
+      `The model took longer than the ${timeoutLength(timeoutMs)} time-out. Raise Response Timeout in Settings.`,
     );
     this.name = "AiTimeoutError";
   }
@@ -59,5 +59,5 @@ export function noAnswerNotice(failure: unknown): string | null {
   if (failure instanceof AiTimeoutError) return failure.message;
   const text = failure instanceof Error ? failure.message : typeof failure === "string" ? failure : "";
   if (text === AI_NOT_RUNNING_MESSAGE) return text;
-  return /^The model took longer than the .* time-out allowed\./.test(text) ? text : null;
+  return /^The model took longer than the .* time-out\. Raise Response Timeout in Settings\.$/.test(text) ? text : null;
 }

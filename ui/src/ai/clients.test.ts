@@ -253,12 +253,12 @@ describe("answers", () => {
     {
       name: "a time-out before the answer's head",
       failure: "Timed out after 90000 ms waiting for the answer",
-      message: "The model took longer than the 90-second time-out allowed. To wait longer, raise Response Timeout in Settings (AI Provider).",
+      message: "The model took longer than the 90-second time-out. Raise Response Timeout in Settings.",
     },
     {
       name: "a time-out while the answer was read",
       failure: "Timed out after 600000 ms reading the answer",
-      message: "The model took longer than the 10-minute time-out allowed. To wait longer, raise Response Timeout in Settings (AI Provider).",
+      message: "The model took longer than the 10-minute time-out. Raise Response Timeout in Settings.",
     },
     { name: "a provider error", failure: 'AI provider error: 404 {"error":"model not found"}', message: 'AI provider error: 404 {"error":"model not found"}' },
     { name: "a blocked address", failure: "Blocked: AI requests can only go to this computer (localhost). Got: x", message: "Blocked: AI requests can only go to this computer (localhost). Got: x" },
@@ -273,7 +273,7 @@ describe("answers", () => {
   // What the writer reads for each way a request can fail, through both entries and both wire formats.
   type StreamSent = "partial" | "error" | null;
   const timedOutText = (length: string) =>
-    `The model took longer than the ${length} time-out allowed. To wait longer, raise Response Timeout in Settings (AI Provider).`;
+    `The model took longer than the ${length} time-out. Raise Response Timeout in Settings.`;
   test.each([
     {
       kind: "refused connection",

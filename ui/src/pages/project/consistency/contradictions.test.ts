@@ -213,7 +213,7 @@ describe("detectContradictions", () => {
 describe("scan outcome and status", () => {
   const tally = (overrides: Partial<ScanTally>): ScanTally => ({ chapters: 3, total: 0, visible: 0, failedCalls: 0, lastError: null, unreadable: 0, ...overrides });
   const notRunning = "AI provider is not running — start Ollama or LM Studio and try again";
-  const timedOut = "The model took longer than the 90-second time-out allowed. To wait longer, raise Response Timeout in Settings (AI Provider).";
+  const timedOut = "The model took longer than the 90-second time-out. Raise Response Timeout in Settings.";
 
   test.each([
     ["nothing found", tally({}), "clear", "No contradictions found!"],

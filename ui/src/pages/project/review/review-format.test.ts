@@ -55,7 +55,7 @@ it.each([
   [new Error("Connection failed: refused"), "AI provider isn't running. Start Ollama or LM Studio and try again."],
   [new Error("AI provider error: 500 boom"), "AI provider error: 500 boom"],
   // A slow model is not a missing one.
-  [new Error("The model took longer than the 90-second time-out allowed. To wait longer, raise Response Timeout in Settings (AI Provider)."), "The model took longer than the 90-second time-out allowed. To wait longer, raise Response Timeout in Settings (AI Provider)."],
+  [new Error("The model took longer than the 90-second time-out. Raise Response Timeout in Settings."), "The model took longer than the 90-second time-out. Raise Response Timeout in Settings."],
   [new Error(""), "AI run failed"],
   ["a plain text", "AI run failed"],
 ])("failure notice for %s", (error, notice) => {
