@@ -378,6 +378,43 @@ test("in a series book a shared character's delete warns of every book; a pair l
   assert.deepEqual(problems, []);
 });
 
+test("long unbroken words break inside the cards; the list never grows wider than its column", async () => {
+  const book = await newBook("Long Words");
+  const thai = "กขฃคฅฆงจฉชซฌญฎฏฐฑฒณดตถทธนบปผฝพฟภมยรลวศษสหฬอฮกขฃคฅฆงจฉชซฌญฎฏ";
+  const address = "https://example.com/" + "a-very-long-path-without-any-break".repeat(4);
+  await addCharacter(book.id, thai, { logline: `${address} ${address} ${address}` });
+  await addCharacter(book.id, "Mara Vell", { logline: "Keeps the light." });
+  for (const colorScheme of ["light", "dark"]) {
+    const { page, problems } = await openCharacters(book.id, { colorScheme });
+    await page.setViewportSize({ width: 900, height: 600 });
+    await card(page, thai).click();
+    await page.getByLabel("Background").waitFor();
+    const sizes = await page.getByRole("complementary", { name: "Character list" }).evaluate((pane) => {
+      const subtitle = pane.querySelector("[data-testid=character-card] button[aria-pressed] > span:nth-child(2)");
+      return {
+        pane: pane.clientWidth,
+        content: pane.scrollWidth,
+        scrolled: pane.scrollLeft,
+        cards: Math.max(...[...pane.querySelectorAll("[data-testid=character-card]")].map((c) => c.getBoundingClientRect().width)),
+        subtitleLines: subtitle.getBoundingClientRect().height / parseFloat(getComputedStyle(subtitle).lineHeight),
+      };
+    });
+    assert.ok(sizes.content <= sizes.pane, `content ${sizes.content} px in a pane of ${sizes.pane} px`);
+    assert.ok(sizes.cards <= sizes.pane, `a card of ${sizes.cards} px in a pane of ${sizes.pane} px`);
+    assert.equal(sizes.scrolled, 0);
+    assert.ok(sizes.subtitleLines <= 2.01, `subtitle of ${sizes.subtitleLines} lines`);
+    const editorPane = await page.getByTestId("character-editor").evaluate((editor) => ({
+      pane: editor.parentElement.clientWidth,
+      content: editor.parentElement.scrollWidth,
+    }));
+    assert.ok(editorPane.content <= editorPane.pane, `editor of ${editorPane.content} px in a pane of ${editorPane.pane} px`);
+    assert.ok(await page.getByRole("button", { name: "Delete Character" }).isVisible());
+    assert.ok(await page.getByRole("searchbox", { name: "Search characters" }).isVisible());
+    await settledScreenshot(page, `characters-long-words-${colorScheme}`);
+    assert.deepEqual(problems, []);
+  }
+});
+
 test("screenshots of the Characters tab with a cast, light and dark", async () => {
   const book = await newBook("The Lighthouse");
   const elara = await host.ok("create_character", {

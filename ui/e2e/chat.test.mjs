@@ -1,10 +1,10 @@
 // The Chat tab against the test host and the fake model server: the Writing Assistant's streamed
 // reply and the stored history, in-character chat with its own prompt, clearing, a stopped server,
-// and a reply full of HTML and script links that must stay text.
+// a reply full of HTML and script links that must stay text, and right-to-left messages.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
-import { screenshot, usePages, waitForStart } from "./harness.mjs";
+import { directionOf, screenshot, usePages, waitForStart } from "./harness.mjs";
 
 const { host, open } = usePages();
 
@@ -248,4 +248,30 @@ test("Report this response opens a mail draft with the place and the reply", asy
   assert.match(body, /Where: Writing Assistant chat/);
   assert.match(body, /A reply worth reporting\./);
   assert.deepEqual(problems, []);
+});
+
+test("an Arabic question and a Hebrew reply read right to left, each block in its own direction", async () => {
+  const { book } = await newBook("Directions");
+  await host.ok("create_chat_message", { input: { projectId: book.id, role: "user", content: "من يحرس المنارة؟" } });
+  await host.ok("create_chat_message", {
+    input: { projectId: book.id, role: "assistant", content: "מרה שומרת על האור.\n\n- היא עולה במדרגות\n\nThe keeper is Mara." },
+  });
+  for (const colorScheme of ["light", "dark"]) {
+    const { page, problems } = await openChat(book.id, { colorScheme });
+    await page.setViewportSize({ width: 900, height: 600 });
+    const [question, reply] = [page.getByTestId("chat-message").nth(0), page.getByTestId("chat-message").nth(1)];
+    await reply.waitFor();
+    for (const [text, where, direction] of [
+      ["من يحرس المنارة؟", question, "rtl"],
+      ["מרה שומרת על האור.", reply, "rtl"],
+      ["היא עולה במדרגות", reply, "rtl"],
+      ["The keeper is Mara.", reply, "ltr"],
+    ]) {
+      assert.equal(await directionOf(where.getByText(text, { exact: true })), direction, text);
+    }
+    await page.getByRole("textbox", { name: "Message" }).fill("ومن بنى الباب؟");
+    assert.equal(await directionOf(page.getByRole("textbox", { name: "Message" })), "rtl");
+    await settledScreenshot(page, `chat-rtl-${colorScheme}`);
+    assert.deepEqual(problems, []);
+  }
 });

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
-import { screenshot, usePages, waitForStart } from "./harness.mjs";
+import { directionOf, screenshot, usePages, waitForStart } from "./harness.mjs";
 
 const { host, open } = usePages();
 
@@ -255,6 +255,30 @@ test("screenshots of the tab with findings, light and dark", async () => {
     await page.getByText("3 Contradictions Found").waitFor();
     await page.mouse.move(0, 0);
     await settledScreenshot(page, `consistency-findings-${colorScheme}`);
+    assert.deepEqual(problems, []);
+  }
+});
+
+test("a rule written right to left reads right to left", async () => {
+  const book = await host.ok("create_project", { input: { title: "Directions" } });
+  await host.ok("create_consistency_item", {
+    input: { projectId: book.id, category: "CHARACTER", title: "لون عيني آنا", content: "عينا آنا رماديتان دائماً.", reference: "الفصل الأول" },
+  });
+  await host.ok("create_consistency_item", { input: { projectId: book.id, category: "CHARACTER", title: "Anna's age", content: "Anna is 25." } });
+  for (const colorScheme of ["light", "dark"]) {
+    const { page, problems } = await openConsistency(book.id, { colorScheme });
+    await page.setViewportSize({ width: 900, height: 600 });
+    const tab = page.getByTestId("consistency-tab");
+    await tab.getByText("لون عيني آنا", { exact: true }).waitFor();
+    for (const [text, direction] of [
+      ["لون عيني آنا", "rtl"],
+      ["عينا آنا رماديتان دائماً.", "rtl"],
+      ["الفصل الأول", "rtl"],
+      ["Anna's age", "ltr"],
+    ]) {
+      assert.equal(await directionOf(tab.getByText(text, { exact: true })), direction, text);
+    }
+    await settledScreenshot(page, `consistency-rtl-${colorScheme}`);
     assert.deepEqual(problems, []);
   }
 });

@@ -160,6 +160,86 @@ test("binder nodes are created, renamed, nested, reordered, moved and deleted", 
   assert.deepEqual(problems, []);
 });
 
+for (const colorScheme of ["light", "dark"]) {
+  test(`a scene left outside any chapter moves back into one (${colorScheme})`, async () => {
+    const book = await newBook("Loose Scene");
+    const arrival = await chapter(book.id, "Arrival");
+    await host.ok("create_chapter", { input: { projectId: book.id, title: "Harbour", nodeType: "SCENE", parentId: arrival.id } });
+    const { page, problems } = await openDraft(book.id, { colorScheme });
+    await page.setViewportSize({ width: 900, height: 600 });
+    await row(page, "Harbour").waitFor();
+    const parentOf = async (title) => (await stored(book.id)).find((n) => n.title === title).parentId;
+    // A part cannot hold a scene: the scene goes to the top level, and stays there when the part
+    // becomes a chapter again.
+    await contextMenu(page, "Arrival", "Change Type", "Part");
+    for (let i = 0; i < 50 && (await parentOf("Harbour")) !== null; i += 1) await page.waitForTimeout(100);
+    assert.equal(await parentOf("Harbour"), null);
+    await contextMenu(page, "Arrival", "Change Type", "Chapter");
+    for (let i = 0; i < 50 && (await stored(book.id)).find((n) => n.title === "Arrival").nodeType !== "CHAPTER"; i += 1) {
+      await page.waitForTimeout(100);
+    }
+    await row(page, "Harbour").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Move to section", exact: true }).hover();
+    const target = page.getByRole("menuitem", { name: "Arrival", exact: true });
+    await target.waitFor();
+    await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running"));
+    await screenshot(page, `draft-move-scene-${colorScheme}`);
+    await target.click();
+    await page.getByText('Moved to "Arrival"').waitFor();
+    assert.equal(await parentOf("Harbour"), arrival.id);
+    assert.deepEqual(problems, []);
+  });
+}
+
+for (const colorScheme of ["light", "dark"]) {
+  test(`an opened hint keeps off the prose and the floating button; typewriter centres the last line (${colorScheme})`, async () => {
+    await host.ok("update_settings", { updates: { typewriterMode: true } });
+    try {
+      const book = await newBook("Long Night");
+      await chapter(book.id, "Watch", { content: Array.from({ length: 110 }, () => "The harbour light flickered again.").join("\n") });
+      const { page, problems } = await openDraft(book.id, { colorScheme });
+      await page.setViewportSize({ width: 900, height: 600 });
+      await row(page, "Watch").click();
+      await page.getByRole("button", { name: /crutch(es)? in this chapter$/ }).click();
+      const panel = page.getByRole("region", { name: "Overused words" });
+      await panel.waitFor();
+      const box = async (locator) => locator.boundingBox();
+      const apart = (a, b) => a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+      const field = await box(editor(page, "Watch"));
+      const shown = await box(panel);
+      assert.ok(apart(shown, field), "the panel does not cover the text");
+      assert.ok(shown.y + shown.height <= 600, "the whole panel is on screen");
+      assert.ok(
+        apart(await box(panel.getByRole("button", { name: "Don't show crutch signals in this project" })), await box(page.getByRole("button", { name: "Quick Capture" }))),
+        "the floating button leaves the panel's buttons free",
+      );
+      await page.mouse.move(0, 0);
+      await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running"));
+      await screenshot(page, `draft-hint-open-${colorScheme}`);
+      await panel.getByRole("button", { name: "Collapse" }).click();
+
+      // Typing on the last line brings it to mid-height: there is room to scroll past the end.
+      await editor(page, "Watch").click();
+      await page.keyboard.press("Control+End");
+      await page.keyboard.type(" Then dark.");
+      await page.waitForFunction(
+        (label) => {
+          const f = document.querySelector(`textarea[aria-label="${label}"]`);
+          const lines = f.value.split("\n").length;
+          const lineHeight = parseFloat(getComputedStyle(f).lineHeight);
+          const caretTop = parseFloat(getComputedStyle(f).paddingTop) + (lines - 1) * lineHeight - f.scrollTop;
+          return Math.abs(caretTop - f.clientHeight / 2) < 2 * lineHeight;
+        },
+        "Text of Watch",
+        { timeout: 10000 },
+      );
+      assert.deepEqual(problems, []);
+    } finally {
+      await host.ok("update_settings", { updates: { typewriterMode: false } });
+    }
+  });
+}
+
 test("a snapshot is taken and restored, keeping the replaced text as a snapshot too", async () => {
   const book = await newBook();
   await chapter(book.id, "One", { content: "The first version." });

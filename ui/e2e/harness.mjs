@@ -286,3 +286,8 @@ export async function menuReady(page, host) {
   await page.keyboard.press("Escape");
   await dialog.waitFor({ state: "hidden" });
 }
+
+/** The direction the browser lays a shown text out in ("ltr" or "rtl"), as resolved for its element. */
+export function directionOf(locator) {
+  return locator.evaluate((element) => getComputedStyle(element).direction);
+}

@@ -2,7 +2,7 @@
 // provider switch and the connection test, the detected model profile, Save and a reload keeping
 // every value, importing and removing a font, and the interface size.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
+import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -235,6 +235,24 @@ test("an imported font shows as a chip in its own face, is selected, and can be 
     false,
   );
   assert.deepEqual(problems, []);
+});
+
+test("a file that is not a font is refused on import and nothing is stored", async () => {
+  await resetSettings();
+  const source = join(fontDir, "broken.ttf");
+  writeFileSync(source, "Just some notes, renamed to look like a font.\n");
+  for (const colorScheme of ["light", "dark"]) {
+    const { page, problems } = await openSettings({ colorScheme });
+    await page.setViewportSize({ width: 900, height: 600 });
+    await host.control("dialog", { answer: source });
+    await page.getByRole("button", { name: "Import a font file" }).click();
+    await page.getByText("Font import failed: File is not a TrueType, OpenType, WOFF or WOFF2 font").waitFor();
+    await screenshot(page, `settings-font-refused-${colorScheme}`);
+    assert.equal(await combo(page, "Editor Font").inputValue(), "serif");
+    assert.equal(await page.getByTestId("font-chip").count(), 0);
+    assert.deepEqual(await host.ok("list_custom_fonts"), []);
+    assert.deepEqual(problems, []);
+  }
 });
 
 test("the interface size applies at once, is stored a moment later and lasts across a reload", async () => {

@@ -3,7 +3,7 @@
 // cleared, the sync from an outline and a HISTORY item, the compass filled and cleared, and themes.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { screenshot, usePages, waitForStart } from "./harness.mjs";
+import { directionOf, screenshot, usePages, waitForStart } from "./harness.mjs";
 
 const { host, open } = usePages();
 
@@ -324,6 +324,40 @@ test("screenshots of the Timeline and Compass tabs", async () => {
     await settledScreenshot(page, `compass-${colorScheme}`);
     await page.getByTestId("compass-tab").getByRole("button", { name: "Add Theme" }).click();
     await settledScreenshot(page, `compass-add-theme-${colorScheme}`);
+    assert.deepEqual(problems, []);
+  }
+});
+
+test("right-to-left events, rules, goals and themes read right to left", async () => {
+  const book = await host.ok("create_project", { input: { title: "Directions" } });
+  await host.ok("create_timeline_event", { input: { projectId: book.id, title: "سقوط المنارة", description: "ليلة العاصفة الأولى.", eventDate: "الخريف" } });
+  await host.ok("create_timeline_event", { input: { projectId: book.id, title: "The keeper arrives" } });
+  await host.ok("upsert_story_compass", {
+    input: { projectId: book.id, theme: "בדידות היא חובה.", worldRules: ["האור לעולם לא כבה"], characterGoals: { "מרה": "לשמור על האור" } },
+  });
+  await host.ok("create_theme", { input: { projectId: book.id, name: "בדידות", description: "הלילות הארוכים", color: "#3b82f6" } });
+  for (const colorScheme of ["light", "dark"]) {
+    const { page, problems } = await openTab(book.id, "timeline", { colorScheme });
+    await page.setViewportSize({ width: 900, height: 600 });
+    await timelineReady(page);
+    const tab = page.getByTestId("timeline-tab");
+    for (const [text, direction] of [
+      ["سقوط المنارة", "rtl"],
+      ["ليلة العاصفة الأولى.", "rtl"],
+      ["الخريف", "rtl"],
+      ["The keeper arrives", "ltr"],
+    ]) {
+      assert.equal(await directionOf(tab.getByText(text, { exact: true })), direction, text);
+    }
+    await settledScreenshot(page, `timeline-rtl-${colorScheme}`);
+    await page.getByRole("tab", { name: "Compass" }).click();
+    const compass = page.getByTestId("compass-tab");
+    await compass.getByRole("button", { name: "Save Compass" }).waitFor();
+    for (const text of ["האור לעולם לא כבה", "מרה", "לשמור על האור", "בדידות", "הלילות הארוכים"]) {
+      assert.equal(await directionOf(compass.getByText(text, { exact: true })), "rtl", text);
+    }
+    assert.equal(await directionOf(compass.getByRole("textbox", { name: "Theme" })), "rtl");
+    await settledScreenshot(page, `compass-rtl-${colorScheme}`);
     assert.deepEqual(problems, []);
   }
 });

@@ -285,7 +285,9 @@ export function CharacterEditor(props: CharacterEditorProps) {
   };
 
   return (
-    <div className="grid gap-3" data-testid="character-editor">
+    // One column as wide as the pane: a long unbroken name in the truncated heading would otherwise
+    // widen the grid's own column and push the buttons out of view.
+    <div className="grid grid-cols-[minmax(0,1fr)] gap-3" data-testid="character-editor">
       <div className="sticky top-0 z-10 flex flex-wrap items-end gap-3 rounded-lg border bg-card p-3 shadow-xs">
         <div className="min-w-0 flex-1">
           <h2 dir="auto" className="truncate text-lg font-semibold">

@@ -46,7 +46,7 @@ function FindingCard({ finding, fixingId, onFix, onDismiss }: { finding: Finding
       data-testid="finding-card"
     >
       <div className="flex min-w-0 flex-1 flex-col gap-1.5">
-        <div className="flex flex-wrap items-center gap-2">
+        <div dir="auto" className="flex flex-wrap items-center gap-2">
           <p dir="auto" className="min-w-0 font-medium [overflow-wrap:anywhere]">
             {finding.message}
           </p>

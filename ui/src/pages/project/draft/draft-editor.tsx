@@ -7,9 +7,10 @@ import { typewriterScrollTop } from "./writing-aids";
 
 export const EDITOR_FONT = "var(--editor-font, Georgia), Georgia, 'Times New Roman', serif";
 
-// In typewriter mode the text gets this much room below its end, so that the last line, too, can
-// be scrolled up to mid-height (the field cannot scroll past its own content).
-const TYPEWRITER_ROOM = "50vh";
+// In typewriter mode the text gets room below its end, so that the last line, too, can be scrolled
+// up to mid-height (the field cannot scroll past its own content): half the height of the size
+// container the field fills, so the room never makes the field taller than its place.
+const TYPEWRITER_ROOM = "50cqh";
 
 /** Keeps the caret's line mid-height, on the next frame. */
 export function scrollToCursor(field: HTMLTextAreaElement | null): void {

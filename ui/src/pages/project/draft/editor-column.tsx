@@ -122,23 +122,26 @@ export function EditorColumn() {
         <StuckMenu />
       </div>
       <div className="relative flex min-h-0 flex-1 flex-col">
-        <DraftEditor
-          ref={editorRef}
-          value={text}
-          label={`Text of ${title}`}
-          placeholder="Start writing your chapter..."
-          readOnly={busy || aiLocked}
-          typewriter={typewriterMode}
-          actions={actions}
-          onSelection={actions.setSelection}
-          onBlur={(field) => {
-            // A click on the selection tools blurs the editor; the selection goes only once it is gone from the field too.
-            window.setTimeout(() => {
-              if (document.activeElement !== field && field.selectionStart === field.selectionEnd) actions.setSelection(null);
-            }, SELECTION_BLUR_MS);
-          }}
-          className="min-h-0 w-full flex-1 overflow-y-auto py-8 text-lg leading-relaxed [padding-inline:max(1.5rem,calc((100%-60ch)/2))]"
-        />
+        {/* A size container: in typewriter mode the text's room below its end is half the field's height. */}
+        <div className="min-h-0 flex-1 [container-type:size]">
+          <DraftEditor
+            ref={editorRef}
+            value={text}
+            label={`Text of ${title}`}
+            placeholder="Start writing your chapter..."
+            readOnly={busy || aiLocked}
+            typewriter={typewriterMode}
+            actions={actions}
+            onSelection={actions.setSelection}
+            onBlur={(field) => {
+              // A click on the selection tools blurs the editor; the selection goes only once it is gone from the field too.
+              window.setTimeout(() => {
+                if (document.activeElement !== field && field.selectionStart === field.selectionEnd) actions.setSelection(null);
+              }, SELECTION_BLUR_MS);
+            }}
+            className="h-full w-full overflow-y-auto py-8 text-lg leading-relaxed [padding-inline:max(1.5rem,calc((100%-60ch)/2))]"
+          />
+        </div>
         <GutterHints />
         <SelectionBar selection={selection} />
       </div>

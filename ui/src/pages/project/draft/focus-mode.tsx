@@ -45,7 +45,7 @@ export function FocusMode() {
           Exit Focus Mode
         </Button>
       </div>
-      <div className="flex min-h-0 flex-1 justify-center px-6">
+      <div className="flex min-h-0 flex-1 justify-center px-6 [container-type:size]">
         <DraftEditor
           ref={field}
           value={text}

@@ -110,7 +110,8 @@ function EventCard({ event, nodes, characters, tone, onEdit, onDelete }: CardPro
           <GripVertical className="h-4 w-4" aria-hidden="true" />
         </button>
         <div className="flex min-w-0 flex-1 flex-col gap-2">
-          <div className="flex flex-wrap items-center gap-2">
+          {/* The row follows its texts' direction, so a right-to-left title starts at the right. */}
+          <div dir="auto" className="flex flex-wrap items-center gap-2">
             {date ? (
               <span dir="auto" className={joinClassNames(badge, "border")}>
                 {date}
