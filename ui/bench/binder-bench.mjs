@@ -12,8 +12,7 @@
 // running (the follow-ups after a binder change included). BINDER_BENCH_ROUNDS sets the rounds
 // (default 7); BINDER_BENCH_PROFILE=1 prints where the page's script spent the tab's operations,
 // BINDER_BENCH_PROFILE=trace the main thread's trace events by self time.
-import { launchBrowser, startHost } from "../e2e/harness.mjs";
-import { loadAverage, median, ms, printProfile, rendererCpu, seedBook, traced } from "./book.mjs";
+import { loadAverage, loggedInPage, measuredCpu, median, ms, printProfile, runBench, seedBook, traced } from "./book.mjs";
 
 const ROUNDS = Number(process.env.BINDER_BENCH_ROUNDS ?? 7);
 const PROFILE = process.env.BINDER_BENCH_PROFILE;
@@ -52,24 +51,6 @@ const TRACK_COMMANDS = () => {
 };
 
 /** The main thread's task time so far (thread CPU time, seconds); it restarts with each document. */
-async function mainThreadTasks(cdp) {
-  const { metrics } = await cdp.send("Performance.getMetrics");
-  return metrics.find((m) => m.name === "TaskDuration")?.value ?? 0;
-}
-
-/**
- * Wall time, the renderer's CPU time (all its threads, read in 10 ms ticks) and the main thread's
- * task time (exact) of `work`, divided by the `times` it repeats the operation; milliseconds.
- */
-async function measured({ browserCdp, cdp }, work, times = 1) {
-  const [cpu0, main0] = [await rendererCpu(browserCdp), await mainThreadTasks(cdp)];
-  const t0 = Date.now();
-  const result = await work();
-  const wall = Date.now() - t0;
-  const [cpu1, main1] = [await rendererCpu(browserCdp), await mainThreadTasks(cdp)];
-  return { result, wall: wall / times, cpu: ((cpu1 - cpu0) * 1000) / times, main: ((main1 - main0) * 1000) / times };
-}
-
 async function profiledMain(cdp, work) {
   if (PROFILE === "trace") return traced(cdp, work);
   if (PROFILE !== "1") return work();
@@ -121,104 +102,89 @@ async function renameInTab(page, box, from, to) {
   );
 }
 
-async function main() {
-  const host = await startHost();
-  const browser = await launchBrowser();
-  const browserCdp = await browser.newBrowserCDPSession();
-  try {
-    await host.ok("update_settings", { updates: { onboardingCompleted: true } });
-    const books = [
-      { name: "20 nodes", ...(await seedBook(host, { title: "Small Book", parts: 1, scenes: 0, totalWords: 20000, bigChapterWords: 2000 })) },
-      { name: "2,000 nodes", ...(await seedBook(host, { title: "Benchmark Book" })) },
-    ];
-    for (const b of books) b.size = (await host.ok("list_chapters", { projectId: b.book.id })).length;
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    const page = await context.newPage();
-    const cdp = await context.newCDPSession(page);
-    await cdp.send("Performance.enable", { timeDomain: "threadTicks" });
-    const probes = { browserCdp, cdp };
-    await page.goto(`${host.url}__login/${host.token}`);
-    await page.getByTestId("app-frame").waitFor();
+async function main({ host, browser, browserCdp }) {
+  await host.ok("update_settings", { updates: { onboardingCompleted: true } });
+  const books = [
+    { name: "20 nodes", ...(await seedBook(host, { title: "Small Book", parts: 1, scenes: 0, totalWords: 20000, bigChapterWords: 2000 })) },
+    { name: "2,000 nodes", ...(await seedBook(host, { title: "Benchmark Book" })) },
+  ];
+  for (const b of books) b.size = (await host.ok("list_chapters", { projectId: b.book.id })).length;
+  const { context, page, cdp } = await loggedInPage(host, browser);
+  const probes = { browserCdp, cdp };
 
-    const figures = new Map(); // `${book} ${op}` -> [{cpu, wall}]
-    const keep = (key, m) => figures.set(key, [...(figures.get(key) ?? []), m]);
-    for (let round = 0; round < ROUNDS; round += 1) {
-      for (const b of books) {
-        await openTab(page, host, b.book.id);
-        const projectId = b.book.id;
-        const other = b.chapters[3];
-        // Bare commands and the tab's operations alternate, so a change of the load falls on both.
-        // A bare command takes a few milliseconds: BARE_TIMES of them are timed together.
-        keep(
-          `${b.name}|create bare`,
-          await measured(
-            probes,
-            () =>
-              page.evaluate(
-                async ([id, times]) => {
-                  for (let i = 0; i < times; i += 1) await window.__bare("create_chapter", { input: { projectId: id, title: "Bare chapter", nodeType: "CHAPTER" } });
-                },
-                [projectId, BARE_TIMES],
-              ),
-            BARE_TIMES,
-          ),
-        );
-        const title = `New chapter ${round}`;
-        await page.getByRole("button", { name: "Add to binder" }).focus();
-        if (PROFILE) console.log(`  profile: create's menu and dialog, ${b.name}`);
-        const dialog = await profiledMain(cdp, () => measured(probes, () => openCreateDialog(page)));
-        if (PROFILE) console.log(`  profile: create from the dialog's Enter, ${b.name}`);
-        const commit = await profiledMain(cdp, () => measured(probes, () => commitCreate(page, title)));
-        keep(`${b.name}|create menu and dialog`, dialog);
-        keep(`${b.name}|create from Enter`, commit);
-        keep(`${b.name}|create in the tab`, { cpu: dialog.cpu + commit.cpu, main: dialog.main + commit.main, wall: dialog.wall + commit.wall });
-        keep(
-          `${b.name}|rename bare`,
-          await measured(
-            probes,
-            () =>
-              page.evaluate(
-                async ([id, t, times]) => {
-                  for (let i = 0; i < times; i += 1) await window.__bare("update_chapter", { id, input: { title: `${t} ${i}` } });
-                },
-                [other.id, other.title, BARE_TIMES],
-              ),
-            BARE_TIMES,
-          ),
-        );
-        if (PROFILE) console.log(`  profile: rename in the tab, ${b.name}`);
-        keep(`${b.name}|rename in the tab`, await profiledMain(cdp, async () => {
-            const box = await rowBox(page, title);
-            return measured(probes, () => renameInTab(page, box, title, `${title} renamed`));
-          }));
-        // The book goes back to its size for the next round.
-        for (const n of await host.ok("list_chapters", { projectId })) if (n.title === `${title} renamed` || n.title === "Bare chapter") await host.ok("delete_chapter", { id: n.id });
-        await host.ok("update_chapter", { id: other.id, input: { title: other.title } });
-      }
-      process.stdout.write(`round ${round + 1}/${ROUNDS} (load ${loadAverage()})\n`);
-    }
-
-    console.log("\nmedians of the rounds: renderer CPU (all threads) / main thread's tasks / wall time to the result shown");
+  const figures = new Map(); // `${book} ${op}` -> [{cpu, wall}]
+  const keep = (key, m) => figures.set(key, [...(figures.get(key) ?? []), m]);
+  for (let round = 0; round < ROUNDS; round += 1) {
     for (const b of books) {
-      for (const op of ["create", "rename"]) {
-        const of = (kind, key) => median(figures.get(`${b.name}|${op} ${kind}`).map((m) => m[key]));
-        const [tab, bare] = [(k) => of("in the tab", k), (k) => of("bare", k)];
-        const parts =
-          op === "create"
-            ? ` (menu and dialog ${ms(of("menu and dialog", "cpu"))} / ${ms(of("menu and dialog", "main"))}, from Enter ${ms(of("from Enter", "cpu"))} / ${ms(of("from Enter", "main"))})`
-            : "";
-        console.log(
-          `${b.name} (${b.size} nodes) ${op}: tab ${ms(tab("cpu"))} / ${ms(tab("main"))} / ${ms(tab("wall"))}${parts}; bare ${ms(bare("cpu"))} / ${ms(bare("main"))} / ${ms(bare("wall"))}; ratio CPU ${(tab("cpu") / bare("cpu")).toFixed(1)}x, main thread ${(tab("main") / bare("main")).toFixed(1)}x`,
-        );
-      }
+      await openTab(page, host, b.book.id);
+      const projectId = b.book.id;
+      const other = b.chapters[3];
+      // Bare commands and the tab's operations alternate, so a change of the load falls on both.
+      // A bare command takes a few milliseconds: BARE_TIMES of them are timed together.
+      keep(
+        `${b.name}|create bare`,
+        await measuredCpu(
+          probes,
+          () =>
+            page.evaluate(
+              async ([id, times]) => {
+                for (let i = 0; i < times; i += 1) await window.__bare("create_chapter", { input: { projectId: id, title: "Bare chapter", nodeType: "CHAPTER" } });
+              },
+              [projectId, BARE_TIMES],
+            ),
+          BARE_TIMES,
+        ),
+      );
+      const title = `New chapter ${round}`;
+      await page.getByRole("button", { name: "Add to binder" }).focus();
+      if (PROFILE) console.log(`  profile: create's menu and dialog, ${b.name}`);
+      const dialog = await profiledMain(cdp, () => measuredCpu(probes, () => openCreateDialog(page)));
+      if (PROFILE) console.log(`  profile: create from the dialog's Enter, ${b.name}`);
+      const commit = await profiledMain(cdp, () => measuredCpu(probes, () => commitCreate(page, title)));
+      keep(`${b.name}|create menu and dialog`, dialog);
+      keep(`${b.name}|create from Enter`, commit);
+      keep(`${b.name}|create in the tab`, { cpu: dialog.cpu + commit.cpu, main: dialog.main + commit.main, wall: dialog.wall + commit.wall });
+      keep(
+        `${b.name}|rename bare`,
+        await measuredCpu(
+          probes,
+          () =>
+            page.evaluate(
+              async ([id, t, times]) => {
+                for (let i = 0; i < times; i += 1) await window.__bare("update_chapter", { id, input: { title: `${t} ${i}` } });
+              },
+              [other.id, other.title, BARE_TIMES],
+            ),
+          BARE_TIMES,
+        ),
+      );
+      if (PROFILE) console.log(`  profile: rename in the tab, ${b.name}`);
+      keep(`${b.name}|rename in the tab`, await profiledMain(cdp, async () => {
+          const box = await rowBox(page, title);
+          return measuredCpu(probes, () => renameInTab(page, box, title, `${title} renamed`));
+        }));
+      // The book goes back to its size for the next round.
+      for (const n of await host.ok("list_chapters", { projectId })) if (n.title === `${title} renamed` || n.title === "Bare chapter") await host.ok("delete_chapter", { id: n.id });
+      await host.ok("update_chapter", { id: other.id, input: { title: other.title } });
     }
-    await context.close();
-  } finally {
-    await browser.close();
-    await host.stop();
+    process.stdout.write(`round ${round + 1}/${ROUNDS} (load ${loadAverage()})\n`);
   }
+
+  console.log("\nmedians of the rounds: renderer CPU (all threads) / main thread's tasks / wall time to the result shown");
+  for (const b of books) {
+    for (const op of ["create", "rename"]) {
+      const of = (kind, key) => median(figures.get(`${b.name}|${op} ${kind}`).map((m) => m[key]));
+      const [tab, bare] = [(k) => of("in the tab", k), (k) => of("bare", k)];
+      const parts =
+        op === "create"
+          ? ` (menu and dialog ${ms(of("menu and dialog", "cpu"))} / ${ms(of("menu and dialog", "main"))}, from Enter ${ms(of("from Enter", "cpu"))} / ${ms(of("from Enter", "main"))})`
+          : "";
+      console.log(
+        `${b.name} (${b.size} nodes) ${op}: tab ${ms(tab("cpu"))} / ${ms(tab("main"))} / ${ms(tab("wall"))}${parts}; bare ${ms(bare("cpu"))} / ${ms(bare("main"))} / ${ms(bare("wall"))}; ratio CPU ${(tab("cpu") / bare("cpu")).toFixed(1)}x, main thread ${(tab("main") / bare("main")).toFixed(1)}x`,
+      );
+    }
+  }
+  await context.close();
 }
 
-console.log(`load average at start: ${loadAverage()}`);
-await main();
-console.log(`load average at end: ${loadAverage()}`);
+await runBench(main);

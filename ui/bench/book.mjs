@@ -1,6 +1,7 @@
 // What the browser benchmarks share: the generated book, percentiles, and the CPU time of the test
 // host's process and of the page's renderer.
 import { readFileSync } from "node:fs";
+import { launchBrowser, startHost } from "../e2e/harness.mjs";
 
 const VOCABULARY =
   "the lamp harbour tide salt wind keeper door stair light green pulse ship night rope stone window boat gull shore cold voice hand waited turned listened slowly again under above before after quiet storm".split(
@@ -131,3 +132,51 @@ export function printProfile(profile) {
   for (const [key, micros] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 12)) console.log(`  ${ms(micros / 1000)} ${key}`);
 }
 
+
+/**
+ * Runs a benchmark's `work({ host, browser, browserCdp })` with a fresh test host and headless
+ * Chromium, both stopped afterwards, and prints the load average before and after.
+ */
+export async function runBench(work) {
+  console.log(`load average at start: ${loadAverage()}`);
+  const host = await startHost();
+  const browser = await launchBrowser();
+  try {
+    await work({ host, browser, browserCdp: await browser.newBrowserCDPSession() });
+  } finally {
+    await browser.close();
+    await host.stop();
+  }
+  console.log(`load average at end: ${loadAverage()}`);
+}
+
+/** The main thread's task time so far (thread CPU time, seconds); it restarts with each document. */
+async function mainThreadTasks(cdp) {
+  const { metrics } = await cdp.send("Performance.getMetrics");
+  return metrics.find((m) => m.name === "TaskDuration")?.value ?? 0;
+}
+
+/**
+ * The renderer's CPU time (all its threads, read in 10 ms ticks), the main thread's task time
+ * (exact; needs `Performance.enable` with thread ticks) and the wall time of `work`, divided by
+ * the `times` it repeats the operation; milliseconds.
+ */
+export async function measuredCpu({ browserCdp, cdp }, work, times = 1) {
+  const [cpu0, main0] = [await rendererCpu(browserCdp), await mainThreadTasks(cdp)];
+  const t0 = Date.now();
+  const result = await work();
+  const wall = Date.now() - t0;
+  const [cpu1, main1] = [await rendererCpu(browserCdp), await mainThreadTasks(cdp)];
+  return { result, wall: wall / times, cpu: ((cpu1 - cpu0) * 1000) / times, main: ((main1 - main0) * 1000) / times };
+}
+
+/** A page of a fresh browser context logged in to the host, its CDP session measuring thread time. */
+export async function loggedInPage(host, browser) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Performance.enable", { timeDomain: "threadTicks" });
+  await page.goto(`${host.url}__login/${host.token}`);
+  await page.getByTestId("app-frame").waitFor();
+  return { context, page, cdp };
+}

@@ -11,8 +11,7 @@
 // main thread's script, style and layout parts, and the test host's process (utime + stime), so a
 // loaded machine's waits can be told apart from work. DRAFT_BENCH_PROFILE=open,switch,typing prints where the page's main thread spent each of
 // those phases (any subset); DRAFT_BENCH_TRACE=... sums the main thread's trace events instead.
-import { launchBrowser, startHost } from "../e2e/harness.mjs";
-import { loadAverage, ms, percentile, printProfile, processCpu, rendererCpu, seedBook as seed, traced } from "./book.mjs";
+import { loggedInPage, ms, percentile, printProfile, processCpu, rendererCpu, runBench, seedBook as seed, traced } from "./book.mjs";
 
 // A smaller book for a quick look: DRAFT_BENCH_SCALE=0.1 seeds a tenth of the nodes.
 const SCALE = Number(process.env.DRAFT_BENCH_SCALE ?? 1);
@@ -76,146 +75,132 @@ async function profiled(cdp, phase, work) {
   return result;
 }
 
-async function main() {
-  const host = await startHost();
-  const browser = await launchBrowser();
-  browserCdp = await browser.newBrowserCDPSession();
-  try {
-    const started = Date.now();
-    const { book, chapters } = await seedBook(host);
-    const nodes = await host.ok("list_chapters", { projectId: book.id });
-    const words = nodes.reduce((sum, n) => sum + (n.content ? n.content.trim().split(/\s+/).length : 0), 0);
-    console.log(`book: ${nodes.length} nodes, ${words.toLocaleString("en")} words (seeded in ${((Date.now() - started) / 1000).toFixed(1)} s)`);
+async function main({ host, browser, browserCdp: browserSession }) {
+  browserCdp = browserSession;
+  const started = Date.now();
+  const { book, chapters } = await seedBook(host);
+  const nodes = await host.ok("list_chapters", { projectId: book.id });
+  const words = nodes.reduce((sum, n) => sum + (n.content ? n.content.trim().split(/\s+/).length : 0), 0);
+  console.log(`book: ${nodes.length} nodes, ${words.toLocaleString("en")} words (seeded in ${((Date.now() - started) / 1000).toFixed(1)} s)`);
 
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    const page = await context.newPage();
-    const cdp = await context.newCDPSession(page);
-    await cdp.send("Performance.enable", { timeDomain: "threadTicks" });
-    await page.goto(`${host.url}__login/${host.token}`);
-    await page.getByTestId("app-frame").waitFor();
+  const { context, page, cdp } = await loggedInPage(host, browser);
 
-    // Open the book on the Draft tab, then the long chapter, as a writer would.
-    const openings = [];
-    await profiled(cdp, "open", async () => {
-      for (let run = 0; run < 3; run += 1) {
-        openings.push(
-          await measured(cdp, host, async () => {
-            await page.goto(`${host.url}project/${book.id}?tab=draft`);
-            // Found and clicked in the page: a role query of the test driver over thousands of rows
-            // would weigh more than the page's own work.
-            await page.evaluate(async () => {
-              const tick = () => new Promise((r) => setTimeout(r, 5));
-              const find = () => [...document.querySelectorAll('[aria-label="Binder"] button')].find((b) => b.textContent === "The Long Chapter");
-              while (!find()) await tick();
-              find().click();
-              while (!document.querySelector('textarea[aria-label="Text of The Long Chapter"]')) await tick();
-              await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-            });
-          }),
-        );
-      }
-    });
-    const openMid = [...openings].sort((a, b) => a.wall - b.wall)[1];
-    console.log(
-      `open book -> Draft tab showing the chapter: median ${ms(openMid.wall)} (runs: ${openings.map((o) => o.wall).join(", ")} ms); median run's ${cpuText(openMid)}`,
-    );
-
-    // Chapter switches, measured inside the page from the click to the frame after the new text
-    // shows. A row out of view is scrolled to first, outside the timing, as a writer would.
-    const titles = [chapters[1].title, chapters[2].title, "The Long Chapter", chapters[chapters.length - 1].title];
-    const switches = [];
-    let switchCpu = {};
-    await profiled(cdp, "switch", async () => {
-      for (let i = 0; i < SWITCHES; i += 1) {
-        const title = titles[i % titles.length];
-        await page.evaluate(async (target) => {
-          const find = () => [...document.querySelectorAll('[aria-label="Binder"] button')].find((b) => b.textContent === target);
-          const list = document.querySelector('[aria-label="Binder"]');
-          let scroller = list.parentElement;
-          while (scroller && scroller.scrollHeight <= scroller.clientHeight) scroller = scroller.parentElement;
-          const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-          if (!find() && scroller) {
-            scroller.scrollTop = 0;
-            await frame();
-          }
-          while (!find() && scroller && scroller.scrollTop + scroller.clientHeight < scroller.scrollHeight) {
-            scroller.scrollTop += scroller.clientHeight;
-            await frame();
-          }
-          find()?.scrollIntoView({ block: "nearest" });
-          await frame();
-        }, title);
-        const one = await measured(cdp, host, () =>
-          page.evaluate(async (target) => {
-            const button = [...document.querySelectorAll('[aria-label="Binder"] button')].find((b) => b.textContent === target);
-            if (!button) throw new Error(`row not drawn: ${target}; drawn: ${[...document.querySelectorAll("[data-row-id]")].map((r) => r.textContent).join(", ")}`);
-            const t0 = performance.now();
-            button.click();
-            while (!document.querySelector(`textarea[aria-label="Text of ${target}"]`)) await new Promise((r) => setTimeout(r, 0));
+  // Open the book on the Draft tab, then the long chapter, as a writer would.
+  const openings = [];
+  await profiled(cdp, "open", async () => {
+    for (let run = 0; run < 3; run += 1) {
+      openings.push(
+        await measured(cdp, host, async () => {
+          await page.goto(`${host.url}project/${book.id}?tab=draft`);
+          // Found and clicked in the page: a role query of the test driver over thousands of rows
+          // would weigh more than the page's own work.
+          await page.evaluate(async () => {
+            const tick = () => new Promise((r) => setTimeout(r, 5));
+            const find = () => [...document.querySelectorAll('[aria-label="Binder"] button')].find((b) => b.textContent === "The Long Chapter");
+            while (!find()) await tick();
+            find().click();
+            while (!document.querySelector('textarea[aria-label="Text of The Long Chapter"]')) await tick();
             await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-            return performance.now() - t0;
-          }, title),
-        );
-        switches.push(one.result);
-        switchCpu = add(switchCpu, one);
-      }
-    });
-    console.log(
-      `chapter switch: p50 ${ms(percentile(switches, 50))}, p95 ${ms(percentile(switches, 95))}, max ${ms(Math.max(...switches))}; mean ${cpuText(switchCpu, SWITCHES)}`,
-    );
+          });
+        }),
+      );
+    }
+  });
+  const openMid = [...openings].sort((a, b) => a.wall - b.wall)[1];
+  console.log(
+    `open book -> Draft tab showing the chapter: median ${ms(openMid.wall)} (runs: ${openings.map((o) => o.wall).join(", ")} ms); median run's ${cpuText(openMid)}`,
+  );
 
-    // Keystrokes in the long chapter: from the key event to the frame painted after the input.
-    await page.evaluate(() => {
-      const list = document.querySelector('[aria-label="Binder"]');
-      let scroller = list.parentElement;
-      while (scroller && scroller.scrollHeight <= scroller.clientHeight) scroller = scroller.parentElement;
-      if (scroller) scroller.scrollTop = 0;
-    });
-    await page.waitForTimeout(100);
-    await page.getByRole("button", { name: "The Long Chapter", exact: true }).click();
-    const field = page.getByRole("textbox", { name: "Text of The Long Chapter" });
-    await field.click();
-    await field.press("Control+End");
-    await page.evaluate(() => {
-      window.__latencies = [];
-      window.__binderChanges = 0;
-      const binder = document.querySelector('[aria-label="Binder"]');
-      new MutationObserver((records) => (window.__binderChanges += records.length)).observe(binder, {
-        subtree: true,
-        childList: true,
-        attributes: true,
-        characterData: true,
-      });
-      const textarea = document.activeElement;
-      let start = 0;
-      textarea.addEventListener("keydown", () => (start = performance.now()), { capture: true });
-      textarea.addEventListener("input", () => {
-        const from = start;
-        requestAnimationFrame(() => setTimeout(() => window.__latencies.push(performance.now() - from), 0));
-      });
-    });
-    const keys = "the lamp burned low ";
-    const typing = await profiled(cdp, "typing", () =>
-      measured(cdp, host, async () => {
-        for (let i = 0; i < KEYSTROKES; i += 1) {
-          await page.keyboard.press(keys[i % keys.length] === " " ? "Space" : keys[i % keys.length]);
-          if (i % 50 === 49) await page.waitForTimeout(1100); // let autosaves run between bursts
+  // Chapter switches, measured inside the page from the click to the frame after the new text
+  // shows. A row out of view is scrolled to first, outside the timing, as a writer would.
+  const titles = [chapters[1].title, chapters[2].title, "The Long Chapter", chapters[chapters.length - 1].title];
+  const switches = [];
+  let switchCpu = {};
+  await profiled(cdp, "switch", async () => {
+    for (let i = 0; i < SWITCHES; i += 1) {
+      const title = titles[i % titles.length];
+      await page.evaluate(async (target) => {
+        const find = () => [...document.querySelectorAll('[aria-label="Binder"] button')].find((b) => b.textContent === target);
+        const list = document.querySelector('[aria-label="Binder"]');
+        let scroller = list.parentElement;
+        while (scroller && scroller.scrollHeight <= scroller.clientHeight) scroller = scroller.parentElement;
+        const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+        if (!find() && scroller) {
+          scroller.scrollTop = 0;
+          await frame();
         }
-        await page.waitForTimeout(1500);
-      }),
-    );
-    const { latencies, binderChanges } = await page.evaluate(() => ({ latencies: window.__latencies, binderChanges: window.__binderChanges }));
-    console.log(
-      `keystroke to paint (${latencies.length} keys, 10,000-word chapter): p50 ${ms(percentile(latencies, 50))}, p95 ${ms(percentile(latencies, 95))}, max ${ms(Math.max(...latencies))}; per key ${cpuText(typing, KEYSTROKES)} (autosaves included)`,
-    );
-    console.log(`binder DOM changes while typing (autosaves included): ${binderChanges}`);
-    await context.close();
-  } finally {
-    await browser.close();
-    await host.stop();
-  }
+        while (!find() && scroller && scroller.scrollTop + scroller.clientHeight < scroller.scrollHeight) {
+          scroller.scrollTop += scroller.clientHeight;
+          await frame();
+        }
+        find()?.scrollIntoView({ block: "nearest" });
+        await frame();
+      }, title);
+      const one = await measured(cdp, host, () =>
+        page.evaluate(async (target) => {
+          const button = [...document.querySelectorAll('[aria-label="Binder"] button')].find((b) => b.textContent === target);
+          if (!button) throw new Error(`row not drawn: ${target}; drawn: ${[...document.querySelectorAll("[data-row-id]")].map((r) => r.textContent).join(", ")}`);
+          const t0 = performance.now();
+          button.click();
+          while (!document.querySelector(`textarea[aria-label="Text of ${target}"]`)) await new Promise((r) => setTimeout(r, 0));
+          await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+          return performance.now() - t0;
+        }, title),
+      );
+      switches.push(one.result);
+      switchCpu = add(switchCpu, one);
+    }
+  });
+  console.log(
+    `chapter switch: p50 ${ms(percentile(switches, 50))}, p95 ${ms(percentile(switches, 95))}, max ${ms(Math.max(...switches))}; mean ${cpuText(switchCpu, SWITCHES)}`,
+  );
+
+  // Keystrokes in the long chapter: from the key event to the frame painted after the input.
+  await page.evaluate(() => {
+    const list = document.querySelector('[aria-label="Binder"]');
+    let scroller = list.parentElement;
+    while (scroller && scroller.scrollHeight <= scroller.clientHeight) scroller = scroller.parentElement;
+    if (scroller) scroller.scrollTop = 0;
+  });
+  await page.waitForTimeout(100);
+  await page.getByRole("button", { name: "The Long Chapter", exact: true }).click();
+  const field = page.getByRole("textbox", { name: "Text of The Long Chapter" });
+  await field.click();
+  await field.press("Control+End");
+  await page.evaluate(() => {
+    window.__latencies = [];
+    window.__binderChanges = 0;
+    const binder = document.querySelector('[aria-label="Binder"]');
+    new MutationObserver((records) => (window.__binderChanges += records.length)).observe(binder, {
+      subtree: true,
+      childList: true,
+      attributes: true,
+      characterData: true,
+    });
+    const textarea = document.activeElement;
+    let start = 0;
+    textarea.addEventListener("keydown", () => (start = performance.now()), { capture: true });
+    textarea.addEventListener("input", () => {
+      const from = start;
+      requestAnimationFrame(() => setTimeout(() => window.__latencies.push(performance.now() - from), 0));
+    });
+  });
+  const keys = "the lamp burned low ";
+  const typing = await profiled(cdp, "typing", () =>
+    measured(cdp, host, async () => {
+      for (let i = 0; i < KEYSTROKES; i += 1) {
+        await page.keyboard.press(keys[i % keys.length] === " " ? "Space" : keys[i % keys.length]);
+        if (i % 50 === 49) await page.waitForTimeout(1100); // let autosaves run between bursts
+      }
+      await page.waitForTimeout(1500);
+    }),
+  );
+  const { latencies, binderChanges } = await page.evaluate(() => ({ latencies: window.__latencies, binderChanges: window.__binderChanges }));
+  console.log(
+    `keystroke to paint (${latencies.length} keys, 10,000-word chapter): p50 ${ms(percentile(latencies, 50))}, p95 ${ms(percentile(latencies, 95))}, max ${ms(Math.max(...latencies))}; per key ${cpuText(typing, KEYSTROKES)} (autosaves included)`,
+  );
+  console.log(`binder DOM changes while typing (autosaves included): ${binderChanges}`);
+  await context.close();
 }
 
-console.log(`load average at start: ${loadAverage()}`);
-await main();
-console.log(`load average at end: ${loadAverage()}`);
+await runBench(main);

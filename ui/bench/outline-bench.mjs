@@ -9,8 +9,7 @@
 // (all threads, 10 ms ticks) of one save and of one key (medians of the rounds), with the ratio of
 // the 60-scene book to the 4-scene book of the same kind. OUTLINE_BENCH_ROUNDS sets the rounds
 // (default 5).
-import { launchBrowser, startHost } from "../e2e/harness.mjs";
-import { loadAverage, median, ms, rendererCpu } from "./book.mjs";
+import { loadAverage, loggedInPage, measuredCpu, median, ms, runBench } from "./book.mjs";
 
 const ROUNDS = Number(process.env.OUTLINE_BENCH_ROUNDS ?? 5);
 const KEYS = 10;
@@ -26,110 +25,83 @@ const outline = (acts, perAct, overlapping) => ({
   })),
 });
 
-async function mainThreadTasks(cdp) {
-  const { metrics } = await cdp.send("Performance.getMetrics");
-  return metrics.find((m) => m.name === "TaskDuration")?.value ?? 0;
-}
-
-async function measured({ browserCdp, cdp }, work, times = 1) {
-  const [cpu0, main0] = [await rendererCpu(browserCdp), await mainThreadTasks(cdp)];
-  await work();
-  const [cpu1, main1] = [await rendererCpu(browserCdp), await mainThreadTasks(cdp)];
-  return { cpu: ((cpu1 - cpu0) * 1000) / times, main: ((main1 - main0) * 1000) / times };
-}
-
 const settle = (page) =>
   page.evaluate(async () => {
     for (let i = 0; i < 3; i += 1) await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
   });
 
-async function main() {
-  const host = await startHost();
-  const browser = await launchBrowser();
-  const browserCdp = await browser.newBrowserCDPSession();
-  try {
-    await host.ok("update_settings", { updates: { onboardingCompleted: true } });
-    const books = [];
-    for (const [scenes, acts, perAct] of [
-      [4, 4, 1],
-      [60, 4, 15],
-    ]) {
-      for (const overlapping of [true, false]) {
-        const book = await host.ok("create_project", { input: { title: `Outline ${scenes} ${overlapping}` } });
-        await host.ok("update_project", { id: book.id, input: { outline: outline(acts, perAct, overlapping) } });
-        books.push({ name: `${scenes} scenes, ${overlapping ? "overlapping" : "distinct"}`, scenes, overlapping, id: book.id });
-      }
+async function main({ host, browser, browserCdp }) {
+  await host.ok("update_settings", { updates: { onboardingCompleted: true } });
+  const books = [];
+  for (const [scenes, acts, perAct] of [
+    [4, 4, 1],
+    [60, 4, 15],
+  ]) {
+    for (const overlapping of [true, false]) {
+      const book = await host.ok("create_project", { input: { title: `Outline ${scenes} ${overlapping}` } });
+      await host.ok("update_project", { id: book.id, input: { outline: outline(acts, perAct, overlapping) } });
+      books.push({ name: `${scenes} scenes, ${overlapping ? "overlapping" : "distinct"}`, scenes, overlapping, id: book.id });
     }
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    const page = await context.newPage();
-    const cdp = await context.newCDPSession(page);
-    await cdp.send("Performance.enable", { timeDomain: "threadTicks" });
-    const probes = { browserCdp, cdp };
-    await page.goto(`${host.url}__login/${host.token}`);
-    await page.getByTestId("app-frame").waitFor();
+  }
+  const { context, page, cdp } = await loggedInPage(host, browser);
+  const probes = { browserCdp, cdp };
 
-    const figures = new Map();
-    const keep = (key, m) => figures.set(key, [...(figures.get(key) ?? []), m]);
-    for (let round = 0; round < ROUNDS; round += 1) {
-      for (const b of books) {
-        await page.goto(`${host.url}project/${b.id}?tab=outline`);
-        await page.getByTestId("outline-list").waitFor();
-        const warnings = await page.getByTestId("outline-warnings").count();
-        if (round === 0) b.warningsShown = warnings > 0 ? await page.getByTestId("outline-warning").count() : 0;
-        await page.getByRole("button", { name: "Edit scene" }).first().click();
-        const dialog = page.getByRole("dialog", { name: "Edit Scene" });
-        const field = dialog.getByLabel("Summary");
-        await field.click();
-        await field.press("End");
-        await settle(page);
-        // Keys in the summary field, each to the frame after it.
-        keep(
-          `${b.name}|key`,
-          await measured(
-            probes,
-            async () => {
-              for (let k = 0; k < KEYS; k += 1) {
-                await page.keyboard.press("x");
-                await settle(page);
-              }
-            },
-            KEYS,
-          ),
-        );
-        // The save: the dialog's button to the tab settled with the saved outline.
-        const save = dialog.getByRole("button", { name: "Save Scene" });
-        const box = await save.boundingBox();
-        keep(
-          `${b.name}|save`,
-          await measured(probes, async () => {
-            await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-            await page.evaluate(async () => {
-              while (document.querySelector('[role="dialog"]') || document.querySelector('[data-testid="outline-counts"] .animate-pulse'))
-                await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-            });
-            await settle(page);
-          }),
-        );
-      }
-      console.log(`round ${round + 1}/${ROUNDS} (load ${loadAverage()})`);
-    }
-
-    console.log("\nmedians of the rounds: main thread's tasks / renderer CPU (all threads)");
-    const of = (b, op, key) => median(figures.get(`${b.name}|${op}`).map((m) => m[key]));
+  const figures = new Map();
+  const keep = (key, m) => figures.set(key, [...(figures.get(key) ?? []), m]);
+  for (let round = 0; round < ROUNDS; round += 1) {
     for (const b of books) {
-      const small = books.find((o) => o.scenes === 4 && o.overlapping === b.overlapping);
-      const ratio = (op) => (b === small ? "" : `, ${(of(b, op, "main") / of(small, op, "main")).toFixed(2)}x the 4-scene book`);
-      console.log(
-        `${b.name} (${b.warningsShown} warnings listed): save ${ms(of(b, "save", "main"))} / ${ms(of(b, "save", "cpu"))}${ratio("save")}; key ${ms(of(b, "key", "main"))} / ${ms(of(b, "key", "cpu"))}${ratio("key")}`,
+      await page.goto(`${host.url}project/${b.id}?tab=outline`);
+      await page.getByTestId("outline-list").waitFor();
+      const warnings = await page.getByTestId("outline-warnings").count();
+      if (round === 0) b.warningsShown = warnings > 0 ? await page.getByTestId("outline-warning").count() : 0;
+      await page.getByRole("button", { name: "Edit scene" }).first().click();
+      const dialog = page.getByRole("dialog", { name: "Edit Scene" });
+      const field = dialog.getByLabel("Summary");
+      await field.click();
+      await field.press("End");
+      await settle(page);
+      // Keys in the summary field, each to the frame after it.
+      keep(
+        `${b.name}|key`,
+        await measuredCpu(
+          probes,
+          async () => {
+            for (let k = 0; k < KEYS; k += 1) {
+              await page.keyboard.press("x");
+              await settle(page);
+            }
+          },
+          KEYS,
+        ),
+      );
+      // The save: the dialog's button to the tab settled with the saved outline.
+      const save = dialog.getByRole("button", { name: "Save Scene" });
+      const box = await save.boundingBox();
+      keep(
+        `${b.name}|save`,
+        await measuredCpu(probes, async () => {
+          await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+          await page.evaluate(async () => {
+            while (document.querySelector('[role="dialog"]') || document.querySelector('[data-testid="outline-counts"] .animate-pulse'))
+              await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+          });
+          await settle(page);
+        }),
       );
     }
-    await context.close();
-  } finally {
-    await browser.close();
-    await host.stop();
+    console.log(`round ${round + 1}/${ROUNDS} (load ${loadAverage()})`);
   }
+
+  console.log("\nmedians of the rounds: main thread's tasks / renderer CPU (all threads)");
+  const of = (b, op, key) => median(figures.get(`${b.name}|${op}`).map((m) => m[key]));
+  for (const b of books) {
+    const small = books.find((o) => o.scenes === 4 && o.overlapping === b.overlapping);
+    const ratio = (op) => (b === small ? "" : `, ${(of(b, op, "main") / of(small, op, "main")).toFixed(2)}x the 4-scene book`);
+    console.log(
+      `${b.name} (${b.warningsShown} warnings listed): save ${ms(of(b, "save", "main"))} / ${ms(of(b, "save", "cpu"))}${ratio("save")}; key ${ms(of(b, "key", "main"))} / ${ms(of(b, "key", "cpu"))}${ratio("key")}`,
+    );
+  }
+  await context.close();
 }
 
-console.log(`load average at start: ${loadAverage()}`);
-await main();
-console.log(`load average at end: ${loadAverage()}`);
+await runBench(main);

@@ -12,14 +12,12 @@ import { aiRunProgress, cancelAiRun, keepAiResults, keepReport, runAiAugmentatio
 import { readCachedReport } from "./report-cache";
 import { aiFailureNotice, plural, reportFileName } from "./review-format";
 import { formatReviewMarkdown } from "./review-markdown";
-import { buildReviewReport } from "./review-report";
+import { buildReviewReportOffThread } from "./review-off-thread";
 import type { ReviewReport } from "./review-types";
 
 export type { AiProgressState } from "./ai-run";
 
 const FALLBACK_TITLE = "Project";
-// Long enough for the browser to paint the busy state before the synchronous build starts.
-const PAINT_DELAY_MS = 10;
 
 const chapters = (n: number) => `${n} ${plural(n, "chapter")}`;
 
@@ -73,8 +71,7 @@ export function useReview(projectId: string) {
         callCommand("list_chapters", { projectId: forProject }),
         callCommand("list_characters", { projectId: forProject }),
       ]);
-      await new Promise((resolve) => setTimeout(resolve, PAINT_DELAY_MS));
-      const built = buildReviewReport(nodes, characters);
+      const built = await buildReviewReportOffThread(nodes, characters);
       keep(forProject, built);
       notify.success(`Analyzed ${chapters(built.chapterCount)} (${built.totalWords.toLocaleString()} words)`);
       return built;
