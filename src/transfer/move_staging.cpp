@@ -167,15 +167,10 @@ Result<MoveManifest> stage_move_file(const fs::path& data_dir, const std::string
   StagingCleanup cleanup{folder};
 
   // Opened again for the unpacking: the file may have changed since it was checked.
-  auto opened = ZipReader::open(path);
-  if (auto* error = std::get_if<ZipReader::OpenError>(&opened)) {
-    if (error->kind == ZipReader::OpenFailure::cannot_open) return fail("Could not open the file: " + error->text);
-    return fail(std::string(kNotMoveFileOrDamaged));
-  }
-  ZipReader& zip = *std::get<std::unique_ptr<ZipReader>>(opened);
-  auto entries = zip.entries();
-  if (!entries) return fail(std::string(kNotMoveFileOrDamaged));
-  auto targets = plan_unpacking(entries.value(), folder, limits);
+  auto archive = open_move_archive(path);
+  if (!archive) return fail(archive.error());
+  ZipReader& zip = *archive.value().zip;
+  auto targets = plan_unpacking(archive.value().entries, folder, limits);
   if (!targets) return fail(targets.error());
   std::uint64_t font_total = 0;
   for (const StageTarget& target : targets.value()) {
