@@ -45,7 +45,7 @@ TEST(AssetTable, EveryEntryRoundTripsToTheBuiltFile) {
 }
 
 TEST(AssetTable, KeysFollowTheBuildNaming) {
-  const std::regex built(R"(/assets/[A-Za-z0-9._-]+-[A-Za-z0-9_-]{8}\.(js|css|woff2?))");
+  const std::regex built(R"(/assets/[A-Za-z0-9._-]+-[A-Za-z0-9_-]{8}\.(js|css|woff2?|ttf))");
   for (const auto& entry : table().entries()) {
     const std::string key(entry.key);
     if (key == "/index.html" || key == "/theme-init.js" || key == "/favicon.svg") continue;
