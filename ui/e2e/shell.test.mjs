@@ -104,7 +104,7 @@ test("a reload on a deep route shows the same page", async () => {
 
 test("an unknown route shows the not-found page inside the frame", async () => {
   const { context, page } = await open();
-  for (const path of ["nope", "project", "legal"]) {
+  for (const path of ["nope", "project", "legals"]) {
     await page.goto(`${host.url}${path}`);
     await page.getByRole("heading", { level: 1, name: "Page not found" }).waitFor();
     assert.equal(await page.getByTestId("app-frame").count(), 1, path);
