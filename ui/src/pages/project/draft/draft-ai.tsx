@@ -18,7 +18,7 @@ import { callCommand } from "../../../core/commands";
 import { emptyCharacterProfile } from "../../../lib/character-template";
 import { findMatchedScene } from "../../../lib/outline/matched-scene";
 import { storedActs } from "../../../lib/outline/outline";
-import { reportAiResponse } from "../../../shell/menus/problem-reports";
+import { reportAiResponse } from "../../../lib/problem-reports";
 import { bannedNotice, cleanAiText, dashNotice, replacePlaceholder, type CleanedAiText, type PlaceholderItem } from "./ai-cleanup";
 import { useDraft, type DraftAiAccess, type EditorSelection } from "./draft-provider";
 import {
