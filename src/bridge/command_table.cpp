@@ -24,8 +24,9 @@
 #include "models/quick_idea.h"
 #include "models/scene_note.h"
 #include "models/settings.h"
+#include "transfer/move_apply.h"
 #include "transfer/move_file.h"
-#include "transfer/move_import.h"
+#include "transfer/move_staging.h"
 #include "transfer/scrivener_reader.h"
 
 namespace tallowind::bridge {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "transfer/move_apply.h"
 #include "transfer/move_file.h"
-#include "transfer/move_import.h"
 
 namespace tallowind::platform {
 

@@ -147,18 +147,26 @@ Status write_archive(const fs::path& partial, const MoveManifest& manifest, cons
 
 }  // namespace
 
-Result<MoveManifest> open_move_file(const std::string& path) {
+Result<MoveArchive> open_move_archive(const std::string& path) {
   auto opened = ZipReader::open(path);
   if (auto* error = std::get_if<ZipReader::OpenError>(&opened)) {
     if (error->kind == ZipReader::OpenFailure::cannot_open) return fail("Could not open the file: " + error->text);
     return fail(std::string(kNotMoveFileOrDamaged));
   }
-  ZipReader& zip = *std::get<std::unique_ptr<ZipReader>>(opened);
-  auto entries = zip.entries();
+  MoveArchive archive{std::move(std::get<std::unique_ptr<ZipReader>>(opened)), {}};
+  auto entries = archive.zip->entries();
   if (!entries) return fail(std::string(kNotMoveFileOrDamaged));
+  archive.entries = std::move(entries).value();
+  return archive;
+}
+
+Result<MoveManifest> open_move_file(const std::string& path) {
+  auto archive = open_move_archive(path);
+  if (!archive) return fail(archive.error());
+  ZipReader& zip = *archive.value().zip;
   // Two entries of one of our names would let two readers see two different files.
   int manifests = 0, databases = 0;
-  for (const ZipEntryInfo& e : entries.value()) {
+  for (const ZipEntryInfo& e : archive.value().entries) {
     manifests += e.name == kManifestEntry;
     databases += e.name == kDatabaseEntry;
   }

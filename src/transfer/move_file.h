@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "common/result.h"
 #include "transfer/move_format.h"
+#include "transfer/move_zip.h"
 
 namespace tallowind::app {
 struct AppState;
@@ -19,6 +21,16 @@ class DbState;
 }
 
 namespace tallowind::transfer {
+
+// A move file opened as an archive, with its entries as the directory lists them.
+struct MoveArchive {
+  std::unique_ptr<ZipReader> zip;
+  std::vector<ZipEntryInfo> entries;
+};
+
+// Opens the archive of a move file and lists its entries; fails with the move file texts
+// ("Could not open the file: " and the system's text, or not a move file or damaged).
+Result<MoveArchive> open_move_archive(const std::string& path);
 
 // Opens a move file, checks its manifest and that it holds a database, and closes it again; keeps
 // nothing open and writes nothing. Fails with the move file texts (move_format.h).

@@ -388,7 +388,7 @@ for (const colorScheme of ["light", "dark"]) {
     try {
       const { page, context } = await openDashboard({ colorScheme });
       const dialog = dialogNamed(page, "Software Update");
-      await dialog.waitFor({ timeout: 8000 });
+      await dialog.waitFor();
       const install = dialog.getByRole("button", { name: "Download and Install v1.5.0" });
       await install.waitFor();
       await page.waitForFunction(() => document.activeElement?.textContent?.startsWith("Download and Install"));

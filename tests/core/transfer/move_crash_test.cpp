@@ -18,9 +18,10 @@
 #include "app/app_state.h"
 #include "move_fixtures.h"
 #include "platform/start.h"
+#include "transfer/move_apply.h"
 #include "transfer/move_file.h"
 #include "transfer/move_fs.h"
-#include "transfer/move_import.h"
+#include "transfer/move_staging.h"
 
 namespace tallowind::transfer {
 namespace {

@@ -6,9 +6,10 @@
 #include <sys/stat.h>
 
 #include "move_fixtures.h"
+#include "transfer/move_apply.h"
 #include "transfer/move_file.h"
 #include "transfer/move_fs.h"
-#include "transfer/move_import.h"
+#include "transfer/move_staging.h"
 
 namespace tallowind::transfer {
 namespace {

@@ -9,8 +9,9 @@
 
 #include "command_fixture.h"
 #include "move_fixtures.h"
+#include "transfer/move_apply.h"
 #include "transfer/move_file.h"
-#include "transfer/move_import.h"
+#include "transfer/move_staging.h"
 
 namespace tallowind::transfer {
 namespace {

@@ -179,24 +179,23 @@ std::vector<fs::path> make_pipe(const fs::path& path) {
   return {path};
 }
 
+// A pipe in `where` and the project file as a link to it.
+std::vector<fs::path> linked_pipe(const fs::path& folder, const fs::path& where) {
+  auto pipes = make_pipe(where / "pipe");
+  fs::create_symlink(where / "pipe", folder / "Book.scrivx");
+  return pipes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileProjectFile,
     testing::Values(
         HostileProjectCase{"Pipe", [](const fs::path& folder, const fs::path&) { return make_pipe(folder / "Book.scrivx"); },
                            "Cannot read .scrivx file: it is not an ordinary file"},
         HostileProjectCase{"LinkToAPipe",
-                           [](const fs::path& folder, const fs::path&) {
-                             auto pipes = make_pipe(folder / "pipe");
-                             fs::create_symlink(folder / "pipe", folder / "Book.scrivx");
-                             return pipes;
-                           },
+                           [](const fs::path& folder, const fs::path&) { return linked_pipe(folder, folder); },
                            "Cannot read .scrivx file: it is not an ordinary file"},
         HostileProjectCase{"LinkToAPipeOutside",
-                           [](const fs::path& folder, const fs::path& outside) {
-                             auto pipes = make_pipe(outside / "pipe");
-                             fs::create_symlink(outside / "pipe", folder / "Book.scrivx");
-                             return pipes;
-                           },
+                           [](const fs::path& folder, const fs::path& outside) { return linked_pipe(folder, outside); },
                            "Cannot read .scrivx file: it is a link to a file outside the chosen folder"},
         HostileProjectCase{"LinkToAProjectOutside",
                            [](const fs::path& folder, const fs::path& outside) {

@@ -42,11 +42,6 @@ const CONTAINS: Record<string, readonly string[] | "any"> = {
   SCENE: [],
 };
 
-/** Whether a node of this type may hold children. */
-export function canHaveChildren(nodeType: string): boolean {
-  return nodeType === "FOLDER" || nodeType === "PART" || nodeType === "CHAPTER";
-}
-
 /** Whether a node of `parentType` may hold a node of `childType`. */
 export function canContain(childType: string, parentType: string): boolean {
   const rule = CONTAINS[parentType];

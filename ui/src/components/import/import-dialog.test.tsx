@@ -33,6 +33,7 @@ beforeEach(() => {
     create_character: () => ({ id: `c${++created}` }),
     update_project: () => ({ id: "p1" }),
     delete_project: () => null,
+    restore_project: () => ({ id: "p1" }),
   });
 });
 afterEach(cleanup);

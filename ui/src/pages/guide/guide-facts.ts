@@ -12,7 +12,7 @@ import { STUCK_PROBLEMS } from "../project/draft/revision-helper";
 import { CRUTCH_MIN_COUNT, CRUTCH_TOP, HINT_MIN_WORDS } from "../project/draft/writing-aids";
 import { manuscriptPresets, PRESET_KEYS } from "../project/exports/export-document";
 import { TEMPLATES } from "../project/outline/outline-model";
-import { TAB_LABELS, TAB_VALUES } from "../project/workspace-tabs";
+import { TAB_VALUES } from "../project/workspace-tabs";
 import { WORLD_TYPES } from "../project/world/world-items";
 import { MOVE_EXTENSION } from "../settings/move-format";
 import { rangeText, TEMPERATURE_RANGE, TOP_P_RANGE } from "../settings/settings-form";
@@ -50,14 +50,12 @@ export const LM_STUDIO_DEFAULT_PORT = new URL(LM_STUDIO_DEFAULT_URL).port;
 
 /** The modifier of every shortcut ("Ctrl", "⌘" on a Mac), shown as a key cap before "+,". */
 export const MODIFIER = modifierLabel;
-export const SETTINGS_KEYS = shortcutKeys("Open settings");
 export const FOCUS_MODE_KEYS = shortcutKeys("Toggle focus mode");
 export const FOCUS_MODE_EXIT_KEY = shortcutKeys("Exit focus mode");
 export const SHORTCUTS_LIST_KEYS = shortcutKeys("Show shortcuts");
 export const QUICK_CAPTURE_KEYS = shortcutKeys("Quick Capture (jot down an idea)");
 
 export const TAB_COUNT = TAB_VALUES.length;
-export const TAB_NAMES: readonly string[] = TAB_VALUES.map((tab) => TAB_LABELS[tab]);
 
 export const OUTLINE_TEMPLATE_NAMES: readonly string[] = TEMPLATES.map((t) => t.label);
 /** The world-building types as the World tab's sub-tabs name them. */

@@ -6,7 +6,10 @@ import { chapterRecord, projectRecord } from "../../test/project-fixtures";
 import { installResizeObserver } from "../../test/render-routed";
 
 let core: FakeCore;
-vi.mock("../../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
+vi.mock("../../core/transport", () => ({
+  invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args),
+  onFlush: () => () => undefined,
+}));
 const { ProjectEditorPage } = await import("./project-editor");
 
 function Probe() {

@@ -32,9 +32,10 @@ function RuleCard({ rule, onEdit, onDelete }: { rule: ConsistencyItem; onEdit: (
     <li className="group flex gap-3 rounded-lg border bg-card p-4 text-card-foreground shadow-sm" data-testid="rule-card">
       <TriangleAlert className="mt-0.5 h-4 w-4 shrink-0 text-warning-strong" aria-hidden="true" />
       <div className="flex min-w-0 flex-1 flex-col gap-1">
-        {/* The row follows the title's direction, so a right-to-left title starts at the right. */}
+        {/* The row takes the title's direction (the title has none of its own, or the row would skip
+            it), so a right-to-left title starts at the right. */}
         <div dir="auto" className="flex min-w-0 items-center gap-2">
-          <h3 dir="auto" className="min-w-0 font-medium [overflow-wrap:anywhere]">
+          <h3 className="min-w-0 font-medium [overflow-wrap:anywhere]">
             {rule.title}
           </h3>
           <SeriesBadge seriesId={rule.seriesId} compact />

@@ -46,8 +46,9 @@ function FindingCard({ finding, fixingId, onFix, onDismiss }: { finding: Finding
       data-testid="finding-card"
     >
       <div className="flex min-w-0 flex-1 flex-col gap-1.5">
+        {/* The row takes the message's direction, so a right-to-left message starts at the right. */}
         <div dir="auto" className="flex flex-wrap items-center gap-2">
-          <p dir="auto" className="min-w-0 font-medium [overflow-wrap:anywhere]">
+          <p className="min-w-0 font-medium [overflow-wrap:anywhere]">
             {finding.message}
           </p>
           <span

@@ -70,6 +70,34 @@ describe("EPUB package", () => {
     expect(entry(partBook, "OEBPS/title.xhtml")).toContain("<title>Night &amp; &quot;Day&quot;</title>");
   });
 
+  // What a reading system needs of every package: the identifier the package names as unique, a
+  // title, a language and the modified time, each in its namespace and not blank.
+  it.each([
+    ["a book with every detail", partBook, { author: "Zoë", publisher: "P & Q" }],
+    ["a book without author or publisher", { title: "Bare", sections: [] }, {}],
+    ["a title with markup characters", { title: "<A> & 'B'", sections: [{ heading: "H", content: "c" }] }, { author: "A" }],
+  ])("holds the required package metadata: %s", (_, doc: ExportDocument, meta) => {
+    const d = new DOMParser().parseFromString(entry(doc, "OEBPS/content.opf", meta), "application/xml");
+    const OPF = "http://www.idpf.org/2007/opf";
+    const DC = "http://purl.org/dc/elements/1.1/";
+    const pkg = d.documentElement;
+    expect([pkg.namespaceURI, pkg.localName, pkg.getAttribute("version")]).toEqual([OPF, "package", "3.0"]);
+    const metadata = d.getElementsByTagNameNS(OPF, "metadata");
+    expect(metadata).toHaveLength(1);
+    const dc = (name: string) => Array.from(metadata[0].getElementsByTagNameNS(DC, name));
+    const uid = dc("identifier").filter((e) => e.getAttribute("id") === pkg.getAttribute("unique-identifier"));
+    expect(uid).toHaveLength(1);
+    expect(uid[0].textContent?.trim()).not.toBe("");
+    expect(dc("title").map((e) => e.textContent)).toEqual([doc.title]);
+    const languages = dc("language").map((e) => e.textContent ?? "");
+    expect(languages.length).toBeGreaterThan(0);
+    for (const tag of languages) expect(tag).toMatch(/^[A-Za-z]{2,3}(-[A-Za-z0-9]{1,8})*$/);
+    const modified = Array.from(metadata[0].getElementsByTagNameNS(OPF, "meta"))
+      .filter((e) => e.getAttribute("property") === "dcterms:modified")
+      .map((e) => e.textContent);
+    expect(modified).toEqual(["2024-05-01T12:34:56Z"]);
+  });
+
   it("leaves out front matter, acknowledgements and publisher when not given", () => {
     const names = epubEntries(partBook, {}, NOW).map((e) => e.name);
     expect(names).toEqual(["mimetype", "META-INF/container.xml", "OEBPS/content.opf", "OEBPS/nav.xhtml", "OEBPS/title.xhtml", "OEBPS/ch1.xhtml", "OEBPS/ch2.xhtml", "OEBPS/ch3.xhtml"]);

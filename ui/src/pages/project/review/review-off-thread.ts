@@ -1,6 +1,6 @@
 // The review built in a worker, so a long manuscript does not hold the page (no paint, no input)
-// while it is read. Where no worker can run (a test's page without workers, or one that failed to
-// start), the report is built on the page's thread as before.
+// while it is read. One worker serves the page's reviews. Where no worker can run (a test's page
+// without workers, or one whose script failed to load), the report is built on the page's thread.
 import { buildReviewReport } from "./review-report";
 import type { ReviewCharacter, ReviewNode, ReviewReport } from "./review-types";
 import type { ReviewAnswer, ReviewJob } from "./review-worker";
@@ -13,34 +13,60 @@ async function onPageThread(nodes: readonly ReviewNode[], characters: readonly R
   return buildReviewReport(nodes, characters);
 }
 
-/** The report of the nodes and characters, built in a worker; rejects with the failure's text. */
+interface Waiting {
+  resolve: (report: ReviewReport) => void;
+  reject: (error: Error) => void;
+  /** The page's own build, for a worker that cannot run. */
+  fallback: () => void;
+}
+
+let worker: Worker | null = null;
+let jobs = 0;
+const waiting = new Map<number, Waiting>();
+
+function startWorker(): Worker {
+  const started = new Worker(new URL("./review-worker.ts", import.meta.url), { type: "module", name: "review" });
+  started.onmessage = (event: MessageEvent<ReviewAnswer>) => {
+    const answer = event.data;
+    const job = waiting.get(answer.id);
+    if (!job) return;
+    waiting.delete(answer.id);
+    if (answer.ok) job.resolve(answer.report);
+    else job.reject(new Error(answer.error));
+  };
+  // The worker's script did not load or run: the page builds what was asked, and the next review
+  // tries a new worker.
+  started.onerror = (event) => {
+    event.preventDefault();
+    console.error("The review's worker failed:", event.message);
+    started.terminate();
+    if (worker === started) worker = null;
+    const left = [...waiting.values()];
+    waiting.clear();
+    for (const job of left) job.fallback();
+  };
+  return started;
+}
+
+/** The report of the nodes and characters, built in the worker; rejects with the failure's text. */
 export function buildReviewReportOffThread(nodes: readonly ReviewNode[], characters: readonly ReviewCharacter[]): Promise<ReviewReport> {
   if (typeof Worker === "undefined") return onPageThread(nodes, characters);
-  // Only what the review reads is copied to the worker, not every field of the 2,000-node list.
-  const job: ReviewJob = {
-    nodes: nodes.map(({ id, title, content }) => ({ id, title, content })),
-    characters: characters.map(({ id, payload }) => ({ id, payload })),
-  };
   return new Promise<ReviewReport>((resolve, reject) => {
-    let worker: Worker;
+    const fallback = () => void onPageThread(nodes, characters).then(resolve, reject);
     try {
-      worker = new Worker(new URL("./review-worker.ts", import.meta.url), { type: "module", name: "review" });
+      worker ??= startWorker();
     } catch (error) {
       console.error("The review's worker did not start:", error);
-      onPageThread(nodes, characters).then(resolve, reject);
+      fallback();
       return;
     }
-    worker.onmessage = (event: MessageEvent<ReviewAnswer>) => {
-      worker.terminate();
-      if (event.data.ok) resolve(event.data.report);
-      else reject(new Error(event.data.error));
-    };
-    // The worker's script did not load or run: the page builds the report itself.
-    worker.onerror = (event) => {
-      event.preventDefault();
-      worker.terminate();
-      console.error("The review's worker failed:", event.message);
-      onPageThread(nodes, characters).then(resolve, reject);
+    jobs += 1;
+    waiting.set(jobs, { resolve, reject, fallback });
+    // Only what the review reads is copied to the worker, not every field of the book's list.
+    const job: ReviewJob = {
+      id: jobs,
+      nodes: nodes.map(({ id, title, content }) => ({ id, title, content })),
+      characters: characters.map(({ id, payload }) => ({ id, payload })),
     };
     worker.postMessage(job);
   });

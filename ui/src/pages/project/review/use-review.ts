@@ -156,5 +156,3 @@ export function useReview(projectId: string) {
 
   return { report, title, analysing, aiRunning, progress, rerunning, runReview, runWithAi, rerunChapter, copy, download };
 }
-
-export type ReviewState = ReturnType<typeof useReview>;

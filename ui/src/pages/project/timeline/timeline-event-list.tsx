@@ -110,14 +110,11 @@ function EventCard({ event, nodes, characters, tone, onEdit, onDelete }: CardPro
           <GripVertical className="h-4 w-4" aria-hidden="true" />
         </button>
         <div className="flex min-w-0 flex-1 flex-col gap-2">
-          {/* The row follows its texts' direction, so a right-to-left title starts at the right. */}
+          {/* The row takes the direction of its first text, the date or else the title (they have none
+              of their own, or the row would skip them), so a right-to-left title starts at the right. */}
           <div dir="auto" className="flex flex-wrap items-center gap-2">
-            {date ? (
-              <span dir="auto" className={joinClassNames(badge, "border")}>
-                {date}
-              </span>
-            ) : null}
-            <h3 dir="auto" className="min-w-0 font-semibold [overflow-wrap:anywhere]">
+            {date ? <span className={joinClassNames(badge, "border")}>{date}</span> : null}
+            <h3 className="min-w-0 font-semibold [overflow-wrap:anywhere]">
               {event.title}
             </h3>
             <span className={joinClassNames(badge, "bg-secondary text-secondary-foreground")}>{event.mode}</span>

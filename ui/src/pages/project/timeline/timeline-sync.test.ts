@@ -98,6 +98,16 @@ test("historical events come after the story events and skip what is already the
   ]);
 });
 
+test.each([
+  ["two scenes (any case, any spaces)", outline("Dawn", " DAWN ", "Dusk"), [], { story: 2, historical: 0 }, ["Dawn", "Dusk"]],
+  ["a scene and a HISTORY item", outline("Dawn"), [history("dawn")], { story: 1, historical: 0 }, ["Dawn"]],
+  ["two HISTORY items", null, [history("Fall"), history(" fall "), history("Rise")], { story: 0, historical: 2 }, ["Fall", "Rise"]],
+])("one run creates one event per title: %s", async (_name, plan, worldItems, counts, titles) => {
+  const { all, created } = calls({ outline: plan, listWorldItems: async () => worldItems });
+  expect(await syncTimeline("p", all)).toEqual(counts);
+  expect(created.map((c) => c.title)).toEqual(titles);
+});
+
 test("a failed read of the events stops the sync before anything is created", async () => {
   const { all, created } = calls({ outline: outline("Dawn"), listEvents: () => Promise.reject("database is locked") });
   await expect(syncTimeline("p", all)).rejects.toBe("database is locked");

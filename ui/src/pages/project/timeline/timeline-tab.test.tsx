@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import type { TimelineEvent } from "../../../core/records/timeline-events";
 import { Failure, fakeCore, type FakeCore } from "../../../test/fake-core";
@@ -14,6 +14,7 @@ vi.mock("../../../components/notifications", () => ({
   },
 }));
 const { TimelineTab } = await import("./timeline-tab");
+const { useTimelineData } = await import("./use-timeline-data");
 
 const event = (projectId: string, title: string, overrides: Partial<TimelineEvent> = {}): TimelineEvent => ({
   id: `${projectId}-${title}`,
@@ -78,4 +79,47 @@ test("a new event in the historical view starts as Historical", async () => {
   fireEvent.click(await screen.findByRole("button", { name: "Historical" }));
   fireEvent.click(screen.getByRole("button", { name: "Add Event" }));
   expect((screen.getByLabelText("Mode") as HTMLSelectElement).value).toBe("HISTORICAL");
+});
+
+test("a second move before the first is saved starts from the order on screen and is saved after it", async () => {
+  // A stored table whose writes wait until released, one by one, so the two moves overlap.
+  const stored = new Map(["First", "Backdrop", "Second", "Third"].map((title, i) => {
+    const e = event("p1", title, { sortOrder: i, mode: title === "Backdrop" ? "HISTORICAL" : "STORY" });
+    return [e.id, e];
+  }));
+  const held: Array<() => void> = [];
+  core.answers.set("list_timeline_events", () => [...stored.values()].map((e) => ({ ...e })).sort((a, b) => a.sortOrder - b.sortOrder));
+  core.answers.set("update_timeline_event", ({ id, input }: Record<string, unknown>) =>
+    new Promise<void>((resolve) =>
+      held.push(() => {
+        stored.get(id as string)!.sortOrder = (input as { sortOrder: number }).sortOrder;
+        resolve();
+      }),
+    ),
+  );
+  const order = (events: TimelineEvent[]) => events.map((e) => `${e.title}:${e.sortOrder}`).join(" ");
+  const { result } = renderHook(() => useTimelineData("p1"));
+  await vi.waitFor(() => expect(result.current.loading).toBe(false));
+
+  let first: Promise<void> = Promise.resolve();
+  let second: Promise<void> = Promise.resolve();
+  act(() => void (first = result.current.reorder("p1-Third", "p1-First")));
+  await vi.waitFor(() => expect(held).toHaveLength(1));
+  act(() => void (second = result.current.reorder("p1-Second", "p1-First")));
+  expect(order(result.current.events)).toBe("Third:0 Second:1 First:2 Backdrop:3");
+  // Release the writes one at a time as they come, until both moves are saved.
+  await act(async () => {
+    let done = false;
+    void Promise.all([first, second]).then(() => (done = true));
+    while (!done) {
+      await vi.waitFor(() => expect(held.length > 0 || done).toBe(true));
+      held.shift()?.();
+    }
+  });
+  expect(order([...stored.values()].sort((a, b) => a.sortOrder - b.sortOrder))).toBe("Third:0 Second:1 First:2 Backdrop:3");
+  expect(order(result.current.events)).toBe("Third:0 Second:1 First:2 Backdrop:3");
+  // The first move's writes all go before the second's.
+  expect(writes().map((c) => `${(c.args.id as string).slice(3)}:${(c.args.input as { sortOrder: number }).sortOrder}`)).toEqual([
+    "Third:0", "First:1", "Backdrop:2", "Second:3", "Second:1", "First:2", "Backdrop:3",
+  ]);
 });

@@ -17,8 +17,20 @@ export function useTimelineData(projectId: string) {
   const [syncing, setSyncing] = useState(false);
   const current = useRef(projectId);
   current.current = projectId;
+  // The newest order on screen, which the next move starts from even while earlier moves are still
+  // being saved; `moves` counts the moves made, `unsaved` those whose saves have not finished, and
+  // `saving` chains the saves so that each move's are sent after the one before.
+  const shown = useRef<TimelineEvent[]>([]);
+  const moves = useRef(0);
+  const unsaved = useRef(0);
+  const saving = useRef<Promise<void>>(Promise.resolve());
+  const showEvents = useCallback((next: TimelineEvent[]) => {
+    shown.current = next;
+    setEvents(next);
+  }, []);
 
   const load = useCallback(async (forProject: string) => {
+    const movesBefore = moves.current;
     try {
       const [loadedEvents, loadedNodes, loadedCharacters] = await Promise.all([
         callCommand("list_timeline_events", { projectId: forProject }),
@@ -26,7 +38,8 @@ export function useTimelineData(projectId: string) {
         callCommand("list_characters", { projectId: forProject }),
       ]);
       if (current.current !== forProject) return;
-      setEvents(loadedEvents);
+      // A move made while this read ran is newer than what it read; that move reads back itself.
+      if (moves.current === movesBefore) showEvents(loadedEvents);
       setNodes(loadedNodes);
       setCharacters(characterChoices(loadedCharacters));
     } catch (error) {
@@ -36,16 +49,16 @@ export function useTimelineData(projectId: string) {
     } finally {
       if (current.current === forProject) setLoading(false);
     }
-  }, []);
+  }, [showEvents]);
 
   useEffect(() => {
     // Another book shows nothing of the previous one while its own records load.
-    setEvents([]);
+    showEvents([]);
     setNodes([]);
     setCharacters([]);
     setLoading(true);
     void load(projectId);
-  }, [projectId, load]);
+  }, [projectId, load, showEvents]);
 
   const reload = useCallback(() => load(current.current), [load]);
 
@@ -88,27 +101,38 @@ export function useTimelineData(projectId: string) {
     [load],
   );
 
-  /** Moves an event to where another stands, shown at once and saved event by event. */
+  /**
+   * Moves an event to where another stands, shown at once and saved event by event. A move made
+   * before the previous one is saved starts from the order on screen, and its saves follow the
+   * previous ones, so the stored order ends as the last move left it.
+   */
   const reorder = useCallback(
-    async (movedId: string, overId: string) => {
+    (movedId: string, overId: string): Promise<void> => {
       const forProject = current.current;
-      const changes = reorderedSortOrders(events, movedId, overId);
-      if (changes.length === 0) return;
+      const changes = reorderedSortOrders(shown.current, movedId, overId);
+      if (changes.length === 0) return saving.current;
       const orderOf = new Map(changes.map((c) => [c.id, c.sortOrder]));
-      setEvents((old) =>
-        old.map((e) => ({ ...e, sortOrder: orderOf.get(e.id) ?? e.sortOrder })).sort((a, b) => a.sortOrder - b.sortOrder),
+      showEvents(
+        shown.current.map((e) => ({ ...e, sortOrder: orderOf.get(e.id) ?? e.sortOrder })).sort((a, b) => a.sortOrder - b.sortOrder),
       );
-      try {
-        for (const change of changes) {
-          await callCommand("update_timeline_event", { id: change.id, input: { sortOrder: change.sortOrder } });
+      moves.current += 1;
+      unsaved.current += 1;
+      saving.current = saving.current.then(async () => {
+        try {
+          for (const change of changes) {
+            await callCommand("update_timeline_event", { id: change.id, input: { sortOrder: change.sortOrder } });
+          }
+        } catch (error) {
+          console.error("Failed to save the new order:", error);
+          notify.error("Failed to save the new order");
         }
-      } catch (error) {
-        console.error("Failed to save the new order:", error);
-        notify.error("Failed to save the new order");
-      }
-      await load(forProject);
+        unsaved.current -= 1;
+        // Only the last move reads the stored order back: an earlier read would miss the later saves.
+        if (unsaved.current === 0) await load(forProject);
+      });
+      return saving.current;
     },
-    [events, load],
+    [load, showEvents],
   );
 
   const sync = useCallback(async () => {

@@ -1,15 +1,13 @@
 #pragma once
-// Moving everything in from another computer. The import runs in two halves with a restart
-// between them: stage_move_import unpacks and checks a move file into the staging folder
-// "pending-move" (the live data untouched), and at the next start, before the database is opened
-// and while this process is alone over the data folder, apply_staged_move sets the current
-// database aside under a backup name, puts the staged one in its place, copies the fonts and
-// records the outcome in "last-move.json", which take_move_result hands to the interface once.
+// The second half of moving in from another computer: at the next start after a staging
+// (move_staging.h), before the database is opened and while this process is alone over the data
+// folder, apply_staged_move sets the current database aside under a backup name, puts the staged
+// one in its place, copies the fonts and records the outcome in "last-move.json", which
+// take_move_result hands to the interface once.
 //
 // Every step is flushed to disk and recorded in the staging folder before the next, so applying
 // can be run again after a crash at any point and finishes the import or reports the truth.
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,23 +24,6 @@ struct AppState;
 }
 
 namespace tallowind::transfer {
-
-// Bounds on what one move file may unpack to (the defaults are the format's; tests shrink them).
-struct UnpackLimits {
-  std::uint64_t database_bytes = kMaxDatabaseBytes;
-  std::uint64_t font_bytes = kMaxFontBytes;
-  std::uint64_t font_entries = kMaxFontEntries;
-  std::uint64_t total_font_bytes = kMaxTotalFontBytes;
-};
-
-// Unpacks and checks the move file at `path` into `data_dir`/pending-move, replacing an earlier
-// staging, and marks it ready. The live database, fonts and settings are never touched; a failure
-// after the unpacking began leaves no staging folder.
-Result<MoveManifest> stage_move_file(const std::filesystem::path& data_dir, const std::string& path,
-                                     const UnpackLimits& limits = {});
-
-// stage_move_import: stage_move_file into the application's data folder.
-Result<MoveManifest> stage_move_import(app::AppState& app, const std::string& path);
 
 // What an applied import left for the rest of the start: the manifest and the backup name, for a
 // rollback when the imported database cannot be opened.
