@@ -2,7 +2,8 @@
 // the boundaries of the source tree (see docs/ARCHITECTURE.md):
 // - only core/ reaches the transport;
 // - Radix only through components/ui, the notice library only through components/notifications;
-// - a workspace tab (pages/project/<tab>/) never imports another tab.
+// - a workspace tab (pages/project/<tab>/) never imports another tab;
+// - pages never import the shell (the shell routes to pages; what both need lives below them).
 import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
@@ -12,6 +13,14 @@ import tseslint from "typescript-eslint";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const tabsRoot = resolve(here, "src", "pages", "project");
+const pagesRoot = resolve(here, "src", "pages");
+const shellRoot = resolve(here, "src", "shell");
+
+/** Whether `file` lies inside `folder`. */
+const inside = (folder, file) => {
+  const path = relative(folder, resolve(file));
+  return path !== "" && !path.startsWith("..") && resolve(folder, path) === resolve(file);
+};
 
 /** The tab a file under pages/project/<tab>/ belongs to, or null for any other file. */
 function tabOf(file) {
@@ -19,6 +28,19 @@ function tabOf(file) {
   if (path.startsWith("..") || path === "" || resolve(tabsRoot, path) !== resolve(file)) return null;
   const parts = path.split(sep);
   return parts.length > 1 ? parts[0] : null;
+}
+
+/**
+ * Visitors that hand `onTarget` every relative import of `file` (static, re-export and on demand)
+ * with the path it resolves to.
+ */
+function everyRelativeImport(file, onTarget) {
+  const check = (node) => {
+    const importPath = node?.source?.value;
+    if (typeof importPath !== "string" || !importPath.startsWith(".")) return;
+    onTarget(node, resolve(dirname(file), importPath));
+  };
+  return { ImportDeclaration: check, ExportNamedDeclaration: check, ExportAllDeclaration: check, ImportExpression: check };
 }
 
 const tabIsolation = {
@@ -34,18 +56,28 @@ const tabIsolation = {
     const file = context.physicalFilename ?? context.filename;
     const tab = tabOf(file);
     if (!tab) return {};
-    const check = (node) => {
-      const importPath = node?.source?.value;
-      if (typeof importPath !== "string" || !importPath.startsWith(".")) return;
-      const other = tabOf(resolve(dirname(file), importPath));
+    return everyRelativeImport(file, (node, target) => {
+      const other = tabOf(target);
       if (other && other !== tab) context.report({ node: node.source, messageId: "otherTab", data: { tab, other } });
-    };
-    return {
-      ImportDeclaration: check,
-      ExportNamedDeclaration: check,
-      ExportAllDeclaration: check,
-      ImportExpression: check,
-    };
+    });
+  },
+};
+
+const pagesBelowShell = {
+  meta: {
+    type: "problem",
+    docs: { description: "Pages never import the shell: the shell routes to them, so the tie would run both ways." },
+    messages: {
+      shell: "A page imports the shell; move what both need below them (lib/, hooks/ or components/).",
+    },
+    schema: [],
+  },
+  create(context) {
+    const file = context.physicalFilename ?? context.filename;
+    if (!inside(pagesRoot, file)) return {};
+    return everyRelativeImport(file, (node, target) => {
+      if (target === shellRoot || inside(shellRoot, target)) context.report({ node: node.source, messageId: "shell" });
+    });
   },
 };
 
@@ -72,11 +104,12 @@ export default tseslint.config(
   {
     files: ["**/*.{ts,tsx}"],
     languageOptions: { globals: globals.browser },
-    plugins: { "react-hooks": reactHooks, house: { rules: { "tab-isolation": tabIsolation } } },
+    plugins: { "react-hooks": reactHooks, house: { rules: { "tab-isolation": tabIsolation, "pages-below-shell": pagesBelowShell } } },
     rules: {
       "react-hooks/rules-of-hooks": "error",
       "react-hooks/exhaustive-deps": "error",
       "house/tab-isolation": "error",
+      "house/pages-below-shell": "error",
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
       "no-restricted-imports": restrict(transport, radix, notices),
     },

@@ -9,7 +9,7 @@ const eslint = new ESLint({ cwd: new URL("..", import.meta.url).pathname });
 async function boundaryErrors(file: string, code: string): Promise<string[]> {
   const [result] = await eslint.lintText(code, { filePath: file });
   return result.messages
-    .filter((m) => m.ruleId === "no-restricted-imports" || m.ruleId === "house/tab-isolation")
+    .filter((m) => m.ruleId === "no-restricted-imports" || m.ruleId?.startsWith("house/"))
     .map((m) => m.ruleId!);
 }
 
@@ -66,6 +66,36 @@ describe("import boundaries", () => {
       name: "the notification module wrapping the notice library",
       file: "src/components/notifications.tsx",
       code: 'import { toast } from "sonner";\nvoid toast;',
+      refused: false,
+    },
+    {
+      name: "a page importing the shell",
+      file: "src/pages/settings/x.ts",
+      code: 'import { y } from "../../shell/appearance/y";\nvoid y;',
+      refused: true,
+    },
+    {
+      name: "a tab's test importing the shell",
+      file: "src/pages/project/draft/x.test.ts",
+      code: 'import { y } from "../../../shell/menus/y";\nvoid y;',
+      refused: true,
+    },
+    {
+      name: "a page loading the shell on demand",
+      file: "src/pages/dashboard/x.ts",
+      code: 'export const y = () => import("../../shell/lazy-pages");',
+      refused: true,
+    },
+    {
+      name: "the shell importing a page",
+      file: "src/shell/x.ts",
+      code: 'import { y } from "../pages/dashboard/y";\nvoid y;',
+      refused: false,
+    },
+    {
+      name: "a page importing what lies below it",
+      file: "src/pages/settings/x.ts",
+      code: 'import { y } from "../../lib/appearance/y";\nvoid y;',
       refused: false,
     },
     {

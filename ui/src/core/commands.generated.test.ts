@@ -21,7 +21,7 @@ function run(args: string[]): string {
   }
 }
 
-test("the checked-in command table is what the core's declarations give", () => {
+test("the checked-in command table and record fields are what the core's declarations give", () => {
   expect(run(["--check"])).toBe("");
 });
 
@@ -63,7 +63,11 @@ struct RecordDescriptor<models::Note> {
     writeFileSync(join(folder, "models", "note.h"), model);
     const out = join(folder, "table.ts");
     const error = run(["--src", folder, "--out", out]);
-    return { error, table: error ? "" : readFileSync(out, "utf8") };
+    if (error) return { error, table: "" };
+    // The record fields are written beside the table, in a module that imports nothing.
+    const fields = readFileSync(join(folder, "record-fields.generated.ts"), "utf8");
+    expect(fields).not.toContain("import ");
+    return { error, table: readFileSync(out, "utf8") + fields };
   }
 
   const shapes: Array<{ name: string; entries: string; lines: string[] }> = [

@@ -1,7 +1,7 @@
 // Checked by the type check (tsc -b), not run: the command table turns a misspelt command, a
 // wrong or missing argument key, a wrong argument type and a misread answer into type errors.
 import { callCommand } from "./commands";
-import type { AnswerRecordName, InputRecordFields } from "./commands.generated";
+import type { AnswerRecordName, InputRecordFields } from "./record-fields.generated";
 import type { AnswerRecords, InputRecords, OpenRecord } from "./records";
 import type { Project } from "./records/projects";
 import type { QuickIdea } from "./records/quick-ideas";

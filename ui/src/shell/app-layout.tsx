@@ -3,7 +3,7 @@
 import { Suspense } from "react";
 import { Outlet, useLocation } from "react-router";
 import { AppSidebar } from "./sidebar/app-sidebar";
-import { RouteLoadingFallback } from "./route-loading-fallback";
+import { RouteLoadingFallback } from "../components/route-loading-fallback";
 
 /** The first step of a path ("project", "guide", ...; "" for the dashboard): one page's addresses share it. */
 export function pageOfPath(pathname: string): string {

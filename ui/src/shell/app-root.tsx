@@ -10,7 +10,7 @@ import { TourProvider } from "../components/tour/tour-provider";
 import { errorText } from "../lib/error-text";
 import { startOnce } from "./start-sequence";
 import { useMoveImportResult } from "./use-move-import-result";
-import { useThemeSync } from "./appearance/use-theme-sync";
+import { useThemeSync } from "../lib/appearance/use-theme-sync";
 
 type Phase = { kind: "loading" } | { kind: "failed"; message: string } | { kind: "running" };
 

@@ -28,11 +28,5 @@ export function preloadForAddress(pathname: string, search: string): void {
 export const SettingsPage = lazy(() => import("../pages/settings/settings").then((m) => ({ default: m.SettingsPage })));
 export const UserGuidePage = lazy(() => import("../pages/guide/user-guide").then((m) => ({ default: m.UserGuidePage })));
 export const LegalPage = lazy(() => import("../pages/legal/legal").then((m) => ({ default: m.LegalPage })));
-export const ImportDialog = lazy(() =>
-  import("../components/import/import-dialog").then((m) => ({ default: m.ImportDialog })),
-);
-// Dialogs of the dashboard and the sidebar that most starts never open.
-export const CloneProjectDialog = lazy(() =>
-  import("../components/clone-project-dialog").then((m) => ({ default: m.CloneProjectDialog })),
-);
+// A dialog of the sidebar that most starts never open.
 export const UpdateDialog = lazy(() => import("./update/update-dialog").then((m) => ({ default: m.UpdateDialog })));

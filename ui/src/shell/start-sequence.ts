@@ -3,9 +3,9 @@
 import { callCommand } from "../core/commands";
 import type { Settings } from "../core/records/settings";
 import { setCachedSettings } from "../core/settings-cache";
-import { loadCustomFonts } from "./appearance/custom-fonts";
-import { applyEditorFont } from "./appearance/editor-fonts";
-import { applyUiFontSize } from "./appearance/ui-font-size";
+import { loadCustomFonts } from "../lib/appearance/custom-fonts";
+import { applyEditorFont } from "../lib/appearance/editor-fonts";
+import { applyUiFontSize } from "../lib/appearance/ui-font-size";
 
 /** Runs the start steps in order; rejects with the core's text when the settings cannot be read. */
 export async function runStartSequence(): Promise<Settings> {

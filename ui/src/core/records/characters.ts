@@ -1,5 +1,5 @@
 // The cast of a book and the links between its characters, as the core sends and reads them.
-import type { CreateCharacterFields, CreateCharacterRelationshipFields, UpdateCharacterRelationshipFields } from "../commands.generated";
+import type { CreateCharacterFields, CreateCharacterRelationshipFields, UpdateCharacterRelationshipFields } from "../record-fields.generated";
 
 /** One character. `payload` is the profile (structured, or the older flat form); a series book also lists shared ones. */
 export interface Character {

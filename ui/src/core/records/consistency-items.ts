@@ -1,5 +1,5 @@
 // The consistency rules of a book (shared across its series) and the dismissed scan findings.
-import type { CreateConsistencyItemFields, UpdateConsistencyItemFields } from "../commands.generated";
+import type { CreateConsistencyItemFields, UpdateConsistencyItemFields } from "../record-fields.generated";
 
 /** The six kinds of rule the core accepts. */
 export type ConsistencyCategory = "CHARACTER" | "LOCATION" | "EVENT" | "RULE" | "ITEM" | "CUSTOM";

@@ -1,5 +1,5 @@
 // The export history: one record per file the Exports tab has written.
-import type { CreateExportHistoryFields } from "../commands.generated";
+import type { CreateExportHistoryFields } from "../record-fields.generated";
 
 /** One recorded export; `format` is one of "MARKDOWN", "PDF", "DOCX", "JSON", "TXT", "EPUB". */
 export interface ExportHistory {

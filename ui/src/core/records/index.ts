@@ -2,7 +2,7 @@
 // with an interface here types the commands that answer with it; one no screen reads yet stays an
 // open record until its interface is written beside its table's others. An input record written
 // here refines the fields the core reads (each interface extends its generated `<Name>Fields`).
-import type { AnswerRecordName, InputRecordFields } from "../commands.generated";
+import type { AnswerRecordName, InputRecordFields } from "../record-fields.generated";
 import type { Chapter, ChapterSnapshot, SceneNote } from "./chapters";
 import type { Character, CharacterRelationship, CreateCharacter } from "./characters";
 import type { ChatMessage } from "./chat-messages";

@@ -1,6 +1,6 @@
 // The projects table: one book per row, as the core sends and reads it. Field names and order
 // follow the core's answers; a field without a value is null, never absent.
-import type { CreateProjectFields, UpdateProjectFields } from "../commands.generated";
+import type { CreateProjectFields, UpdateProjectFields } from "../record-fields.generated";
 
 /** One book. `style`, `outline` and `milestones` are nested JSON values (null when none). */
 export interface Project {

@@ -1,5 +1,5 @@
 // The quick ideas table: ideas captured from anywhere, waiting to be triaged.
-import type { CreateQuickIdeaFields, UpdateQuickIdeaFields } from "../commands.generated";
+import type { CreateQuickIdeaFields, UpdateQuickIdeaFields } from "../record-fields.generated";
 
 /** The five kinds of quick idea the core accepts. */
 export type IdeaType = "general" | "dialogue" | "scene" | "character" | "worldbuilding";

@@ -1,6 +1,6 @@
 // The story compass (one per project: theme, central conflict, world rules, character goals) and
 // what saving it sends.
-import type { UpsertStoryCompassFields } from "../commands.generated";
+import type { UpsertStoryCompassFields } from "../record-fields.generated";
 
 export interface StoryCompass {
   id: string;

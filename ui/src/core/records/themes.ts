@@ -1,5 +1,5 @@
 // The themes table: a project's colour-coded story themes.
-import type { CreateThemeFields, UpdateThemeFields } from "../commands.generated";
+import type { CreateThemeFields, UpdateThemeFields } from "../record-fields.generated";
 
 export interface Theme {
   id: string;

@@ -1,6 +1,6 @@
 // The timeline events table: dated happenings of the story world, in the story's own chronology,
 // its historical backdrop or both, optionally linked to a binder node and a character.
-import type { CreateTimelineEventFields, UpdateTimelineEventFields } from "../commands.generated";
+import type { CreateTimelineEventFields, UpdateTimelineEventFields } from "../record-fields.generated";
 
 /** The three timelines an event can belong to, in display order. */
 export const TIMELINE_MODES = ["STORY", "HISTORICAL", "COMBINED"] as const;

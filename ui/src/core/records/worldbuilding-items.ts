@@ -1,5 +1,5 @@
 // The world of a book: places, factions, magic, history, culture and technology, one item per row.
-import type { CreateWorldbuildingItemFields, UpdateWorldbuildingItemFields } from "../commands.generated";
+import type { CreateWorldbuildingItemFields, UpdateWorldbuildingItemFields } from "../record-fields.generated";
 
 /** One world-building item; `data` holds its description and detail fields (any JSON object). */
 export interface WorldbuildingItem {

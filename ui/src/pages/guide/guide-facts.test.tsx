@@ -4,7 +4,7 @@
 import { cleanup, render } from "@testing-library/react";
 import { afterEach, expect, test, vi } from "vitest";
 
-vi.mock("../../shell/appearance/ui-font-size", async (importOriginal) => ({
+vi.mock("../../lib/appearance/ui-font-size", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   UI_FONT_SIZE_MIN: 11,
   UI_FONT_SIZE_MAX: 23,

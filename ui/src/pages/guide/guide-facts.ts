@@ -16,8 +16,8 @@ import { TAB_VALUES } from "../project/workspace-tabs";
 import { WORLD_TYPES } from "../project/world/world-items";
 import { MOVE_EXTENSION } from "../settings/move-format";
 import { rangeText, TEMPERATURE_RANGE, TOP_P_RANGE } from "../settings/settings-form";
-import { EDITOR_FONTS } from "../../shell/appearance/editor-fonts";
-import { UI_FONT_SIZE_MAX, UI_FONT_SIZE_MIN } from "../../shell/appearance/ui-font-size";
+import { EDITOR_FONTS } from "../../lib/appearance/editor-fonts";
+import { UI_FONT_SIZE_MAX, UI_FONT_SIZE_MIN } from "../../lib/appearance/ui-font-size";
 
 /** 1,234 as the guide writes numbers (grouped, whatever the reader's locale). */
 export const formatCount = (value: number): string => value.toLocaleString("en-US");

@@ -2,7 +2,7 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, test } from "vitest";
 import { MemoryRouter, Route, Routes, useLocation } from "react-router";
 import { DEFAULT_PROVIDER_URL } from "../../ai/providers";
-import { CONTACT_ADDRESS } from "../../shell/menus/problem-reports";
+import { CONTACT_ADDRESS } from "../../lib/problem-reports";
 import { findLegalDocument, legalDocuments } from "./legal-documents";
 import { LegalPage } from "./legal";
 import { PRIVACY_POLICY } from "./privacy-policy";

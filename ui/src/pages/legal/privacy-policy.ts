@@ -1,7 +1,7 @@
 // The Privacy Policy as the Help menu shows it. What it says about the program (where data is kept,
 // where AI requests go, what the update check sends) must stay true to the code.
 import { DEFAULT_PROVIDER_URL } from "../../ai/providers";
-import { CONTACT_ADDRESS } from "../../shell/menus/problem-reports";
+import { CONTACT_ADDRESS } from "../../lib/problem-reports";
 import { legalText, VENDOR_SITE } from "./legal-text";
 
 export const PRIVACY_POLICY = legalText([

@@ -1,7 +1,7 @@
 // The Terms of Service as the Help menu shows them. What they say about the program (where data is
 // kept, where AI requests go, when the program goes online) must stay true to the code.
 import { DEFAULT_PROVIDER_URL } from "../../ai/providers";
-import { CONTACT_ADDRESS } from "../../shell/menus/problem-reports";
+import { CONTACT_ADDRESS } from "../../lib/problem-reports";
 import { legalText, VENDOR_SITE } from "./legal-text";
 
 export const TERMS_OF_SERVICE = legalText([

@@ -30,7 +30,7 @@ import { Tooltip, TooltipProvider } from "../../components/ui/tooltip";
 import { callCommand } from "../../core/commands";
 import type { Project } from "../../core/records/projects";
 import { useShortcuts } from "../../hooks/use-shortcuts";
-import { RouteLoadingFallback } from "../../shell/route-loading-fallback";
+import { RouteLoadingFallback } from "../../components/route-loading-fallback";
 import { leaveBook } from "./book-work";
 import { ScrivenerWelcomeDialog } from "./scrivener-welcome-dialog";
 import { SessionTimer } from "./session-timer";

@@ -3,9 +3,9 @@
 import { AlignCenter, Monitor, Target, Trash2, Type, Upload } from "lucide-react";
 import { Button } from "../../components/ui/button";
 import { Input, Select } from "../../components/ui/input";
-import { cssQuotedFamily, customFontFamily, customFontValue } from "../../shell/appearance/custom-fonts";
-import { EDITOR_FONTS } from "../../shell/appearance/editor-fonts";
-import { isAutoUiFontSize, UI_FONT_SIZE_MAX, UI_FONT_SIZE_MIN } from "../../shell/appearance/ui-font-size";
+import { cssQuotedFamily, customFontFamily, customFontValue } from "../../lib/appearance/custom-fonts";
+import { EDITOR_FONTS } from "../../lib/appearance/editor-fonts";
+import { isAutoUiFontSize, UI_FONT_SIZE_MAX, UI_FONT_SIZE_MIN } from "../../lib/appearance/ui-font-size";
 import { parseDailyGoal, uiFontSizeLabel } from "./settings-form";
 import { SettingRow, SettingsCard } from "./settings-layout";
 import type { SettingsPageState } from "./use-settings-page";

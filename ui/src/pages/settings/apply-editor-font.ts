@@ -1,8 +1,8 @@
 // The settings page's editor-font preview: unlike the start, it always sets a font, falling back to
 // serif for a value it does not know or a custom font that is not listed.
 import type { CustomFont } from "../../core/records/custom-fonts";
-import { applyCustomEditorFont, customFontFileName, isCustomFontValue } from "../../shell/appearance/custom-fonts";
-import { editorFontStack } from "../../shell/appearance/editor-fonts";
+import { applyCustomEditorFont, customFontFileName, isCustomFontValue } from "../../lib/appearance/custom-fonts";
+import { editorFontStack } from "../../lib/appearance/editor-fonts";
 
 /** Sets "--editor-font" for an `editorFont` value: a listed custom font, else its built-in stack or serif's. */
 export function applyEditorFont(value: string, fonts: readonly CustomFont[] = []): void {

@@ -4,7 +4,7 @@
 import { DEFAULT_PROVIDER_MODEL, DEFAULT_PROVIDER_URL, normalizeProviderId, type ModelProfile, type ProviderId } from "../../ai";
 import type { Settings } from "../../core/records/settings";
 import type { CommandArgs } from "../../core/commands";
-import { isAutoUiFontSize, UI_FONT_SIZE_MAX, UI_FONT_SIZE_MIN } from "../../shell/appearance/ui-font-size";
+import { isAutoUiFontSize, UI_FONT_SIZE_MAX, UI_FONT_SIZE_MIN } from "../../lib/appearance/ui-font-size";
 
 /** The fields of a settings update. */
 export type SettingsUpdates = CommandArgs<"update_settings">["updates"];

@@ -20,8 +20,8 @@ import { openFileDialog } from "../../core/frame/dialog";
 import type { CustomFont } from "../../core/records/custom-fonts";
 import { setCachedSettings } from "../../core/settings-cache";
 import { errorText } from "../../lib/error-text";
-import { customFontValue, loadCustomFonts } from "../../shell/appearance/custom-fonts";
-import { applyUiFontSize, currentUiFontSize, UI_FONT_SIZE_AUTO } from "../../shell/appearance/ui-font-size";
+import { customFontValue, loadCustomFonts } from "../../lib/appearance/custom-fonts";
+import { applyUiFontSize, currentUiFontSize, UI_FONT_SIZE_AUTO } from "../../lib/appearance/ui-font-size";
 import { applyEditorFont } from "./apply-editor-font";
 import {
   formFromSettings,

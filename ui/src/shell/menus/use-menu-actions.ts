@@ -4,7 +4,7 @@ import { useEffect } from "react";
 import { useNavigate } from "react-router";
 import { notify } from "../../components/notifications";
 import { onMenuAction } from "../../core/frame/menu-actions";
-import { CONTACT_ADDRESS, reportAiResponse, reportProblem } from "./problem-reports";
+import { CONTACT_ADDRESS, reportAiResponse, reportProblem } from "../../lib/problem-reports";
 
 export interface MenuActionHandlers {
   onNewProject?: () => void;

@@ -13,7 +13,7 @@ import { modifierLabel } from "../../lib/modifier-label";
 import { useAiStatus, lastCheckedProviderKind, type AiStatus } from "../../ai/use-ai-status";
 import { useMenuActions } from "../menus/use-menu-actions";
 import { useShortcuts } from "../../hooks/use-shortcuts";
-import { useTheme } from "../appearance/use-theme";
+import { useTheme } from "../../lib/appearance/use-theme";
 import { checkForUpdate } from "../../core/frame/updater";
 import { ShortcutsDialog } from "./shortcuts-dialog";
 import { ThemeMenu } from "./theme-menu";

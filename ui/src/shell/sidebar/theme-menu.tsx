@@ -11,7 +11,7 @@ import {
   DropdownMenuTrigger,
 } from "../../components/ui/dropdown-menu";
 import { Tooltip } from "../../components/ui/tooltip";
-import type { ThemeChoice } from "../appearance/theme";
+import type { ThemeChoice } from "../../lib/appearance/theme";
 
 const CHOICES: { choice: ThemeChoice; label: string; icon: typeof Sun }[] = [
   { choice: "light", label: "Light", icon: Sun },

@@ -1,4 +1,4 @@
-import { CONTACT_ADDRESS } from "../../../shell/menus/problem-reports";
+import { CONTACT_ADDRESS } from "../../../lib/problem-reports";
 import { LM_STUDIO_DEFAULT_URL, OLLAMA_DEFAULT_URL } from "../guide-facts";
 
 export const TROUBLESHOOTING: ReadonlyArray<readonly [question: string, answer: string]> = [

@@ -8,7 +8,7 @@ import { Select, Textarea } from "../../../components/ui/input";
 import { Tooltip, TooltipProvider } from "../../../components/ui/tooltip";
 import type { ChatMessage } from "../../../core/records/chat-messages";
 import { characterDisplayName } from "../../../lib/character-template";
-import { reportAiResponse } from "../../../shell/menus/problem-reports";
+import { reportAiResponse } from "../../../lib/problem-reports";
 import type { WorkspaceTabProps } from "../tab-props";
 import { ASSISTANT_LABEL, ASSISTANT_VALUE } from "./chat-history";
 import { ChatMarkdown } from "./chat-markdown";

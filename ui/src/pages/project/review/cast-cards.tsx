@@ -2,7 +2,7 @@
 import { Grid3x3, Users, UsersRound } from "lucide-react";
 import { Bar, BarChart, ResponsiveContainer, Tooltip as ChartTooltip, XAxis, YAxis } from "recharts";
 import { Card } from "../../../components/ui/card";
-import { useRootFontSize } from "../../../shell/appearance/use-root-font-size";
+import { useRootFontSize } from "../../../lib/appearance/use-root-font-size";
 import { axisColor, chartColor, tooltipStyle, tooltipTextStyle } from "./chart-style";
 import { heatColor, plural } from "./review-format";
 import type { ReviewReport } from "./review-types";

@@ -6,7 +6,7 @@ import { Bar, BarChart, ResponsiveContainer, Tooltip as ChartTooltip, XAxis, YAx
 import { Button } from "../../../components/ui/button";
 import { Card } from "../../../components/ui/card";
 import { Tooltip } from "../../../components/ui/tooltip";
-import { useRootFontSize } from "../../../shell/appearance/use-root-font-size";
+import { useRootFontSize } from "../../../lib/appearance/use-root-font-size";
 import { axisColor, chartColor, tooltipStyle, tooltipTextStyle } from "./chart-style";
 import type { ChapterReview, ReviewReport } from "./review-types";
 

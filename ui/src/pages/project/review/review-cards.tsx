@@ -4,7 +4,7 @@ import { Activity, Eye, Quote, Repeat, Type } from "lucide-react";
 import { Cell, Pie, PieChart, ResponsiveContainer, Tooltip as ChartTooltip } from "recharts";
 import { Card } from "../../../components/ui/card";
 import { Tooltip } from "../../../components/ui/tooltip";
-import { useRootFontSize } from "../../../shell/appearance/use-root-font-size";
+import { useRootFontSize } from "../../../lib/appearance/use-root-font-size";
 import { chartColor, tooltipStyle, tooltipTextStyle } from "./chart-style";
 import { aiClicheCounts } from "./review-markdown";
 import { SENSES, VITALS, dominantSense, plural, rangeStanding, senseShare, vitalHover } from "./review-format";

@@ -1,12 +1,12 @@
 import { beforeEach, describe, expect, test, vi } from "vitest";
-import { fakeCore, Failure, settingsRecord, type FakeCore } from "../../test/fake-core";
+import { fakeCore, Failure, settingsRecord, type FakeCore } from "../test/fake-core";
 
 let core: FakeCore;
-vi.mock("../../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
+vi.mock("../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
 
 const reports = await import("./problem-reports");
 const { clipReportText, buildAiResponseReport, buildProblemReport, mailtoLink, reportAiResponse, reportProblem } = reports;
-const { clearSettingsCache } = await import("../../core/settings-cache");
+const { clearSettingsCache } = await import("../core/settings-cache");
 
 const ELLIPSIS_MARKER = " [\u2026]";
 const EMOJI = "\u{1F600}"; // two UTF-16 code units

@@ -1,8 +1,8 @@
 // Problem reports: prepared mail messages to our support address, opened in the writer's own mail
 // program. Nothing is sent by the application; the writer reviews, edits and sends the message.
-import { getProviderConfig, providerDisplayName, type ProviderConfig } from "../../ai/providers";
-import { getVersion } from "../../core/frame/app-version";
-import { openUrl } from "../../core/frame/opener";
+import { getProviderConfig, providerDisplayName, type ProviderConfig } from "../ai/providers";
+import { getVersion } from "../core/frame/app-version";
+import { openUrl } from "../core/frame/opener";
 
 export const CONTACT_ADDRESS = "support@tallowind.app";
 /** A reported response is cut to this many characters (UTF-16 code units). */

@@ -1,0 +1,49 @@
+// The walk-on characters an AI text left as `[NEW_CHARACTER:role]`: naming one creates the
+// character and replaces every placeholder of its role in the node the text went to.
+import { notify } from "../../../components/notifications";
+import { callCommand } from "../../../core/commands";
+import { emptyCharacterProfile } from "../../../lib/character-template";
+import { replacePlaceholder, type PlaceholderItem } from "./ai-cleanup";
+import type { DraftAiAccess } from "./draft-ai-access";
+
+export interface PlaceholderQueue {
+  nodeId: string;
+  projectId: string;
+  items: PlaceholderItem[];
+}
+
+async function applyPlaceholderResolution(ai: DraftAiAccess, nodeId: string, role: string, name: string): Promise<void> {
+  const current = ai.latestText(nodeId);
+  if (current === null) return;
+  const next = replacePlaceholder(current, role, name);
+  if (next === current) return;
+  if (!(await ai.write(nodeId, next))) {
+    console.error("Failed to persist placeholder replacement:", nodeId);
+    notify.error("Replacement applied locally but couldn't be saved — try saving manually");
+  }
+  await ai.relist();
+}
+
+/** Creates the named character and puts its name in place of the role's placeholders; true when created. */
+export async function createFromPlaceholder(ai: DraftAiAccess, queue: PlaceholderQueue | null, role: string, name: string): Promise<boolean> {
+  if (!queue) return false;
+  const trimmed = name.trim();
+  if (trimmed === "") {
+    notify.error("Type a name first");
+    return false;
+  }
+  const payload = emptyCharacterProfile();
+  payload.coreInfo.fullName = trimmed;
+  payload.coreInfo.profession = role;
+  try {
+    await callCommand("create_character", { input: { projectId: queue.projectId, payload } });
+  } catch (error) {
+    console.error("Failed to create character from placeholder:", error);
+    notify.error("Couldn't create the character — try again");
+    return false;
+  }
+  await applyPlaceholderResolution(ai, queue.nodeId, role, trimmed);
+  notify.success(`Created "${trimmed}" — replaces every [NEW_CHARACTER:${role}]`);
+  void ai.reloadCharacters();
+  return true;
+}
