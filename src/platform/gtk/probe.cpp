@@ -131,6 +131,16 @@ void dialog_shown(GtkDialog* dialog) {
   say("fatal-dialog");
 }
 
+std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy() {
+  const char* name = g_getenv("TALLOWIND_PROBE_ACCELERATION");
+  if (name == nullptr) return std::nullopt;
+  const std::string policy(name);
+  if (policy == "never") return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+  if (policy == "on-demand") return WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND;
+  if (policy == "always") return WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+  return std::nullopt;
+}
+
 std::optional<std::optional<std::string>> take_dialog_answer() {
   if (g_answers.empty()) return std::nullopt;
   auto answer = g_answers.front();
@@ -147,6 +157,7 @@ void name_widget(const std::string&, GtkWidget*) {}
 void page_loaded(WebKitWebView*) {}
 void opened(const std::string&) {}
 void dialog_shown(GtkDialog*) {}
+std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy() { return std::nullopt; }
 std::optional<std::optional<std::string>> take_dialog_answer() { return std::nullopt; }
 
 #endif

@@ -19,6 +19,9 @@ void name_widget(const std::string& id, GtkWidget* widget);
 void page_loaded(WebKitWebView* view);
 void opened(const std::string& url);
 void dialog_shown(GtkDialog* dialog);
+// The engine's acceleration policy named by TALLOWIND_PROBE_ACCELERATION ("never", "on-demand",
+// "always"), so bench/typing_window.py can compare them; none leaves the window's own choice.
+std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy();
 // The answer queued for the next file dialog: a path, or none for a cancelled dialog.
 std::optional<std::optional<std::string>> take_dialog_answer();
 
