@@ -14,7 +14,8 @@ Both pages time each key the same way: from the keydown event (caught first, on 
 after the first animation frame that follows the input event, kept in the page (read through the probe) or printed by the bare window. The keys are
 typed by xdotool into the active window, `--keys` in all for each program, in `--rounds` rounds that
 alternate the two programs (and change which goes first), so a loaded machine weighs on both alike.
-Prints each round with the load average, then p50 and p95 for each program and the ratios.
+Prints each round with the load average, then p50 and p95 for each program and the ratios, and
+every DOM change the application's page made outside the editor while the keys went in.
 Targets: p50 <= 1.5x and p95 <= 2x the bare textarea.
 
 `--bare-policy` and `--app-policy` choose the engine's hardware-acceleration policy (never,
@@ -75,6 +76,18 @@ TIMER = ("(() => { const field = document.activeElement; let pressed = null;"
          " field.addEventListener('input', () => { const at = pressed; pressed = null; if (at === null) return;"
          " requestAnimationFrame(() => setTimeout(() => window.__keylat.push(performance.now() - at), 0)); });"
          " window.__keylat = []; return true; })()")
+
+# What else the page changes while the keys go in: every DOM change outside the editor, by where it
+# happened (the changed node's nearest element with its classes, and its text), for the report.
+WATCH = ("(() => { const field = FIELD; window.__changes = new Map();"
+         " const name = (n) => { const e = n.nodeType === 1 ? n : n.parentElement; if (!e) return '?';"
+         " return e.tagName.toLowerCase() + (e.getAttribute('data-testid') ? '[' + e.getAttribute('data-testid') + ']' : '')"
+         " + ' \"' + (e.textContent || '').slice(0, 40) + '\"'; };"
+         " new MutationObserver((records) => { for (const r of records) { if (field.contains(r.target)) continue;"
+         " const key = r.type + (r.attributeName ? ':' + r.attributeName : '') + ' ' + name(r.target);"
+         " window.__changes.set(key, (window.__changes.get(key) || 0) + 1); } })"
+         ".observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });"
+         " return true; })()")
 
 
 class Program:
@@ -253,6 +266,7 @@ def main():
 
         print(f"policy: application {args.app_policy}, bare {args.bare_policy}; {args.keys} keys each, "
               f"{args.delay} ms apart", flush=True)
+        app.evaluate(WATCH.replace("FIELD", field))
         results = {"tallowind": [], "bare": []}
         per_round = max(1, args.keys // args.rounds)
         words = prose(per_round * args.rounds // 4, seed=11).lower().replace(".", "").replace("\n", " ")
@@ -271,8 +285,11 @@ def main():
                 xdotool("type", "--delay", str(args.delay), chunk)
                 got = prog.latencies(len(chunk))
                 results[name].extend(got)
+                if prog is app:
+                    app_keys = len(results[name])
                 print(f"round {r + 1} {name:<9} p50 {percentile(got, 50):6.1f} ms  p95 {percentile(got, 95):6.1f} ms"
                       f"  ({len(got)} keys, load {load()})", flush=True)
+        changes = app.evaluate("[...window.__changes].sort((a, b) => b[1] - a[1]).slice(0, 20)")
     finally:
         for prog in programs:
             prog.stop()
@@ -289,6 +306,10 @@ def main():
     print(f"p50 tallowind / bare = {percentile(ours, 50) / percentile(bare_values, 50):.2f} (target <= 1.5)")
     print(f"p95 tallowind / bare = {percentile(ours, 95) / percentile(bare_values, 95):.2f} (target <= 2.0)")
     print(f"load average at the end: {load()}")
+    print()
+    print(f"DOM changes outside the editor while {app_keys} keys went in (most first):")
+    for where, count in changes:
+        print(f"{count:6d}  {where}")
 
 
 if __name__ == "__main__":
