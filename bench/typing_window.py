@@ -39,6 +39,8 @@ import tempfile
 import threading
 import time
 
+from window_start import isolated_env
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 VOCABULARY = ("the lamp harbour tide salt wind keeper door stair light green pulse ship night rope stone window "
               "boat gull shore cold voice hand waited turned listened slowly again under above before after quiet "
@@ -218,16 +220,7 @@ def main():
     xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.0)
-    ENV.update({
-        "DISPLAY": args.display,
-        "HOME": home,
-        "XDG_DATA_HOME": os.path.join(home, "data"),
-        "XDG_CONFIG_HOME": os.path.join(home, "config"),
-        "XDG_CACHE_HOME": os.path.join(home, "cache"),
-        "NO_AT_BRIDGE": "1",
-        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(home, "no-bus"),
-    })
-    ENV.pop("WAYLAND_DISPLAY", None)
+    ENV.update(isolated_env(args.display, home))
     if args.app_policy != "default":
         ENV["TALLOWIND_PROBE_ACCELERATION"] = args.app_policy
     programs = []
