@@ -105,6 +105,22 @@ def stop(proc):
         pass
 
 
+def isolated_env(display, home):
+    """The environment for a program on `display` with its own home, data, settings and caches."""
+    env = dict(os.environ)
+    env.update({
+        "DISPLAY": display,
+        "HOME": home,
+        "XDG_DATA_HOME": os.path.join(home, "data"),
+        "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        "XDG_CACHE_HOME": os.path.join(home, "cache"),
+        "NO_AT_BRIDGE": "1",
+        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(home, "no-bus"),
+    })
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
 def start_once(command, env, probe):
     """Starts `command`, answers (first paint in seconds or None, PSS in MiB)."""
     watcher = subprocess.Popen([probe], stdout=subprocess.PIPE, text=True, env=env)
@@ -151,17 +167,7 @@ def main():
     xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.0)
-    env = dict(os.environ)
-    env.update({
-        "DISPLAY": args.display,
-        "HOME": home,
-        "XDG_DATA_HOME": os.path.join(home, "data"),
-        "XDG_CONFIG_HOME": os.path.join(home, "config"),
-        "XDG_CACHE_HOME": os.path.join(home, "cache"),
-        "NO_AT_BRIDGE": "1",
-        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(home, "no-bus"),
-    })
-    env.pop("WAYLAND_DISPLAY", None)
+    env = isolated_env(args.display, home)
     results = {name: {"paint": [], "pss": []} for name in programs}
     try:
         load_before = os.getloadavg()

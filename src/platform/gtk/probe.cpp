@@ -143,6 +143,15 @@ void dialog_shown(GtkDialog* dialog) {
 std::optional<guint> flush_wait_ms() { return g_flush_wait_ms; }
 
 void exit_finished(const char* how) { say(std::string("exit ") + how); }
+std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy() {
+  const char* name = g_getenv("TALLOWIND_PROBE_ACCELERATION");
+  if (name == nullptr) return std::nullopt;
+  const std::string policy(name);
+  if (policy == "never") return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+  if (policy == "on-demand") return WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND;
+  if (policy == "always") return WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+  return std::nullopt;
+}
 
 std::optional<std::optional<std::string>> take_dialog_answer() {
   if (g_answers.empty()) return std::nullopt;
@@ -162,6 +171,7 @@ void opened(const std::string&) {}
 void dialog_shown(GtkDialog*) {}
 std::optional<guint> flush_wait_ms() { return std::nullopt; }
 void exit_finished(const char*) {}
+std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy() { return std::nullopt; }
 std::optional<std::optional<std::string>> take_dialog_answer() { return std::nullopt; }
 
 #endif

@@ -27,6 +27,9 @@ std::optional<guint> flush_wait_ms();
 // The exit's wait for the page ended: "flushed" (the page answered), "waited" (the wait ran out)
 // or "no-page" (no page to ask).
 void exit_finished(const char* how);
+// The engine's acceleration policy named by TALLOWIND_PROBE_ACCELERATION ("never", "on-demand",
+// "always"), so bench/typing_window.py can compare them; none leaves the window's own choice.
+std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy();
 // The answer queued for the next file dialog: a path, or none for a cancelled dialog.
 std::optional<std::optional<std::string>> take_dialog_answer();
 

@@ -229,6 +229,7 @@ void WindowHost::create_window() {
   if (!has_gpu_render_node()) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
+  if (const auto policy = probe::acceleration_policy()) webkit_settings_set_hardware_acceleration_policy(settings, *policy);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
                                        "user-content-manager", content, nullptr));
