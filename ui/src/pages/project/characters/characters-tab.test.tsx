@@ -2,7 +2,7 @@
 // answers for a book the writer left are dropped, and the AI answers are checked before anything is stored.
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
-import type { Character } from "../../../core/records/characters";
+import type { Character, CharacterRelationship } from "../../../core/records/characters";
 import { emptyCharacterProfile } from "../../../lib/character-template";
 import { Failure, fakeCore, type FakeCore } from "../../../test/fake-core";
 import { projectRecord } from "../../../test/project-fixtures";
@@ -173,4 +173,92 @@ test("a tab built again while the last edit's save waits or runs shows that edit
   expect(screen.getByLabelText("Age")).toHaveProperty("value", "52");
   await act(() => vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS * 2));
   expect(saves()).toEqual([["a", "52"]]);
+});
+
+const link: CharacterRelationship = {
+  id: "r1",
+  projectId: "p1",
+  characterId1: "a",
+  characterId2: "b",
+  type: "FAMILY",
+  description: null,
+  dynamics: null,
+  history: null,
+  createdAt: "",
+  updatedAt: "",
+};
+
+// Each failed write shows its own notice and leaves the screen (and what waits to be saved) as it was.
+test.each<[string, string, () => Promise<void>, string, () => Promise<void>]>([
+  [
+    "a delete",
+    "delete_character",
+    async () => {
+      fireEvent.change(screen.getByLabelText("Age"), { target: { value: "60" } });
+      fireEvent.click(screen.getByRole("button", { name: "Delete Character" }));
+    },
+    "Failed to delete character",
+    async () => {
+      expect(card("Ada")).toBeTruthy();
+      // The edit typed before the delete was asked for is still saved.
+      await act(() => vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS * 2));
+      expect(saves()).toEqual([["a", "60"]]);
+    },
+  ],
+  [
+    "a group",
+    "set_character_group",
+    async () => {
+      fireEvent.change(screen.getByLabelText("Group"), { target: { value: "Heroes" } });
+      fireEvent.blur(screen.getByLabelText("Group"));
+    },
+    "Failed to update group",
+    async () => expect(screen.getByLabelText("Group")).toHaveProperty("value", ""),
+  ],
+  [
+    "a new character",
+    "create_character",
+    async () => {
+      fireEvent.click(screen.getByRole("button", { name: "Add" }));
+      fireEvent.change(screen.getByLabelText("Character Name"), { target: { value: "Cy" } });
+      fireEvent.click(screen.getByRole("button", { name: "Create" }));
+    },
+    "Failed to create character",
+    async () => expect(screen.getByLabelText("Character Name")).toHaveProperty("value", "Cy"),
+  ],
+  [
+    "a link's removal",
+    "delete_relationship",
+    async () => {
+      fireEvent.click(screen.getByRole("button", { name: /^Relationships$/ }));
+      fireEvent.click(screen.getByRole("button", { name: "Remove this link" }));
+    },
+    "Failed to remove relationship",
+    async () => expect(screen.getAllByRole("button", { name: "Remove this link" })).toHaveLength(1),
+  ],
+])("%s the core refuses shows its notice and changes nothing", async (_name, command, act_, notice, after) => {
+  core.answers.set("list_relationships", [link]);
+  core.answers.set(command, new Failure("disk full"));
+  vi.spyOn(window, "confirm").mockReturnValue(true);
+  render(<CharactersTab projectId="p1" />);
+  fireEvent.click(await screen.findByRole("button", { name: /^Ada/ }));
+  await act_();
+  await settle();
+  expect(notices).toEqual([notice]);
+  expect(core.calls.filter((c) => c.command === command)).toHaveLength(1);
+  await after();
+});
+
+// Which failed reads the writer is told of: the cast is, the links and the book record only go to the log.
+test.each([
+  ["list_characters", ["Failed to load characters"]],
+  ["list_relationships", []],
+  ["get_project", []],
+])("a failed %s read shows %j", async (command, shown) => {
+  core.answers.set(command, new Failure("locked"));
+  render(<CharactersTab projectId="p1" />);
+  await settle();
+  await settle();
+  expect(notices).toEqual(shown);
+  expect(console.error).toHaveBeenCalled();
 });
