@@ -46,7 +46,7 @@ import {
   type TextFieldLayout,
 } from "./profile-sections";
 import type { SaveStatus } from "../../../hooks/use-save-status";
-import type { LinkInput } from "./use-characters";
+import type { LinkInput } from "./link-actions";
 
 const SECTION_ICONS: Record<SectionKey, LucideIcon> = {
   coreInfo: User,

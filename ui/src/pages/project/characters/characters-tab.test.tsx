@@ -23,7 +23,7 @@ vi.mock("../../../components/notifications", () => {
 });
 vi.mock("../../../ai", async (original) => ({ ...(await original<typeof import("../../../ai")>()), runChat: (m: unknown, o: unknown) => runChat(m, o) }));
 const { CharactersTab } = await import("./characters-tab");
-const { AUTOSAVE_DELAY_MS } = await import("./use-characters");
+const { AUTOSAVE_DELAY_MS } = await import("./character-saver");
 
 function character(id: string, name: string, projectId = "p1"): Character {
   const payload = emptyCharacterProfile();

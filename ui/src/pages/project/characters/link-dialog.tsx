@@ -6,7 +6,7 @@ import { Label, Select, Textarea } from "../../../components/ui/input";
 import type { Character, CharacterRelationship } from "../../../core/records/characters";
 import { isDirectionalRelationshipType, relationshipLabel, relationshipTypeOrder } from "../../../lib/relationships";
 import { listName } from "./character-list";
-import type { LinkInput } from "./use-characters";
+import type { LinkInput } from "./link-actions";
 
 export interface LinkDialogProps {
   open: boolean;

@@ -8,7 +8,7 @@ import type { Character, CharacterRelationship } from "../../../core/records/cha
 import { relationshipLabel } from "../../../lib/relationships";
 import { linkCandidates, linksOf, storedName } from "./character-list";
 import { LinkDialog } from "./link-dialog";
-import type { LinkInput } from "./use-characters";
+import type { LinkInput } from "./link-actions";
 
 export interface LinkedCharactersProps {
   characterId: string;

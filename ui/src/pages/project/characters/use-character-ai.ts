@@ -15,6 +15,8 @@ export interface SectionProposal {
   after: unknown;
 }
 
+const GENERATE_FAILURE = "Failed to generate character profile";
+
 export function useCharacterAi(data: CharactersState) {
   const [generating, setGenerating] = useState(false);
   const [regenSection, setRegenSection] = useState<SectionKey | null>(null);
@@ -33,10 +35,11 @@ export function useCharacterAi(data: CharactersState) {
       const answer = await runChat(messages, { temperature: 0.8, maxTokens: 2000, jsonFormat: true });
       const profile = generatedProfile(parseModelJson(answer));
       if (data.currentProjectId() !== forProject) return;
-      await data.createCharacter(profile);
+      await data.createCharacter(profile, GENERATE_FAILURE);
     } catch (error) {
+      // The model's answer failed or made no profile; a refused store was reported by its call.
       console.error("Failed to generate character:", error);
-      notify.error("Failed to generate character profile");
+      notify.error(GENERATE_FAILURE);
     } finally {
       setGenerating(false);
     }
