@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, test } from "node:test";
 import { startFakeUpdateServer, updaterFixtures } from "./fake-update-server.mjs";
-import { screenshot, usePages, waitForStart } from "./harness.mjs";
+import { focusSteadily, screenshot, usePages, waitForStart } from "./harness.mjs";
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
@@ -81,8 +81,10 @@ const focusedName = (page) =>
 const dialogNamed = (page, name) => page.getByRole("dialog", { name });
 
 async function openCardMenu(page, title) {
-  // Keyboard, as a writer without a pointer would: the actions button is a tab stop of the card.
-  await page.getByRole("button", { name: `Actions for ${title}` }).focus();
+  // Keyboard, as a writer without a pointer would: the actions button is a tab stop of the card. A
+  // dialog still closing would give the focus back to its opener once it leaves the page.
+  await page.locator("[role=dialog]").waitFor({ state: "detached" });
+  await focusSteadily(page.getByRole("button", { name: `Actions for ${title}` }));
   await page.keyboard.press("Enter");
   await page.getByRole("menu").waitFor();
   await page.waitForFunction(() => document.activeElement?.getAttribute("role") === "menuitem");

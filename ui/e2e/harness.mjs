@@ -270,6 +270,26 @@ export async function waitForStart(page) {
   return (await frame.count()) > 0 ? "frame" : "failed";
 }
 
+/**
+ * Moves the focus to `locator` and waits until it stays there. A dialog or menu that just closed gives
+ * the focus back to its opener in a timer after it leaves the page, so a focus set in between is taken
+ * away again and the next key would go to the opener: the focus counts once it has outlived the tasks
+ * queued before it.
+ */
+export async function focusSteadily(locator) {
+  for (let attempt = 0; attempt < 100; attempt++) {
+    const held = await locator.evaluate(
+      (element) =>
+        new Promise((resolve) => {
+          element.focus();
+          setTimeout(() => requestAnimationFrame(() => setTimeout(() => resolve(document.activeElement === element))));
+        }),
+    );
+    if (held) return;
+  }
+  throw new Error("the focus did not stay on the element");
+}
+
 /** Chooses an item of the application menu, as the window's menu does: the "menu-action" event with its id. */
 export function menuAction(host, id) {
   return host.control("emit", { event: "menu-action", payload: id });
