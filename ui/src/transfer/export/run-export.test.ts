@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const calls: Array<[string, unknown]> = [];
-vi.mock("../../../core/commands", () => ({
+vi.mock("../../core/commands", () => ({
   callCommand: vi.fn((name: string, args: unknown) => {
     calls.push([name, args]);
     if (name === "list_exports") return Promise.resolve([{ id: "e" }]);
@@ -10,7 +10,7 @@ vi.mock("../../../core/commands", () => ({
   }),
 }));
 const notices: string[] = [];
-vi.mock("../../../components/notifications", () => ({
+vi.mock("../../components/notifications", () => ({
   notify: {
     success: (t: string) => notices.push(`success:${t}`),
     error: (t: string, o?: { description?: string }) => notices.push(`error:${t}${o?.description ? `|${o.description}` : ""}`),
@@ -19,7 +19,7 @@ vi.mock("../../../components/notifications", () => ({
 
 const { runExport } = await import("./run-export");
 const { ExportRefused } = await import("./export-document");
-import type { DownloadOutcome } from "../../../core/frame/download";
+import type { DownloadOutcome } from "../../core/frame/download";
 
 const build = () => Promise.resolve({ file: new Blob(["x"]), fileName: "book_manuscript.epub", format: "EPUB" });
 

@@ -1,11 +1,12 @@
 // One export from start to end: build the file, offer it, and once it is saved record it and
 // announce it. A cancelled save records nothing; a failed one shows the system's text.
-import { callCommand } from "../../../core/commands";
-import type { ExportHistory } from "../../../core/records/export-history";
-import { notify } from "../../../components/notifications";
-import { downloadFile, type DownloadOutcome } from "../../../core/frame/download";
-import { checkFirstExportMilestone, type MilestoneEvent } from "../../../lib/milestones";
+import { callCommand } from "../../core/commands";
+import type { ExportHistory } from "../../core/records/export-history";
+import { notify } from "../../components/notifications";
+import { downloadFile, type DownloadOutcome } from "../../core/frame/download";
+import { checkFirstExportMilestone, type MilestoneEvent } from "../../lib/milestones";
 import { ExportRefused } from "./export-document";
+import type { ExportFile } from "./export-file";
 
 export type ExportJob = "outline" | "manuscript" | "characters" | "full";
 
@@ -38,12 +39,12 @@ export async function logExport(hooks: ExportHooks, format: string, fileName: st
 export async function runExport(
   job: ExportJob,
   hooks: ExportHooks,
-  build: () => Promise<{ file: Blob; fileName: string; format: string }>,
+  build: () => Promise<ExportFile>,
   download: (file: Blob, name: string) => Promise<DownloadOutcome> = downloadFile,
 ): Promise<DownloadOutcome | null> {
   const texts = TEXTS[job];
   let outcome: DownloadOutcome;
-  let made: { file: Blob; fileName: string; format: string };
+  let made: ExportFile;
   try {
     made = await build();
     outcome = await download(made.file, made.fileName);
