@@ -3,7 +3,8 @@
 // - only core/ reaches the transport;
 // - Radix only through components/ui, the notice library only through components/notifications;
 // - a workspace tab (pages/project/<tab>/) never imports another tab;
-// - pages never import the shell (the shell routes to pages; what both need lives below them).
+// - pages never import the shell (the shell routes to pages; what both need lives below them);
+// - transfer/ (imports and exports) imports no screen: not the pages, the shell or the import dialog.
 import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
@@ -15,6 +16,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 const tabsRoot = resolve(here, "src", "pages", "project");
 const pagesRoot = resolve(here, "src", "pages");
 const shellRoot = resolve(here, "src", "shell");
+const transferRoot = resolve(here, "src", "transfer");
+const importDialogRoot = resolve(here, "src", "components", "import");
 
 /** Whether `file` lies inside `folder`. */
 const inside = (folder, file) => {
@@ -63,23 +66,36 @@ const tabIsolation = {
   },
 };
 
-const pagesBelowShell = {
-  meta: {
-    type: "problem",
-    docs: { description: "Pages never import the shell: the shell routes to them, so the tie would run both ways." },
-    messages: {
-      shell: "A page imports the shell; move what both need below them (lib/, hooks/ or components/).",
+/**
+ * A rule that keeps the files under `root` below `above`: none of them imports a file inside one
+ * of those folders, statically or on demand.
+ */
+function below(root, above, description, message) {
+  return {
+    meta: { type: "problem", docs: { description }, messages: { above: message }, schema: [] },
+    create(context) {
+      const file = context.physicalFilename ?? context.filename;
+      if (!inside(root, file)) return {};
+      return everyRelativeImport(file, (node, target) => {
+        if (above.some((folder) => target === folder || inside(folder, target))) context.report({ node: node.source, messageId: "above" });
+      });
     },
-    schema: [],
-  },
-  create(context) {
-    const file = context.physicalFilename ?? context.filename;
-    if (!inside(pagesRoot, file)) return {};
-    return everyRelativeImport(file, (node, target) => {
-      if (target === shellRoot || inside(shellRoot, target)) context.report({ node: node.source, messageId: "shell" });
-    });
-  },
-};
+  };
+}
+
+const pagesBelowShell = below(
+  pagesRoot,
+  [shellRoot],
+  "Pages never import the shell: the shell routes to them, so the tie would run both ways.",
+  "A page imports the shell; move what both need below them (lib/, hooks/ or components/).",
+);
+
+const transferBelowScreens = below(
+  transferRoot,
+  [pagesRoot, shellRoot, importDialogRoot],
+  "Imports and exports never import a screen: the Exports tab and the import dialog use them.",
+  "transfer/ imports a screen (pages/, shell/ or the import dialog); pass what it needs in, or move it below.",
+);
 
 const transport = {
   group: ["**/core/transport", "**/core/transport.ts"],
@@ -104,12 +120,18 @@ export default tseslint.config(
   {
     files: ["**/*.{ts,tsx}"],
     languageOptions: { globals: globals.browser },
-    plugins: { "react-hooks": reactHooks, house: { rules: { "tab-isolation": tabIsolation, "pages-below-shell": pagesBelowShell } } },
+    plugins: {
+      "react-hooks": reactHooks,
+      house: {
+        rules: { "tab-isolation": tabIsolation, "pages-below-shell": pagesBelowShell, "transfer-below-screens": transferBelowScreens },
+      },
+    },
     rules: {
       "react-hooks/rules-of-hooks": "error",
       "react-hooks/exhaustive-deps": "error",
       "house/tab-isolation": "error",
       "house/pages-below-shell": "error",
+      "house/transfer-below-screens": "error",
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
       "no-restricted-imports": restrict(transport, radix, notices),
     },

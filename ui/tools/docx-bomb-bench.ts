@@ -2,7 +2,7 @@
 // whose one entry declares 100 bytes and inflates to 1 GiB: the unpacking counts the bytes it
 // inflates and stops at its limit. Run: cd ui && npx vite-node tools/docx-bomb-bench.ts
 import { deflateRawSync } from "node:zlib";
-import { DOCX_UNPACKED_LIMIT, unpackDocx } from "../src/lib/import/docx-archive";
+import { DOCX_UNPACKED_LIMIT, unpackDocx } from "../src/transfer/import/docx-archive";
 
 const name = Buffer.from("word/document.xml");
 const data = deflateRawSync(Buffer.alloc(1024 * 1024 * 1024), { level: 9 });

@@ -7,9 +7,9 @@ import { fileURLToPath } from "node:url";
 import type { Character, CharacterRelationship } from "../src/core/records/characters";
 import type { Chapter } from "../src/core/records/chapters";
 import type { Project } from "../src/core/records/projects";
-import { backupText, buildProjectBackup } from "../src/lib/project-backup";
-import { buildDocx } from "../src/pages/project/exports/docx-writer";
-import { buildEpub } from "../src/pages/project/exports/epub-writer";
+import { backupText, buildProjectBackup } from "../src/transfer/export/project-backup";
+import { buildDocx } from "../src/transfer/export/docx-writer";
+import { buildEpub } from "../src/transfer/export/epub-writer";
 import {
   buildCharactersDocument,
   buildManuscriptDocument,
@@ -17,11 +17,11 @@ import {
   exportMeta,
   PRESET_KEYS,
   type ExportDocument,
-} from "../src/pages/project/exports/export-document";
-import { ExportRefused } from "../src/pages/project/exports/export-document";
-import type { PdfFontLoader } from "../src/pages/project/exports/pdf-fonts";
-import { buildPdf } from "../src/pages/project/exports/pdf-writer";
-import { buildPlainText } from "../src/pages/project/exports/text-writer";
+} from "../src/transfer/export/export-document";
+import { ExportRefused } from "../src/transfer/export/export-document";
+import type { PdfFontLoader } from "../src/transfer/export/pdf-fonts";
+import { buildPdf } from "../src/transfer/export/pdf-writer";
+import { buildPlainText } from "../src/transfer/export/text-writer";
 
 const out = process.argv[2];
 if (!out) throw new Error("usage: export-samples.ts <folder>");
@@ -95,7 +95,7 @@ const relationships: CharacterRelationship[] = [
 
 const meta = exportMeta(project);
 // The fonts a PDF embeds for text beyond Helvetica, read from the interface's assets.
-const fontFolder = join(dirname(fileURLToPath(import.meta.url)), "../src/pages/project/exports/fonts");
+const fontFolder = join(dirname(fileURLToPath(import.meta.url)), "../src/transfer/export/fonts");
 const loadFonts: PdfFontLoader = async () => ({
   normal: readFileSync(join(fontFolder, "DejaVuSans.ttf")),
   bold: readFileSync(join(fontFolder, "DejaVuSans-Bold.ttf")),

@@ -2,7 +2,7 @@
 // shown came from outside and is rendered as text.
 import { ChevronRight } from "lucide-react";
 import type { ReactNode } from "react";
-import { reviewSummary, reviewTiles, type ImportSource } from "../../lib/import/import-review";
+import { reviewSummary, reviewTiles, type ImportSource } from "../../transfer/import/import-review";
 import { Button } from "../ui/button";
 
 export interface ReviewScreenProps {

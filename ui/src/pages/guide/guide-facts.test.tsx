@@ -56,8 +56,8 @@ vi.mock("../project/outline/outline-model", async (importOriginal) => {
   const actual = await importOriginal<typeof import("../project/outline/outline-model")>();
   return { ...actual, TEMPLATES: [...actual.TEMPLATES.slice(0, 2), { ...actual.TEMPLATES[2], label: "Snowflake" }] };
 });
-vi.mock("../project/exports/export-document", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("../project/exports/export-document")>();
+vi.mock("../../transfer/export/export-document", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../../transfer/export/export-document")>();
   return { ...actual, PRESET_KEYS: ["standard", "submission"] };
 });
 

@@ -10,7 +10,7 @@ import { shortcutSections } from "../../lib/shortcut-sections";
 import { CATEGORIES } from "../project/consistency/categories";
 import { STUCK_PROBLEMS } from "../project/draft/revision-helper";
 import { CRUTCH_MIN_COUNT, CRUTCH_TOP, HINT_MIN_WORDS } from "../project/draft/writing-aids";
-import { manuscriptPresets, PRESET_KEYS } from "../project/exports/export-document";
+import { manuscriptPresets, PRESET_KEYS } from "../../transfer/export/export-document";
 import { TEMPLATES } from "../project/outline/outline-model";
 import { TAB_VALUES } from "../project/workspace-tabs";
 import { WORLD_TYPES } from "../project/world/world-items";

@@ -8,30 +8,19 @@ import { Card } from "../../../components/ui/card";
 import { Select } from "../../../components/ui/input";
 import { formatRelativeTime } from "../../../lib/format-relative-time";
 import type { MilestoneEvent } from "../../../lib/milestones";
-import { backupFileName, backupText, buildProjectBackup } from "../../../lib/project-backup";
 import { countWords } from "../../../lib/word-count";
-import type { WorkspaceTabProps } from "../tab-props";
-import { buildDocx } from "./docx-writer";
-import { buildEpub } from "./epub-writer";
+import { backupExportFile, documentExportFile, type ExportFile } from "../../../transfer/export/export-file";
 import {
   actScenes,
-  buildCharactersDocument,
-  buildManuscriptDocument,
-  buildOutlineDocument,
-  exportFileName,
-  exportFileStem,
-  exportMeta,
   manuscriptPresets,
   outlineActs,
   PRESET_KEYS,
-  type ExportDocument,
   type ExportFormat,
   type ExportKind,
   type PresetKey,
-} from "./export-document";
-import { buildPdf } from "./pdf-writer";
-import { runExport, type ExportJob } from "./run-export";
-import { buildPlainText } from "./text-writer";
+} from "../../../transfer/export/export-document";
+import { runExport, type ExportJob } from "../../../transfer/export/run-export";
+import type { WorkspaceTabProps } from "../tab-props";
 import { useExportsData } from "./use-exports-data";
 
 const FORMAT_LABELS: Record<ExportFormat, string> = {
@@ -40,19 +29,6 @@ const FORMAT_LABELS: Record<ExportFormat, string> = {
   epub: "EPUB (.epub)",
   txt: "Text (.txt)",
 };
-
-async function writeFile(doc: ExportDocument, format: ExportFormat, preset: PresetKey, meta: ReturnType<typeof exportMeta>): Promise<Blob> {
-  switch (format) {
-    case "docx":
-      return buildDocx(doc, preset, meta);
-    case "pdf":
-      return buildPdf(doc, meta);
-    case "epub":
-      return buildEpub(doc, meta);
-    case "txt":
-      return new Blob([buildPlainText(doc, meta)], { type: "text/plain;charset=utf-8" });
-  }
-}
 
 interface ExportCardProps {
   title: string;
@@ -142,7 +118,7 @@ export function ExportsTab({ projectId }: WorkspaceTabProps) {
   const totalWords = chapters.reduce((sum, c) => sum + countWords(c.content), 0);
   const hooks = { projectId, onHistory: setHistory, onMilestone: setMilestone };
 
-  const start = async (job: ExportJob, build: () => Promise<{ file: Blob; fileName: string; format: string }>) => {
+  const start = async (job: ExportJob, build: () => Promise<ExportFile>) => {
     setRunning(job);
     try {
       await runExport(job, hooks, build);
@@ -153,30 +129,12 @@ export function ExportsTab({ projectId }: WorkspaceTabProps) {
 
   const exportDocument = (kind: ExportKind, format: ExportFormat) => {
     if (!records) return;
-    void start(kind, async () => {
-      const p = records.project;
-      const doc =
-        kind === "outline"
-          ? buildOutlineDocument(p)
-          : kind === "manuscript"
-            ? buildManuscriptDocument(p, records.chapters)
-            : buildCharactersDocument(p, records.characters, records.relationships);
-      const file = await writeFile(doc, format, kind === "manuscript" ? preset : "standard", exportMeta(p));
-      return { file, fileName: exportFileName(p.title, kind, format), format: format.toUpperCase() };
-    });
+    void start(kind, () => documentExportFile(records, kind, format, preset));
   };
 
   const exportBackup = () => {
     if (!records) return;
-    void start("full", async () => {
-      const now = new Date();
-      const text = backupText(buildProjectBackup(records, now));
-      return {
-        file: new Blob([text], { type: "application/json;charset=utf-8" }),
-        fileName: backupFileName(exportFileStem(records.project.title), now),
-        format: "JSON",
-      };
-    });
+    void start("full", async () => backupExportFile(records));
   };
 
   const busy = running !== null;

@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { callCommand } from "../../../core/commands";
 import type { ExportHistory } from "../../../core/records/export-history";
-import type { ProjectRecords } from "../../../lib/project-backup";
+import type { ProjectRecords } from "../../../transfer/export/project-backup";
 import { notify } from "../../../components/notifications";
 
 export function useExportsData(projectId: string) {

@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it, vi } from "vitest";
-import { fileBytes } from "../../../lib/import/manuscript-file";
+import { fileBytes } from "../import/manuscript-file";
 import { ExportRefused, type ExportDocument } from "./export-document";
 import type { PdfFontFiles } from "./pdf-fonts";
 import { buildPdf, pdfDocument } from "./pdf-writer";

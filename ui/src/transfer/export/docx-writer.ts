@@ -1,6 +1,6 @@
 // The Word layout, laid out by one of the manuscript presets.
 import { AlignmentType, Document, HeadingLevel, Packer, PageBreak, Paragraph, TextRun } from "docx";
-import { stripXmlInvalid } from "../../../lib/xml-text";
+import { stripXmlInvalid } from "./xml-text";
 import { manuscriptPresets, paragraphsOf, SCENE_BREAKS, type ExportDocument, type ExportMeta, type PresetKey } from "./export-document";
 
 const pageBreak = () => new Paragraph({ children: [new PageBreak()] });

@@ -1,11 +1,12 @@
 // One export from start to end: build the file, offer it, and once it is saved record it and
 // announce it. A cancelled save records nothing; a failed one shows the system's text.
-import { callCommand } from "../../../core/commands";
-import type { ExportHistory } from "../../../core/records/export-history";
-import { notify } from "../../../components/notifications";
-import { downloadFile, type DownloadOutcome } from "../../../core/frame/download";
-import { checkFirstExportMilestone, type MilestoneEvent } from "../../../lib/milestones";
+import { callOrReport, type FailureReport } from "../../components/call-or-report";
+import { notify } from "../../components/notifications";
+import { downloadFile, type DownloadOutcome } from "../../core/frame/download";
+import type { ExportHistory } from "../../core/records/export-history";
+import { checkFirstExportMilestone, type MilestoneEvent } from "../../lib/milestones";
 import { ExportRefused } from "./export-document";
+import type { ExportFile } from "./export-file";
 
 export type ExportJob = "outline" | "manuscript" | "characters" | "full";
 
@@ -22,15 +23,21 @@ export interface ExportHooks {
   onMilestone: (event: MilestoneEvent) => void;
 }
 
-/** Records a saved export; a failure here is only logged, since the file is written already. */
+// A failure to record is only logged: the file is written already, so the export still counts.
+const LOG_FAILURE: FailureReport = { failure: "Failed to log export", quiet: true };
+
+/** Records a saved export, reads the history again and checks the first-export milestone. */
 export async function logExport(hooks: ExportHooks, format: string, fileName: string): Promise<void> {
+  const input = { projectId: hooks.projectId, format, filePath: fileName };
+  if (!(await callOrReport("create_export", { input }, LOG_FAILURE)).ok) return;
+  const history = await callOrReport("list_exports", { projectId: hooks.projectId }, LOG_FAILURE);
+  if (!history.ok) return;
+  hooks.onHistory(history.answer);
   try {
-    await callCommand("create_export", { input: { projectId: hooks.projectId, format, filePath: fileName } });
-    hooks.onHistory(await callCommand("list_exports", { projectId: hooks.projectId }));
     const milestone = await checkFirstExportMilestone(hooks.projectId);
     if (milestone) hooks.onMilestone(milestone);
   } catch (error) {
-    console.error("Failed to log export:", error);
+    console.error(`${LOG_FAILURE.failure}:`, error);
   }
 }
 
@@ -38,12 +45,12 @@ export async function logExport(hooks: ExportHooks, format: string, fileName: st
 export async function runExport(
   job: ExportJob,
   hooks: ExportHooks,
-  build: () => Promise<{ file: Blob; fileName: string; format: string }>,
+  build: () => Promise<ExportFile>,
   download: (file: Blob, name: string) => Promise<DownloadOutcome> = downloadFile,
 ): Promise<DownloadOutcome | null> {
   const texts = TEXTS[job];
   let outcome: DownloadOutcome;
-  let made: { file: Blob; fileName: string; format: string };
+  let made: ExportFile;
   try {
     made = await build();
     outcome = await download(made.file, made.fileName);

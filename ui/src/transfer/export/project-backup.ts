@@ -1,13 +1,13 @@
 // The full-project backup: one JSON document holding every record of a book, read back by the
 // import dialog. Keys and their order are fixed; add nothing without a new `exportVersion`.
-import type { Character, CharacterRelationship } from "../core/records/characters";
-import type { ConsistencyItem } from "../core/records/consistency-items";
-import type { Project } from "../core/records/projects";
-import type { StoryCompass } from "../core/records/story-compass";
-import type { TimelineEvent } from "../core/records/timeline-events";
-import type { WorldbuildingItem } from "../core/records/worldbuilding-items";
-import type { Chapter } from "./binder-tree";
-import { characterDisplayName } from "./character-template";
+import type { Character, CharacterRelationship } from "../../core/records/characters";
+import type { ConsistencyItem } from "../../core/records/consistency-items";
+import type { Project } from "../../core/records/projects";
+import type { StoryCompass } from "../../core/records/story-compass";
+import type { TimelineEvent } from "../../core/records/timeline-events";
+import type { WorldbuildingItem } from "../../core/records/worldbuilding-items";
+import type { Chapter } from "../../lib/binder-tree";
+import { characterDisplayName } from "../../lib/character-template";
 
 export type BackupRelationship = CharacterRelationship & { character1: string; character2: string };
 

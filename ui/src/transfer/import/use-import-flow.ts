@@ -5,19 +5,19 @@ import { useReducer, useRef } from "react";
 import { callCommand } from "../../core/commands";
 import { openFolderDialog } from "../../core/frame/dialog";
 import { errorText } from "../../lib/error-text";
-import { BACKUP_SIZE_LIMIT, BACKUP_TOO_LARGE, readBackupText } from "../../lib/import/backup-reader";
-import { analyzeManuscriptWithAi, basicAnalysis } from "../../lib/import/import-analysis";
+import { BACKUP_SIZE_LIMIT, BACKUP_TOO_LARGE, readBackupText } from "./backup-reader";
+import { analyzeManuscriptWithAi, basicAnalysis } from "./import-analysis";
 import {
   importFlowReducer,
   INITIAL_IMPORT_STATE,
   sourceKindOfFile,
   type ImportAction,
   type ImportFlowState,
-} from "../../lib/import/import-flow";
-import { foundStatus } from "../../lib/import/import-review";
-import { importBackup, importManuscript, importScrivenerProject } from "../../lib/import/import-runs";
-import { fileBytes, readManuscriptFile } from "../../lib/import/manuscript-file";
-import type { ScrivenerProject } from "../../lib/import/scrivener-mapping";
+} from "./import-flow";
+import { foundStatus } from "./import-review";
+import { importBackup, importManuscript, importScrivenerProject } from "./import-runs";
+import { fileBytes, readManuscriptFile } from "./manuscript-file";
+import type { ScrivenerProject } from "./scrivener-mapping";
 
 export const SCRIVENER_FOLDER_TITLE = "Select Scrivener Project Folder (.scriv)";
 

@@ -1,16 +1,18 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const calls: Array<[string, unknown]> = [];
-vi.mock("../../../core/commands", () => ({
+const refused = new Set<string>();
+vi.mock("../../core/commands", () => ({
   callCommand: vi.fn((name: string, args: unknown) => {
     calls.push([name, args]);
+    if (refused.has(name)) return Promise.reject(new Error(`${name} refused`));
     if (name === "list_exports") return Promise.resolve([{ id: "e" }]);
     if (name === "get_project") return Promise.resolve({ milestones: null });
     return Promise.resolve(null);
   }),
 }));
 const notices: string[] = [];
-vi.mock("../../../components/notifications", () => ({
+vi.mock("../../components/notifications", () => ({
   notify: {
     success: (t: string) => notices.push(`success:${t}`),
     error: (t: string, o?: { description?: string }) => notices.push(`error:${t}${o?.description ? `|${o.description}` : ""}`),
@@ -19,7 +21,7 @@ vi.mock("../../../components/notifications", () => ({
 
 const { runExport } = await import("./run-export");
 const { ExportRefused } = await import("./export-document");
-import type { DownloadOutcome } from "../../../core/frame/download";
+import type { DownloadOutcome } from "../../core/frame/download";
 
 const build = () => Promise.resolve({ file: new Blob(["x"]), fileName: "book_manuscript.epub", format: "EPUB" });
 
@@ -27,6 +29,7 @@ describe("runExport", () => {
   beforeEach(() => {
     calls.length = 0;
     notices.length = 0;
+    refused.clear();
     vi.spyOn(console, "error").mockImplementation(() => {});
   });
 
@@ -57,5 +60,24 @@ describe("runExport", () => {
     expect(notices).toEqual([shown]);
     expect(console.error).toHaveBeenCalledWith("Full export failed:", error);
     expect(calls).toEqual([]);
+  });
+
+  it.each<[string, string, string[], boolean]>([
+    ["its record", "create_export", ["create_export"], false],
+    ["the history", "list_exports", ["create_export", "list_exports"], false],
+    ["the milestone", "get_project", ["create_export", "list_exports", "get_project"], true],
+  ])("a saved file whose step fails (%s) is still announced, the failure only logged", async (_, command, commands, historyShown) => {
+    refused.add(command);
+    const history = vi.fn();
+    const milestone = vi.fn();
+    const outcome = await runExport("manuscript", { projectId: "p", onHistory: history, onMilestone: milestone }, build, () =>
+      Promise.resolve({ status: "saved" }),
+    );
+    expect(outcome).toEqual({ status: "saved" });
+    expect(calls.map(([name]) => name)).toEqual(commands);
+    expect(notices).toEqual(["success:Manuscript exported"]);
+    expect(console.error).toHaveBeenCalledWith("Failed to log export:", new Error(`${command} refused`));
+    expect(history).toHaveBeenCalledTimes(historyShown ? 1 : 0);
+    expect(milestone).not.toHaveBeenCalled();
   });
 });

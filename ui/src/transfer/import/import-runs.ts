@@ -10,7 +10,7 @@ import type { CreateProject, ProjectStyle } from "../../core/records/projects";
 import type { CreateConsistencyItem } from "../../core/records/consistency-items";
 import type { UpsertStoryCompass } from "../../core/records/story-compass";
 import type { CreateTimelineEvent } from "../../core/records/timeline-events";
-import { characterDisplayName } from "../character-template";
+import { characterDisplayName } from "../../lib/character-template";
 import { backupChapterOrder, type NormalizedBackup } from "./backup-reader";
 import { analysisCharacterProfile, type ManuscriptAnalysis } from "./import-analysis";
 import { planChapterNodes, type ChapterPiece } from "./manuscript-split";

@@ -1,7 +1,7 @@
 // A Scrivener project, as the core reads it, mapped onto this application's records: the binder
 // nodes to create, the outline, the character profiles and the location entries.
 
-import { emptyCharacterProfile, type CharacterProfile } from "../character-template";
+import { emptyCharacterProfile, type CharacterProfile } from "../../lib/character-template";
 
 export interface ScrivenerItem {
   uuid: string;

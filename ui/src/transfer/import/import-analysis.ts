@@ -4,7 +4,7 @@
 import { parseModelJson } from "../../ai/json-extract";
 import type { ChatMessage } from "../../ai/providers";
 import { runChat } from "../../ai/run-chat";
-import { emptyCharacterProfile, type CharacterProfile } from "../character-template";
+import { emptyCharacterProfile, type CharacterProfile } from "../../lib/character-template";
 
 export interface ParsedManuscript {
   fileName: string;

@@ -1,10 +1,10 @@
 // The neutral document every export writer takes, the three builders that make it from a project's
 // records, the manuscript presets of the Word writer, and the names of the files.
-import type { Character, CharacterRelationship } from "../../../core/records/characters";
-import type { Project } from "../../../core/records/projects";
-import { buildBinderTree, type BinderTreeEntry, type Chapter } from "../../../lib/binder-tree";
-import { characterProfileFields, normalizeCharacterProfile } from "../../../lib/character-template";
-import { relationshipLabel } from "../../../lib/relationships";
+import type { Character, CharacterRelationship } from "../../core/records/characters";
+import type { Project } from "../../core/records/projects";
+import { buildBinderTree, type BinderTreeEntry, type Chapter } from "../../lib/binder-tree";
+import { characterProfileFields, normalizeCharacterProfile } from "../../lib/character-template";
+import { relationshipLabel } from "../../lib/relationships";
 
 export interface ExportSubsection {
   heading: string;

@@ -2,7 +2,7 @@
 // title, idea, chips, tiles and lists, the counts of the done screen and the address that opens
 // the new project. All of it is text; nothing imported is ever put into the page as HTML.
 
-import { characterDisplayName } from "../character-template";
+import { characterDisplayName } from "../../lib/character-template";
 import type { NormalizedBackup } from "./backup-reader";
 import type { ManuscriptAnalysis } from "./import-analysis";
 import type { ImportCounts } from "./import-runs";

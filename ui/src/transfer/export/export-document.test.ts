@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { Character, CharacterRelationship } from "../../../core/records/characters";
-import { chapterRecord, projectRecord } from "../../../test/project-fixtures";
+import type { Character, CharacterRelationship } from "../../core/records/characters";
+import { chapterRecord, projectRecord } from "../../test/project-fixtures";
 import {
   buildCharactersDocument,
   buildManuscriptDocument,

@@ -1,7 +1,7 @@
 // The EPUB 3 book of the manuscript: a title page, optional front matter and acknowledgements, one
 // page per chapter piece with separator pages for groups, the navigation document and the package.
 import JSZip from "jszip";
-import { escapeXml, stripXmlInvalid } from "../../../lib/xml-text";
+import { escapeXml, stripXmlInvalid } from "./xml-text";
 import { SCENE_BREAKS, type ExportDocument, type ExportMeta, type ExportSubsection } from "./export-document";
 
 export interface EpubPage {
