@@ -17,7 +17,7 @@ const tabsRoot = resolve(here, "src", "pages", "project");
 const pagesRoot = resolve(here, "src", "pages");
 const shellRoot = resolve(here, "src", "shell");
 const transferRoot = resolve(here, "src", "transfer");
-const importDialogRoot = resolve(here, "src", "components", "import");
+const componentsRoot = resolve(here, "src", "components");
 
 /** Whether `file` lies inside `folder`. */
 const inside = (folder, file) => {
@@ -92,9 +92,16 @@ const pagesBelowShell = below(
 
 const transferBelowScreens = below(
   transferRoot,
-  [pagesRoot, shellRoot, importDialogRoot],
+  [pagesRoot, shellRoot],
   "Imports and exports never import a screen: the Exports tab and the import dialog use them.",
-  "transfer/ imports a screen (pages/, shell/ or the import dialog); pass what it needs in, or move it below.",
+  "transfer/ imports a screen (pages/ or shell/); pass what it needs in, or move it below.",
+);
+
+const componentsBelowTransfer = below(
+  componentsRoot,
+  [transferRoot, pagesRoot, shellRoot],
+  "Shared components never import imports, exports or screens: transfer/ and the screens use them.",
+  "components/ imports transfer/, pages/ or shell/; a part that needs them belongs to its screen.",
 );
 
 const transport = {
@@ -123,7 +130,9 @@ export default tseslint.config(
     plugins: {
       "react-hooks": reactHooks,
       house: {
-        rules: { "tab-isolation": tabIsolation, "pages-below-shell": pagesBelowShell, "transfer-below-screens": transferBelowScreens },
+        rules: { "tab-isolation": tabIsolation, "pages-below-shell": pagesBelowShell, "transfer-below-screens": transferBelowScreens,
+          "components-below-transfer": componentsBelowTransfer,
+        },
       },
     },
     rules: {
@@ -132,6 +141,7 @@ export default tseslint.config(
       "house/tab-isolation": "error",
       "house/pages-below-shell": "error",
       "house/transfer-below-screens": "error",
+      "house/components-below-transfer": "error",
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
       "no-restricted-imports": restrict(transport, radix, notices),
     },

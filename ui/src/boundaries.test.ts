@@ -137,7 +137,19 @@ describe("import boundaries", () => {
     {
       name: "an import step importing the import dialog",
       file: "src/transfer/import/x.ts",
-      code: 'import { y } from "../../components/import/y";\nvoid y;',
+      code: 'import { y } from "../../pages/dashboard/import/y";\nvoid y;',
+      refused: true,
+    },
+    {
+      name: "a shared component importing the import steps",
+      file: "src/components/x.ts",
+      code: 'import { y } from "../transfer/import/y";\nvoid y;',
+      refused: true,
+    },
+    {
+      name: "a shared component loading a page on demand",
+      file: "src/components/ui/x.ts",
+      code: 'export const y = () => import("../../pages/dashboard/y");',
       refused: true,
     },
     {
@@ -154,8 +166,8 @@ describe("import boundaries", () => {
     },
     {
       name: "the import dialog importing the import steps",
-      file: "src/components/import/x.ts",
-      code: 'import { y } from "../../transfer/import/y";\nvoid y;',
+      file: "src/pages/dashboard/import/x.ts",
+      code: 'import { y } from "../../../transfer/import/y";\nvoid y;',
       refused: false,
     },
     {

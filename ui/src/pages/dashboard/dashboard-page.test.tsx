@@ -10,7 +10,7 @@ let core: FakeCore;
 vi.mock("../../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
 const { DashboardPage } = await import("./dashboard-page");
 // Loaded ahead, so the lazy import dialog's first opening waits on nothing but the page.
-await import("../../components/import/import-dialog");
+await import("./import/import-dialog");
 const { NotificationArea } = await import("../../components/notifications");
 
 // Three books of one series listed newest first, and one book on its own.

@@ -7,7 +7,7 @@ import { Button } from "../../components/ui/button";
 import { Input } from "../../components/ui/input";
 import type { Project } from "../../core/records/projects";
 import { useShortcuts } from "../../hooks/use-shortcuts";
-import { CloneProjectDialog, ImportDialog } from "../../components/lazy-dialogs";
+import { CloneProjectDialog, ImportDialog } from "./lazy-dialogs";
 import { CapturedIdeas } from "./captured-ideas";
 import { filterProjects, seriesPositions } from "./dashboard-projects";
 import { EmptyState } from "./empty-state";

@@ -3,13 +3,13 @@
 // created, import, then open the new project. Its code is fetched the first time it opens.
 import { AlertCircle, CheckCircle2, Loader2 } from "lucide-react";
 import { useNavigate } from "react-router";
-import { BUSY_STAGES, type ImportFlowState } from "../../transfer/import/import-flow";
-import { doneEntries, openProjectPath, SOURCE_HEADINGS } from "../../transfer/import/import-review";
-import { Button } from "../ui/button";
-import { Dialog } from "../ui/dialog";
+import { BUSY_STAGES, type ImportFlowState } from "../../../transfer/import/import-flow";
+import { doneEntries, openProjectPath, SOURCE_HEADINGS } from "../../../transfer/import/import-review";
+import { Button } from "../../../components/ui/button";
+import { Dialog } from "../../../components/ui/dialog";
 import { ReviewScreen } from "./review-screen";
 import { UploadScreen } from "./upload-screen";
-import { useImportFlow } from "../../transfer/import/use-import-flow";
+import { useImportFlow } from "../../../transfer/import/use-import-flow";
 
 export interface ImportDialogProps {
   open: boolean;

@@ -4,5 +4,5 @@ import { lazy } from "react";
 
 export const ImportDialog = lazy(() => import("./import/import-dialog").then((m) => ({ default: m.ImportDialog })));
 export const CloneProjectDialog = lazy(() =>
-  import("./clone-project-dialog").then((m) => ({ default: m.CloneProjectDialog })),
+  import("../../components/clone-project-dialog").then((m) => ({ default: m.CloneProjectDialog })),
 );

@@ -1,11 +1,11 @@
 import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { fakeCore, Failure, type FakeCore } from "../../test/fake-core";
-import { renderRouted } from "../../test/render-routed";
+import { fakeCore, Failure, type FakeCore } from "../../../test/fake-core";
+import { renderRouted } from "../../../test/render-routed";
 
 let core: FakeCore;
-vi.mock("../../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
+vi.mock("../../../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
 const { ImportDialog } = await import("./import-dialog");
 
 function Harness() {

@@ -2,8 +2,8 @@
 // shown came from outside and is rendered as text.
 import { ChevronRight } from "lucide-react";
 import type { ReactNode } from "react";
-import { reviewSummary, reviewTiles, type ImportSource } from "../../transfer/import/import-review";
-import { Button } from "../ui/button";
+import { reviewSummary, reviewTiles, type ImportSource } from "../../../transfer/import/import-review";
+import { Button } from "../../../components/ui/button";
 
 export interface ReviewScreenProps {
   source: ImportSource;

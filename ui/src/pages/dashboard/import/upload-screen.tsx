@@ -2,9 +2,9 @@
 // basic-import box, the Scrivener folder button and what each source brings.
 import { BookOpen, FileText, FolderOpen, Upload, type LucideIcon } from "lucide-react";
 import { useRef, useState, type DragEvent, type KeyboardEvent } from "react";
-import { focusRingClass } from "../../lib/a11y";
-import { joinClassNames } from "../../lib/join-class-names";
-import { Button } from "../ui/button";
+import { focusRingClass } from "../../../lib/a11y";
+import { joinClassNames } from "../../../lib/join-class-names";
+import { Button } from "../../../components/ui/button";
 
 export const DROP_ZONE_LABEL = "Choose a file to import: .docx, .md, .txt, or .json";
 const ACCEPTED = ".docx,.md,.txt,.json";
