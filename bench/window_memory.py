@@ -36,11 +36,10 @@ import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 from typing_window import App
-from window_start import family, isolated_env, stop
+from window_start import built, family, stop, virtual_display
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIELDS = ("Pss", "Pss_Anon", "Pss_File", "Pss_Shmem", "Private_Clean", "Private_Dirty")
@@ -150,18 +149,8 @@ def main():
     parser.add_argument("--display", default=":171")
     args = parser.parse_args()
 
-    build = os.path.abspath(args.build)
-    app_path = os.path.join(build, "tallowind")
-    floor = os.path.join(build, "tallowind_floor_window")
-    for path in (app_path, floor):
-        if not os.path.exists(path):
-            raise SystemExit(f"missing {path}: build it first (see the top of this script)")
-
-    home = tempfile.mkdtemp(prefix="tallowind-window-memory-")
-    xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    env = isolated_env(args.display, home)
+    app_path, floor = built(args.build, "tallowind", "tallowind_floor_window")
+    xvfb, home, env = virtual_display(args.display, "tallowind-window-memory-")
     programs = {
         "tallowind": lambda: run_app(app_path, env),
         "floor-nocomp": lambda: run_floor(["env", "WEBKIT_DISABLE_COMPOSITING_MODE=1", floor], env),
@@ -169,7 +158,7 @@ def main():
     }
     results = {name: [] for name in programs}
     try:
-        print(f"build: {build}; load average before: {load()}", flush=True)
+        print(f"build: {os.path.abspath(args.build)}; load average before: {load()}", flush=True)
         run_app(app_path, env, make_books=True)  # the data folder made, migrated and given its books
         run_floor([floor], env)
         names = list(programs)
