@@ -35,11 +35,10 @@ import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
-from window_start import isolated_env
+from window_start import built, virtual_display
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 VOCABULARY = ("the lamp harbour tide salt wind keeper door stair light green pulse ship night rope stone window "
@@ -205,22 +204,13 @@ def main():
     parser.add_argument("--app-policy", default="default")
     args = parser.parse_args()
 
-    build = os.path.abspath(args.build)
-    app_path = os.path.join(build, "tallowind")
-    bare_path = os.path.join(build, "tallowind_textarea_window")
-    for path in (app_path, bare_path):
-        if not os.path.exists(path):
-            raise SystemExit(f"missing {path}: build it first (see the top of this script)")
-
-    home = tempfile.mkdtemp(prefix="tallowind-typing-")
+    app_path, bare_path = built(args.build, "tallowind", "tallowind_textarea_window")
+    xvfb, home, env = virtual_display(args.display, "tallowind-typing-", "1280x800x24")
+    ENV.update(env)
     text = prose(10000)
     text_file = os.path.join(home, "chapter.txt")
     with open(text_file, "w") as f:
         f.write(text)
-    xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    ENV.update(isolated_env(args.display, home))
     if args.app_policy != "default":
         ENV["TALLOWIND_PROBE_ACCELERATION"] = args.app_policy
     programs = []

@@ -121,6 +121,24 @@ def isolated_env(display, home):
     return env
 
 
+def built(build, *names):
+    """The paths of `names` in the build folder; stops with a hint when one is missing."""
+    paths = [os.path.join(os.path.abspath(build), name) for name in names]
+    for path in paths:
+        if not os.path.exists(path):
+            raise SystemExit(f"missing {path}: build it first (see the top of this script)")
+    return paths
+
+
+def virtual_display(display, prefix, screen="1600x1000x24"):
+    """Xvfb on `display` and a new home folder: answers the Xvfb process, the home and the environment."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    return xvfb, home, isolated_env(display, home)
+
+
 def start_once(command, env, probe):
     """Starts `command`, answers (first paint in seconds or None, PSS in MiB)."""
     watcher = subprocess.Popen([probe], stdout=subprocess.PIPE, text=True, env=env)
@@ -147,27 +165,17 @@ def main():
     parser.add_argument("--display", default=":77")
     args = parser.parse_args()
 
-    build = os.path.abspath(args.build)
-    probe = os.path.join(build, "tallowind_paint_probe")
-    floor = os.path.join(build, "tallowind_floor_window")
+    probe, floor, app = built(args.build, "tallowind_paint_probe", "tallowind_floor_window", "tallowind")
     programs = {
         "floor": [floor],
         # The same floor painting without the engine's compositing, which the application turns
         # off where there is no GPU: the floor under the application's own policy.
         "floor-nocomp": ["env", "WEBKIT_DISABLE_COMPOSITING_MODE=1", floor],
-        "tallowind": [os.path.join(build, "tallowind")],
+        "tallowind": [app],
     }
     if not args.no_manuskript and os.path.exists("/usr/bin/manuskript"):
         programs["manuskript"] = ["/usr/bin/manuskript"]
-    for path in [probe] + [c[-1] for c in programs.values()]:
-        if not os.path.exists(path):
-            raise SystemExit(f"missing {path}: build it first (see the top of this script)")
-
-    home = tempfile.mkdtemp(prefix="tallowind-window-start-")
-    xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    env = isolated_env(args.display, home)
+    xvfb, _, env = virtual_display(args.display, "tallowind-window-start-")
     results = {name: {"paint": [], "pss": []} for name in programs}
     try:
         load_before = os.getloadavg()

@@ -24,7 +24,8 @@ describe("nextWordMilestone", () => {
     ["below the first", 999, {}, null],
     ["the first thousand", 1000, {}, "first_1000_words"],
     ["a jump takes the highest first", 12000, {}, "first_10000_words"],
-    ["then the next missing one", 12000, { first_10000_words: "t" }, "first_5000_words"],
+    ["one under a held one counts as held", 12000, { first_10000_words: "t" }, null],
+    ["one above a held one is still to reach", 6000, { first_1000_words: "t" }, "first_5000_words"],
     ["all reached", 12000, { first_10000_words: "t", first_5000_words: "t", first_1000_words: "t" }, null],
   ])("%s", (_name, total, record, key) => {
     expect(nextWordMilestone(record, total)?.key ?? null).toBe(key);
@@ -43,15 +44,26 @@ describe("checkWordMilestone", () => {
     });
   });
 
-  it("a jump from 0 to 12,000 words shows 10k, 5k and 1k over three saves, each stored once", async () => {
-    const titles = [];
-    for (let i = 0; i < 4; i += 1) titles.push((await checkWordMilestone("p", 12000))?.title ?? null);
-    expect(titles).toEqual(["10,000 Words!", "5,000 Words!", "First 1,000 Words!", null]);
+  const stored = () => {
     const writes = core.calls.filter((c) => c.command === "update_project");
-    expect(writes).toHaveLength(3);
-    const last = JSON.parse((writes[2].args.input as { milestones: string }).milestones) as Record<string, string>;
-    expect(Object.keys(last).sort()).toEqual(["first_10000_words", "first_1000_words", "first_5000_words"]);
-    expect(last.first_1000_words).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    return JSON.parse((writes.at(-1)?.args.input as { milestones: string }).milestones) as Record<string, string>;
+  };
+
+  it("a jump from 0 to 12,000 words is announced once, as 10k, and stores 1k and 5k with it", async () => {
+    const titles = [];
+    for (let i = 0; i < 3; i += 1) titles.push((await checkWordMilestone("p", 12000))?.title ?? null);
+    expect(titles).toEqual(["10,000 Words!", null, null]);
+    expect(core.calls.filter((c) => c.command === "update_project")).toHaveLength(1);
+    const record = stored();
+    expect(Object.keys(record).sort()).toEqual(["first_10000_words", "first_1000_words", "first_5000_words"]);
+    expect(record.first_1000_words).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    expect(new Set(Object.values(record)).size).toBe(1);
+  });
+
+  it("checks started together keep each other's keys", async () => {
+    const [word, exported] = await Promise.all([checkWordMilestone("p", 1200), checkFirstExportMilestone("p")]);
+    expect([word?.key, exported?.key]).toEqual(["first_1000_words", "first_export"]);
+    expect(Object.keys(stored()).sort()).toEqual(["first_1000_words", "first_export"]);
   });
 
   it("returns the event even when it cannot be stored", async () => {

@@ -48,36 +48,60 @@ export function readMilestones(value: unknown): Record<string, unknown> {
   return {};
 }
 
-/** The first word milestone the total reaches that the record does not hold yet, highest first. */
+// A total reaches every word milestone under the one it passes, so all of them are stored at once
+// and only the highest is announced: storing the highest alone left the lower ones to come up one
+// per later autosave, each opening its dialog (and taking the focus) while the writer types. A
+// milestone under one the record holds counts as held, as in records written that way before.
+function newlyReached(record: Record<string, unknown>, total: number) {
+  const highestHeld = WORD_MILESTONES.findIndex((m) => m.key in record);
+  const open = highestHeld === -1 ? WORD_MILESTONES : WORD_MILESTONES.slice(0, highestHeld);
+  return open.filter((m) => total >= m.words);
+}
+
+/** The word milestone to announce for a total: the highest reached that the record does not hold. */
 export function nextWordMilestone(record: Record<string, unknown>, total: number): MilestoneEvent | null {
-  const reached = WORD_MILESTONES.find((m) => total >= m.words && !(m.key in record));
+  const reached = newlyReached(record, total)[0];
   if (!reached) return null;
   return { key: reached.key, title: reached.title, description: reached.description, stat: `${total.toLocaleString()} words` };
 }
 
-async function store(projectId: string, record: Record<string, unknown>, key: string): Promise<void> {
+async function store(projectId: string, record: Record<string, unknown>, keys: readonly string[]): Promise<void> {
   try {
-    const milestones = JSON.stringify({ ...record, [key]: new Date().toISOString() });
+    const now = new Date().toISOString();
+    const milestones = JSON.stringify({ ...record, ...Object.fromEntries(keys.map((key) => [key, now])) });
     await callCommand("update_project", { id: projectId, input: { milestones } });
   } catch (error) {
     console.error("[milestones] Failed to persist milestone:", error);
   }
 }
 
+// Each check reads the whole record and writes it back, so checks run one after another: two at
+// once (an autosave's and an export's) would each write the record without the other's key.
+let running: Promise<unknown> = Promise.resolve();
+function oneAtATime<T>(check: () => Promise<T>): Promise<T> {
+  const next = running.then(check);
+  running = next.catch(() => undefined);
+  return next;
+}
+
 /** The milestone a manuscript total reaches now, stored as reached; none when nothing new. */
-export async function checkWordMilestone(projectId: string, total: number): Promise<MilestoneEvent | null> {
-  const project = await callCommand("get_project", { id: projectId });
-  const record = readMilestones(project.milestones);
-  const event = nextWordMilestone(record, total);
-  if (event) await store(projectId, record, event.key);
-  return event;
+export function checkWordMilestone(projectId: string, total: number): Promise<MilestoneEvent | null> {
+  return oneAtATime(async () => {
+    const project = await callCommand("get_project", { id: projectId });
+    const record = readMilestones(project.milestones);
+    const event = nextWordMilestone(record, total);
+    if (event) await store(projectId, record, newlyReached(record, total).map((m) => m.key));
+    return event;
+  });
 }
 
 /** The first export's milestone, once per book. */
-export async function checkFirstExportMilestone(projectId: string): Promise<MilestoneEvent | null> {
-  const project = await callCommand("get_project", { id: projectId });
-  const record = readMilestones(project.milestones);
-  if ("first_export" in record) return null;
-  await store(projectId, record, "first_export");
-  return { key: "first_export", title: "First Export!", description: "Your manuscript is now in a shareable format. Nice work!" };
+export function checkFirstExportMilestone(projectId: string): Promise<MilestoneEvent | null> {
+  return oneAtATime(async () => {
+    const project = await callCommand("get_project", { id: projectId });
+    const record = readMilestones(project.milestones);
+    if ("first_export" in record) return null;
+    await store(projectId, record, ["first_export"]);
+    return { key: "first_export", title: "First Export!", description: "Your manuscript is now in a shareable format. Nice work!" };
+  });
 }
