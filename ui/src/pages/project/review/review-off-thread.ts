@@ -1,6 +1,7 @@
 // The review built in a worker, so a long manuscript does not hold the page (no paint, no input)
 // while it is read. One worker serves the page's reviews. Where no worker can run (a test's page
 // without workers, or one whose script failed to load), the report is built on the page's thread.
+import { reportFailure } from "../../../components/call-or-report";
 import { buildReviewReport } from "./review-report";
 import type { ReviewCharacter, ReviewNode, ReviewReport } from "./review-types";
 import type { ReviewAnswer, ReviewJob } from "./review-worker";
@@ -56,7 +57,7 @@ export function buildReviewReportOffThread(nodes: readonly ReviewNode[], charact
     try {
       worker ??= startWorker();
     } catch (error) {
-      console.error("The review's worker did not start:", error);
+      reportFailure(error, { failure: "The review's worker did not start", quiet: true });
       fallback();
       return;
     }
