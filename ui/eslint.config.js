@@ -3,7 +3,8 @@
 // - only core/ reaches the transport;
 // - Radix only through components/ui, the notice library only through components/notifications;
 // - a workspace tab (pages/project/<tab>/) never imports another tab;
-// - pages never import the shell (the shell routes to pages; what both need lives below them).
+// - pages never import the shell (the shell routes to pages; what both need lives below them);
+// - a failure is logged and shown in one place, components/call-or-report.ts.
 import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
@@ -15,6 +16,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 const tabsRoot = resolve(here, "src", "pages", "project");
 const pagesRoot = resolve(here, "src", "pages");
 const shellRoot = resolve(here, "src", "shell");
+// Below components/, where the failure path lives: these may log a failure they swallow, never show it.
+const logOnlyRoots = [resolve(here, "src", "lib"), resolve(here, "src", "core")];
 
 /** Whether `file` lies inside `folder`. */
 const inside = (folder, file) => {
@@ -81,6 +84,74 @@ const pagesBelowShell = {
   },
 };
 
+/** Whether `node` is a call of `object.property(...)`, e.g. notify.error(...). */
+const callsMember = (node, object, property) =>
+  node.callee.type === "MemberExpression" &&
+  !node.callee.computed &&
+  node.callee.object.type === "Identifier" &&
+  node.callee.object.name === object &&
+  node.callee.property.name === property;
+
+const isFunction = (node) =>
+  node.type === "FunctionDeclaration" || node.type === "FunctionExpression" || node.type === "ArrowFunctionExpression";
+
+/** Whether `fn` is handed to a promise as what runs on rejection: `.catch(fn)` or `.then(_, fn)`. */
+function isRejectionHandler(fn) {
+  const call = fn.parent;
+  if (call?.type !== "CallExpression" || call.callee.type !== "MemberExpression" || call.callee.computed) return false;
+  const name = call.callee.property.name;
+  return (name === "catch" && call.arguments[0] === fn) || (name === "then" && call.arguments[1] === fn);
+}
+
+/** Whether `node` runs because something failed: inside a catch clause or a rejection handler. */
+function handlesFailure(node) {
+  for (let at = node.parent; at; at = at.parent) {
+    if (at.type === "CatchClause") return true;
+    if (isFunction(at)) return isRejectionHandler(at);
+  }
+  return false;
+}
+
+const oneFailurePath = {
+  meta: {
+    type: "problem",
+    docs: { description: "A failure is logged and shown through callOrReport or reportFailure, never by hand." },
+    messages: {
+      byHand:
+        "A failure reported by hand: use callOrReport for a command, else reportFailure (components/call-or-report), with quiet for a failure that is only logged.",
+    },
+    schema: [],
+  },
+  create(context) {
+    const file = context.physicalFilename ?? context.filename;
+    const logOnly = logOnlyRoots.some((root) => inside(root, file));
+    // Per function: whether it logs with console.error, and its notify.error calls (the hand-written pair).
+    const functions = [];
+    return {
+      ":function"() {
+        functions.push({ logs: false, notices: [] });
+      },
+      ":function:exit"() {
+        const { logs, notices } = functions.pop();
+        if (logs) for (const node of notices) context.report({ node, messageId: "byHand" });
+      },
+      CallExpression(node) {
+        const log = callsMember(node, "console", "error");
+        const notice = callsMember(node, "notify", "error");
+        if (!log && !notice) return;
+        if (handlesFailure(node)) {
+          if (!(log && logOnly)) context.report({ node, messageId: "byHand" });
+          return;
+        }
+        const current = functions.at(-1);
+        if (!current) return;
+        if (log) current.logs = true;
+        else current.notices.push(node);
+      },
+    };
+  },
+};
+
 const transport = {
   group: ["**/core/transport", "**/core/transport.ts"],
   message: "Only core/ reaches the transport: call the core through core/commands (callCommand) or core/frame.",
@@ -104,17 +175,30 @@ export default tseslint.config(
   {
     files: ["**/*.{ts,tsx}"],
     languageOptions: { globals: globals.browser },
-    plugins: { "react-hooks": reactHooks, house: { rules: { "tab-isolation": tabIsolation, "pages-below-shell": pagesBelowShell } } },
+    plugins: {
+      "react-hooks": reactHooks,
+      house: { rules: { "tab-isolation": tabIsolation, "pages-below-shell": pagesBelowShell, "one-failure-path": oneFailurePath } },
+    },
     rules: {
       "react-hooks/rules-of-hooks": "error",
       "react-hooks/exhaustive-deps": "error",
       "house/tab-isolation": "error",
       "house/pages-below-shell": "error",
+      "house/one-failure-path": "error",
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
       "no-restricted-imports": restrict(transport, radix, notices),
     },
   },
   { files: ["src/core/**"], rules: { "no-restricted-imports": restrict(radix, notices) } },
+  // The failure path itself logs and notifies.
+  { files: ["src/components/call-or-report.ts"], rules: { "house/one-failure-path": "off" } },
+  {
+    // For now only: these folders are being moved into transfer/ (import and export) and split (the
+    // Characters tab) on other branches, which convert their own failure blocks. Empty this list
+    // once those branches have landed.
+    files: ["src/lib/import/**", "src/components/import/**", "src/pages/project/exports/**", "src/pages/project/characters/**"],
+    rules: { "house/one-failure-path": "off" },
+  },
   { files: ["src/components/ui/**"], rules: { "no-restricted-imports": restrict(transport, notices) } },
   { files: ["src/components/notifications.tsx"], rules: { "no-restricted-imports": restrict(transport, radix) } },
   {
