@@ -39,7 +39,7 @@ function startWorker(): Worker {
   // tries a new worker.
   started.onerror = (event) => {
     event.preventDefault();
-    console.error("The review's worker failed:", event.message);
+    reportFailure(event.message, { failure: "The review's worker failed", quiet: true });
     started.terminate();
     if (worker === started) worker = null;
     const left = [...waiting.values()];
