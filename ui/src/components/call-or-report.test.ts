@@ -50,11 +50,18 @@ describe("reportFailure", () => {
       notice: ["Failed to save outline", { id: "outline-save-failed" }],
     },
     { name: "quiet: logged only", error: "locked", report: { failure: "Failed to load notes", quiet: true }, notice: null },
+    {
+      name: "not logged: shown only",
+      error: "File is not a font",
+      report: { failure: "Font import failed", withReason: true, logged: false },
+      notice: ["Font import failed: File is not a font"],
+    },
   ];
 
   test.each(cases)("$name", ({ error, report, notice }) => {
     reportFailure(error, report);
-    expect(log).toHaveBeenCalledWith(`${report.failure}:`, error);
+    if (report.logged === false) expect(log).not.toHaveBeenCalled();
+    else expect(log).toHaveBeenCalledWith(`${report.failure}:`, error);
     if (notice === null) expect(notify.error).not.toHaveBeenCalled();
     else expect(notify.error).toHaveBeenCalledWith(...notice);
   });

@@ -16,6 +16,12 @@ export interface FailureReport {
   /** Yes to log the failure only, without a notice. */
   quiet?: boolean;
   /**
+   * No to show the notice without logging: for a failure the notice tells in full and that is no
+   * fault of the program (a file that is not a font, a clipboard that refused), which the page's
+   * error log must not count.
+   */
+  logged?: boolean;
+  /**
    * The notice's text where it is not the logged failure (the log keeps `failure`): a text, or
    * one read from the failure (an AI failure's own notice, the core's text alone).
    */
@@ -27,9 +33,9 @@ export interface FailureReport {
 /** The answer of a call that worked, or that it failed (already logged and shown). */
 export type CallOutcome<T> = { ok: true; answer: T } | { ok: false };
 
-/** Logs "<failure>:" with `error` and, unless quiet, shows the notice. */
+/** Logs "<failure>:" with `error` (unless not logged) and, unless quiet, shows the notice. */
 export function reportFailure(error: unknown, report: FailureReport): void {
-  console.error(`${report.failure}:`, error);
+  if (report.logged !== false) console.error(`${report.failure}:`, error);
   if (report.quiet) return;
   const text = typeof report.notice === "function" ? report.notice(error) : (report.notice ?? report.failure);
   const shown = report.withReason ? `${text}: ${errorText(error)}` : text;

@@ -37,7 +37,7 @@ export function MoveCard() {
         filters: [moveFileFilter],
       });
     } catch (error) {
-      reportFailure(error, { failure: "Failed to choose where to export", notice: errorText });
+      reportFailure(error, { failure: "Failed to choose where to export", notice: errorText, logged: false });
       return;
     }
     if (chosen === null) return;
@@ -46,6 +46,7 @@ export function MoveCard() {
     const outcome = await callOrReport("export_move_file", { destPath: path }, {
       failure: "Failed to export everything",
       notice: errorText,
+      logged: false,
     });
     if (outcome.ok) setExported({ manifest: outcome.answer, path });
     setSaving(false);

@@ -44,7 +44,7 @@ export function MoveImportButton({
       setStaged(false);
       setInspection(inspected);
     } catch (failure) {
-      reportFailure(failure, { failure: "Failed to open the move file", notice: errorText });
+      reportFailure(failure, { failure: "Failed to open the move file", notice: errorText, logged: false });
     } finally {
       setOpening(false);
     }

@@ -173,7 +173,7 @@ export function useSettingsPage() {
         applyEditorFont(value, list);
       }
     } catch (error) {
-      reportFailure(error, { failure: "Font import failed", withReason: true });
+      reportFailure(error, { failure: "Font import failed", withReason: true, logged: false });
     } finally {
       setImporting(false);
     }
@@ -190,7 +190,7 @@ export function useSettingsPage() {
       setFonts(await loadCustomFonts());
       notify.success(`Removed "${font.familyName}"`);
     } catch (error) {
-      reportFailure(error, { failure: "Failed to remove font", withReason: true });
+      reportFailure(error, { failure: "Failed to remove font", withReason: true, logged: false });
     }
   };
 

@@ -46,7 +46,7 @@ export function VoiceProfileCard({ projectId, style }: VoiceProfileCardProps) {
       try {
         parsed = parseModelJson(answer);
       } catch (error) {
-        reportFailure(error, { failure: "Failed to parse voice analysis — try again" });
+        reportFailure(error, { failure: "Failed to parse voice analysis — try again", logged: false });
         return;
       }
       const voiceProfile = buildVoiceProfile(parsed, sampleWords, new Date());

@@ -52,7 +52,7 @@ export function AiDiagnosticsPanel({ report }: { report: ReviewReport }) {
       await navigator.clipboard.writeText(diagnosticsText(entries));
       notify.success(`Copied ${entries.length} ${plural(entries.length, "entry", "entries")} to clipboard`);
     } catch (error) {
-      reportFailure(error, { failure: "Couldn't copy to clipboard" });
+      reportFailure(error, { failure: "Couldn't copy to clipboard", logged: false });
     }
   };
 

@@ -142,7 +142,7 @@ export function useReview(projectId: string) {
       await navigator.clipboard.writeText(formatReviewMarkdown(report, title));
       notify.success("Report copied to clipboard");
     } catch (error) {
-      reportFailure(error, { failure: "Couldn't copy to clipboard" });
+      reportFailure(error, { failure: "Couldn't copy to clipboard", logged: false });
     }
   }, [report, title]);
 
