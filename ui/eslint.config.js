@@ -4,7 +4,8 @@
 // - Radix only through components/ui, the notice library only through components/notifications;
 // - a workspace tab (pages/project/<tab>/) never imports another tab;
 // - pages never import the shell (the shell routes to pages; what both need lives below them);
-// - transfer/ (imports and exports) imports no screen: not the pages, the shell or the import dialog.
+// - transfer/ (imports and exports) imports no screen, and components/ imports neither;
+// - a failure is logged and shown in one place, components/call-or-report.ts.
 import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
@@ -18,6 +19,8 @@ const pagesRoot = resolve(here, "src", "pages");
 const shellRoot = resolve(here, "src", "shell");
 const transferRoot = resolve(here, "src", "transfer");
 const componentsRoot = resolve(here, "src", "components");
+// Below components/, where the failure path lives: these may log a failure they swallow, never show it.
+const logOnlyRoots = [resolve(here, "src", "lib"), resolve(here, "src", "core")];
 
 /** Whether `file` lies inside `folder`. */
 const inside = (folder, file) => {
@@ -104,6 +107,74 @@ const componentsBelowTransfer = below(
   "components/ imports transfer/, pages/ or shell/; a part that needs them belongs to its screen.",
 );
 
+/** Whether `node` is a call of `object.property(...)`, e.g. notify.error(...). */
+const callsMember = (node, object, property) =>
+  node.callee.type === "MemberExpression" &&
+  !node.callee.computed &&
+  node.callee.object.type === "Identifier" &&
+  node.callee.object.name === object &&
+  node.callee.property.name === property;
+
+const isFunction = (node) =>
+  node.type === "FunctionDeclaration" || node.type === "FunctionExpression" || node.type === "ArrowFunctionExpression";
+
+/** Whether `fn` is handed to a promise as what runs on rejection: `.catch(fn)` or `.then(_, fn)`. */
+function isRejectionHandler(fn) {
+  const call = fn.parent;
+  if (call?.type !== "CallExpression" || call.callee.type !== "MemberExpression" || call.callee.computed) return false;
+  const name = call.callee.property.name;
+  return (name === "catch" && call.arguments[0] === fn) || (name === "then" && call.arguments[1] === fn);
+}
+
+/** Whether `node` runs because something failed: inside a catch clause or a rejection handler. */
+function handlesFailure(node) {
+  for (let at = node.parent; at; at = at.parent) {
+    if (at.type === "CatchClause") return true;
+    if (isFunction(at)) return isRejectionHandler(at);
+  }
+  return false;
+}
+
+const oneFailurePath = {
+  meta: {
+    type: "problem",
+    docs: { description: "A failure is logged and shown through callOrReport or reportFailure, never by hand." },
+    messages: {
+      byHand:
+        "A failure reported by hand: use callOrReport for a command, else reportFailure (components/call-or-report), with quiet for a failure that is only logged.",
+    },
+    schema: [],
+  },
+  create(context) {
+    const file = context.physicalFilename ?? context.filename;
+    const logOnly = logOnlyRoots.some((root) => inside(root, file));
+    // Per function: whether it logs with console.error, and its notify.error calls (the hand-written pair).
+    const functions = [];
+    return {
+      ":function"() {
+        functions.push({ logs: false, notices: [] });
+      },
+      ":function:exit"() {
+        const { logs, notices } = functions.pop();
+        if (logs) for (const node of notices) context.report({ node, messageId: "byHand" });
+      },
+      CallExpression(node) {
+        const log = callsMember(node, "console", "error");
+        const notice = callsMember(node, "notify", "error");
+        if (!log && !notice) return;
+        if (handlesFailure(node)) {
+          if (!(log && logOnly)) context.report({ node, messageId: "byHand" });
+          return;
+        }
+        const current = functions.at(-1);
+        if (!current) return;
+        if (log) current.logs = true;
+        else current.notices.push(node);
+      },
+    };
+  },
+};
+
 const transport = {
   group: ["**/core/transport", "**/core/transport.ts"],
   message: "Only core/ reaches the transport: call the core through core/commands (callCommand) or core/frame.",
@@ -130,8 +201,12 @@ export default tseslint.config(
     plugins: {
       "react-hooks": reactHooks,
       house: {
-        rules: { "tab-isolation": tabIsolation, "pages-below-shell": pagesBelowShell, "transfer-below-screens": transferBelowScreens,
+        rules: {
+          "tab-isolation": tabIsolation,
+          "pages-below-shell": pagesBelowShell,
+          "transfer-below-screens": transferBelowScreens,
           "components-below-transfer": componentsBelowTransfer,
+          "one-failure-path": oneFailurePath,
         },
       },
     },
@@ -142,11 +217,14 @@ export default tseslint.config(
       "house/pages-below-shell": "error",
       "house/transfer-below-screens": "error",
       "house/components-below-transfer": "error",
+      "house/one-failure-path": "error",
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
       "no-restricted-imports": restrict(transport, radix, notices),
     },
   },
   { files: ["src/core/**"], rules: { "no-restricted-imports": restrict(radix, notices) } },
+  // The failure path itself logs and notifies.
+  { files: ["src/components/call-or-report.ts"], rules: { "house/one-failure-path": "off" } },
   { files: ["src/components/ui/**"], rules: { "no-restricted-imports": restrict(transport, notices) } },
   { files: ["src/components/notifications.tsx"], rules: { "no-restricted-imports": restrict(transport, radix) } },
   {

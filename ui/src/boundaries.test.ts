@@ -1,6 +1,6 @@
 // @vitest-environment node
-// The lint's import boundaries catch what they are for: each row lints one import as it would
-// stand in the named file (the files need not exist).
+// The lint's house rules catch what they are for: each row lints one import, or one module, as it
+// would stand in the named file (the files need not exist).
 import { ESLint } from "eslint";
 import { beforeAll, describe, expect, test } from "vitest";
 
@@ -13,12 +13,12 @@ async function boundaryErrors(file: string, code: string): Promise<string[]> {
     .map((m) => m.ruleId!);
 }
 
-describe("import boundaries", () => {
-  // Loading the configuration and the TypeScript parser is a one-off cost, paid here.
-  beforeAll(async () => {
-    await eslint.lintText("", { filePath: "src/x.ts" });
-  }, 120_000);
+// Loading the configuration and the TypeScript parser is a one-off cost, paid here.
+beforeAll(async () => {
+  await eslint.lintText("", { filePath: "src/x.ts" });
+}, 120_000);
 
+describe("import boundaries", () => {
   const cases: Array<{ name: string; file: string; code: string; refused: boolean }> = [
     {
       name: "a page reaching the transport",
@@ -211,5 +211,78 @@ describe("import boundaries", () => {
   test.each(cases)("$name", async ({ file, code, refused }) => {
     const errors = await boundaryErrors(file, code);
     expect(errors.length > 0).toBe(refused);
+  });
+});
+
+describe("one failure path", () => {
+  const byHand = async (file: string, code: string) =>
+    (await eslint.lintText(code, { filePath: file })).flatMap((r) => r.messages).filter((m) => m.ruleId === "house/one-failure-path");
+
+  // Each row is a whole module as it would stand in the named file.
+  const cases: Array<{ name: string; file: string; code: string; refused: boolean }> = [
+    {
+      name: "a catch clause that logs and notifies by hand",
+      file: "src/pages/dashboard/x.ts",
+      code: 'import { notify } from "../../components/notifications";\nexport async function f(g: () => Promise<void>) {\n  try {\n    await g();\n  } catch (error) {\n    console.error("Failed:", error);\n    notify.error("Failed");\n  }\n}',
+      refused: true,
+    },
+    {
+      name: "a catch clause that only logs, in a screen",
+      file: "src/pages/project/draft/x.ts",
+      code: 'export async function f(g: () => Promise<void>) {\n  try {\n    await g();\n  } catch (error) {\n    console.error("Failed:", error);\n  }\n}',
+      refused: true,
+    },
+    {
+      name: "a rejection handler handed to catch",
+      file: "src/shell/x.ts",
+      code: 'export function f(g: () => Promise<void>) {\n  void g().catch((error: unknown) => console.error("Failed:", error));\n}',
+      refused: true,
+    },
+    {
+      name: "a rejection handler handed to then",
+      file: "src/pages/settings/x.ts",
+      code: 'import { notify } from "../../components/notifications";\nexport function f(g: () => Promise<void>) {\n  void g().then(() => undefined, () => notify.error("Failed"));\n}',
+      refused: true,
+    },
+    {
+      name: "a saver's failure listener that logs and notifies by hand",
+      file: "src/pages/project/idea/x.ts",
+      code: 'import { notify } from "../../../components/notifications";\nexport const failed = (error: unknown) => {\n  console.error("Failed to save:", error);\n  notify.error("Failed to save");\n};',
+      refused: true,
+    },
+    {
+      name: "a catch clause that hands the failure to reportFailure",
+      file: "src/pages/dashboard/x.ts",
+      code: 'import { reportFailure } from "../../components/call-or-report";\nexport async function f(g: () => Promise<void>) {\n  try {\n    await g();\n  } catch (error) {\n    reportFailure(error, { failure: "Failed" });\n  }\n}',
+      refused: false,
+    },
+    {
+      name: "a notice for input the writer must mend, outside any failure",
+      file: "src/pages/project/timeline/x.ts",
+      code: 'import { notify } from "../../../components/notifications";\nexport const f = (title: string) => {\n  if (title === "") notify.error("Title is required");\n};',
+      refused: false,
+    },
+    {
+      name: "lib/ logging a failure it swallows",
+      file: "src/lib/outline/x.ts",
+      code: 'export async function f(g: () => Promise<void>) {\n  try {\n    await g();\n  } catch (error) {\n    console.error("Failed:", error);\n  }\n}',
+      refused: false,
+    },
+    {
+      name: "the failure path itself",
+      file: "src/components/call-or-report.ts",
+      code: 'import { notify } from "./notifications";\nexport async function f(g: () => Promise<void>) {\n  try {\n    await g();\n  } catch (error) {\n    console.error("Failed:", error);\n    notify.error("Failed");\n  }\n}',
+      refused: false,
+    },
+    {
+      name: "a folder still allowed its own blocks until its branch lands",
+      file: "src/pages/project/exports/x.ts",
+      code: 'export async function f(g: () => Promise<void>) {\n  try {\n    await g();\n  } catch (error) {\n    console.error("Failed:", error);\n  }\n}',
+      refused: false,
+    },
+  ];
+
+  test.each(cases)("$name", async ({ file, code, refused }) => {
+    expect((await byHand(file, code)).length > 0).toBe(refused);
   });
 });

@@ -4,7 +4,7 @@ import { CheckCircle2, Copy, Link2, Loader2 } from "lucide-react";
 import { useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
 import { notify } from "./notifications";
-import { callCommand } from "../core/commands";
+import { callOrReport } from "./call-or-report";
 import { joinClassNames } from "../lib/join-class-names";
 import type { CloneOptions, CloneProjectInput, CloneProjectResult } from "../core/records/project-batches";
 import { Button } from "./ui/button";
@@ -98,17 +98,13 @@ export function CloneProjectDialog({
     setProgress("Starting clone...");
     setProgress("Cloning project...");
     const input: CloneProjectInput = { sourceId: sourceProjectId, title: trimmed, ...options };
-    try {
-      const answer = await callCommand("clone_project_batch", { input });
+    const outcome = await callOrReport("clone_project_batch", { input }, { failure: "Clone failed" });
+    if (outcome.ok) {
       setProgress("Done!");
-      setResult({ clone: answer, shared: options.sharedWithSeries });
+      setResult({ clone: outcome.answer, shared: options.sharedWithSeries });
       notify.success("Project cloned successfully");
-    } catch (error) {
-      console.error("Clone failed:", error);
-      notify.error("Clone failed");
-    } finally {
-      setBusy(false);
     }
+    setBusy(false);
   };
 
   // Enter in the title starts nothing: only the button clones.

@@ -4,7 +4,7 @@ import { Lightbulb } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { notify } from "../components/notifications";
 import { focusRingClass } from "../lib/a11y";
-import { callCommand } from "../core/commands";
+import { callOrReport } from "../components/call-or-report";
 import { joinClassNames } from "../lib/join-class-names";
 import { modifierLabel } from "../lib/modifier-label";
 import type { Project } from "../core/records/projects";
@@ -42,8 +42,8 @@ export function QuickCapture({ currentProjectId }: QuickCaptureProps) {
 
   const openDialog = () => {
     setOpen(true);
-    callCommand("list_projects").then(setProjects, (error: unknown) => {
-      console.error("Failed to load projects:", error);
+    void callOrReport("list_projects", {}, { failure: "Failed to load projects", quiet: true }).then((outcome) => {
+      if (outcome.ok) setProjects(outcome.answer);
     });
   };
 
@@ -57,19 +57,15 @@ export function QuickCapture({ currentProjectId }: QuickCaptureProps) {
     setSaving(true);
     const input: CreateQuickIdea = { content: text.trim(), ideaType };
     if (projectId !== "") input.projectId = projectId;
-    try {
-      await callCommand("create_quick_idea", { input });
+    const outcome = await callOrReport("create_quick_idea", { input }, { failure: "Failed to capture idea", notice: "Failed to save idea" });
+    if (outcome.ok) {
       notify.success("Idea captured!");
       setText("");
       setIdeaType("general");
       setOpen(false);
-    } catch (error) {
-      console.error("Failed to capture idea:", error);
-      notify.error("Failed to save idea");
-    } finally {
-      busy.current = false;
-      setSaving(false);
     }
+    busy.current = false;
+    setSaving(false);
   };
 
   const onTextKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {

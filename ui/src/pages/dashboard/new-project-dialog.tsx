@@ -2,9 +2,8 @@
 import { ArrowLeft, PenTool, Sparkles, Upload, type LucideIcon } from "lucide-react";
 import { useRef, useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
-import { notify } from "../../components/notifications";
+import { callOrReport } from "../../components/call-or-report";
 import { focusRingClass } from "../../lib/a11y";
-import { callCommand } from "../../core/commands";
 import { cutToUnits } from "../../lib/cut-text";
 import { joinClassNames } from "../../lib/join-class-names";
 import type { CreateProject } from "../../core/records/projects";
@@ -100,20 +99,14 @@ export function NewProjectDialog({ open, onOpenChange, onOpenImport }: NewProjec
     const trimmedIdea = idea.trim();
     if (trimmedIdea !== "") input.idea = trimmedIdea;
     const fromStep = step;
-    try {
-      const project = await callCommand("create_project", { input });
-      busy.current = false;
+    const created = await callOrReport("create_project", { input }, { failure: "Failed to create project" });
+    busy.current = false;
+    if (created.ok) {
+      const { id } = created.answer;
       changeOpen(false);
-      navigate(
-        fromStep === "outline" ? `/project/${project.id}?tab=outline&generate=true` : `/project/${project.id}?tab=draft`,
-      );
-    } catch (error) {
-      console.error("Failed to create project:", error);
-      notify.error("Failed to create project");
-    } finally {
-      busy.current = false;
-      setCreating(false);
+      navigate(fromStep === "outline" ? `/project/${id}?tab=outline&generate=true` : `/project/${id}?tab=draft`);
     }
+    setCreating(false);
   };
 
   const onTitleKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {

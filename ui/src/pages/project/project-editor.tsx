@@ -1,5 +1,6 @@
 // The route "/project/:id": one book's workspace with its header and twelve tabs. Only the active
 // tab's screen exists; each tab's code is fetched the first time it is shown.
+import { reportFailure } from "../../components/call-or-report";
 import {
   ArrowLeft,
   BarChart3,
@@ -21,7 +22,6 @@ import {
 import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate, useParams, useSearchParams } from "react-router";
 import { CloneProjectDialog } from "../../components/clone-project-dialog";
-import { notify } from "../../components/notifications";
 import { useTour } from "../../components/tour/tour-provider";
 import { editorTourSteps } from "../../components/tour/tour-steps";
 import { Button } from "../../components/ui/button";
@@ -95,8 +95,7 @@ export function ProjectEditorPage() {
       },
       (error: unknown) => {
         if (!live) return;
-        console.error("Failed to load project:", error);
-        notify.error("Failed to load project");
+        reportFailure(error, { failure: "Failed to load project" });
         navigate("/");
       },
     ).finally(() => {

@@ -1,7 +1,7 @@
 // The writing-session timer of the open project. It lives with the workspace rather than inside the
 // Sessions tab, so a session keeps running while the writer works in another tab and the words
 // written there count; leaving the project (or the program) ends it.
-import { notify } from "../../components/notifications";
+import { reportFailure } from "../../components/call-or-report";
 import { callCommand } from "../../core/commands";
 import type { Chapter } from "../../core/records/chapters";
 import { totalWordCount } from "../../lib/word-count";
@@ -91,8 +91,7 @@ export class SessionTimer {
     try {
       nodes = await callCommand("list_chapters", { projectId: this.projectId });
     } catch (error) {
-      console.error("Failed to load chapters:", error);
-      if (!this.disposed) notify.error("Failed to load session data");
+      reportFailure(error, { failure: "Failed to load chapters", notice: "Failed to load session data", quiet: this.disposed });
       return;
     }
     if (this.disposed) return;

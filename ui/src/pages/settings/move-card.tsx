@@ -2,10 +2,9 @@
 // save dialog and a summary of what went in) and offers the import of one made elsewhere.
 import { ArrowLeftRight, CheckCircle2, Download, LoaderCircle } from "lucide-react";
 import { useState } from "react";
-import { notify } from "../../components/notifications";
+import { callOrReport, reportFailure } from "../../components/call-or-report";
 import { Button } from "../../components/ui/button";
 import { Dialog } from "../../components/ui/dialog";
-import { callCommand } from "../../core/commands";
 import { saveFileDialog } from "../../core/frame/dialog";
 import type { MoveManifest } from "../../core/records/move-files";
 import {
@@ -38,20 +37,19 @@ export function MoveCard() {
         filters: [moveFileFilter],
       });
     } catch (error) {
-      notify.error(errorText(error));
+      reportFailure(error, { failure: "Failed to choose where to export", notice: errorText, logged: false });
       return;
     }
     if (chosen === null) return;
     const path = ensureMoveExtension(chosen);
     setSaving(true);
-    try {
-      const manifest = await callCommand("export_move_file", { destPath: path });
-      setExported({ manifest, path });
-    } catch (error) {
-      notify.error(errorText(error));
-    } finally {
-      setSaving(false);
-    }
+    const outcome = await callOrReport("export_move_file", { destPath: path }, {
+      failure: "Failed to export everything",
+      notice: errorText,
+      logged: false,
+    });
+    if (outcome.ok) setExported({ manifest: outcome.answer, path });
+    setSaving(false);
   };
 
   return (

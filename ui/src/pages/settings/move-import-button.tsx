@@ -2,7 +2,7 @@
 // and on confirmation stages it and restarts, so that the next start puts it in place.
 import { ArrowLeftRight, Info, LoaderCircle, TriangleAlert, Upload } from "lucide-react";
 import { useState } from "react";
-import { notify } from "../../components/notifications";
+import { reportFailure } from "../../components/call-or-report";
 import { Button, type ButtonVariant } from "../../components/ui/button";
 import { Dialog } from "../../components/ui/dialog";
 import { callCommand } from "../../core/commands";
@@ -44,7 +44,7 @@ export function MoveImportButton({
       setStaged(false);
       setInspection(inspected);
     } catch (failure) {
-      notify.error(errorText(failure));
+      reportFailure(failure, { failure: "Failed to open the move file", notice: errorText, logged: false });
     } finally {
       setOpening(false);
     }

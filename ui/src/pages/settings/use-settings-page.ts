@@ -12,14 +12,13 @@ import {
   type ModelProfile,
   type ProviderId,
 } from "../../ai";
-import { callOrReport } from "../../components/call-or-report";
+import { callOrReport, reportFailure } from "../../components/call-or-report";
 import { notify } from "../../components/notifications";
 import { callCommand } from "../../core/commands";
 import { getVersion } from "../../core/frame/app-version";
 import { openFileDialog } from "../../core/frame/dialog";
 import type { CustomFont } from "../../core/records/custom-fonts";
 import { setCachedSettings } from "../../core/settings-cache";
-import { errorText } from "../../lib/error-text";
 import { customFontValue, loadCustomFonts } from "../../lib/appearance/custom-fonts";
 import { applyUiFontSize, currentUiFontSize, UI_FONT_SIZE_AUTO } from "../../lib/appearance/ui-font-size";
 import { applyEditorFont } from "./apply-editor-font";
@@ -67,9 +66,9 @@ function scheduleSizeSave(size: number): void {
   window.clearTimeout(pendingSizeSave);
   pendingSizeSave = window.setTimeout(() => {
     pendingSizeSave = undefined;
-    callCommand("update_settings", { updates: { uiFontSize: size } }).then(setCachedSettings, (error: unknown) => {
-      console.error("Failed to save interface size:", error);
-      notify.error("Couldn't save the interface size");
+    const report = { failure: "Failed to save interface size", notice: "Couldn't save the interface size" };
+    void callOrReport("update_settings", { updates: { uiFontSize: size } }, report).then((outcome) => {
+      if (outcome.ok) setCachedSettings(outcome.answer);
     });
   }, UI_FONT_SIZE_SAVE_DELAY_MS);
 }
@@ -174,7 +173,7 @@ export function useSettingsPage() {
         applyEditorFont(value, list);
       }
     } catch (error) {
-      notify.error(`Font import failed: ${errorText(error)}`);
+      reportFailure(error, { failure: "Font import failed", withReason: true, logged: false });
     } finally {
       setImporting(false);
     }
@@ -191,7 +190,7 @@ export function useSettingsPage() {
       setFonts(await loadCustomFonts());
       notify.success(`Removed "${font.familyName}"`);
     } catch (error) {
-      notify.error(`Failed to remove font: ${errorText(error)}`);
+      reportFailure(error, { failure: "Failed to remove font", withReason: true, logged: false });
     }
   };
 

@@ -2,7 +2,7 @@
 // the frame's dialogs or a prepared mail message.
 import { useEffect } from "react";
 import { useNavigate } from "react-router";
-import { notify } from "../../components/notifications";
+import { reportFailure } from "../../components/call-or-report";
 import { onMenuAction } from "../../core/frame/menu-actions";
 import { CONTACT_ADDRESS, reportAiResponse, reportProblem } from "../../lib/problem-reports";
 
@@ -22,10 +22,7 @@ export interface MenuActionDeps {
 export const MAIL_FAILED = `Couldn't open your mail program. You can write to ${CONTACT_ADDRESS}.`;
 
 function report(start: () => Promise<void>): void {
-  start().catch((error: unknown) => {
-    console.error("Problem report failed:", error);
-    notify.error(MAIL_FAILED);
-  });
+  start().catch((error: unknown) => reportFailure(error, { failure: "Problem report failed", notice: MAIL_FAILED }));
 }
 
 /** Routes one menu item id; ids that name no item are ignored. */

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { restartApp } from "../../core/frame/restart";
 import { followInstall, installUpdate, runningInstall } from "./update-install";
 import { checkForUpdate } from "../../core/frame/updater";
+import { reportFailure } from "../../components/call-or-report";
 import { Button } from "../../components/ui/button";
 import { Dialog } from "../../components/ui/dialog";
 
@@ -63,7 +64,7 @@ export function UpdateDialog({ open, onOpenChange }: UpdateDialogProps) {
       const update = await checkForUpdate();
       set(update ? { status: "available", version: update.version, body: update.body ?? null } : { status: "up-to-date" });
     } catch (error) {
-      console.error("Update check failed:", error);
+      reportFailure(error, { failure: "Update check failed", quiet: true });
       set({ status: "error", message: pageErrorMessage(error, "Update check failed") });
     }
   }, [set]);

@@ -2,8 +2,8 @@
 // and streaming the reply, clearing. A reply under way runs on when the tab closes or another book
 // opens: it is still stored under the book it was asked in.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { callOrReport, reportFailure } from "../../../components/call-or-report";
 import { getModelProfile, runChatStream, type AiRequestOptions } from "../../../ai";
-import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
 import type { Character } from "../../../core/records/characters";
 import type { ChatMessage } from "../../../core/records/chat-messages";
@@ -57,25 +57,13 @@ export function useChat(projectId: string, onProjectUpdate?: (project: Project) 
     setCharacters([]);
     setSelection(ASSISTANT_VALUE);
     setAnnouncement("");
-    callCommand("list_chat_messages", { projectId })
-      .then(
-        (list) => {
-          if (live) setMessages(list);
-        },
-        (error: unknown) => {
-          console.error("Failed to load messages:", error);
-          notify.error("Failed to load messages");
-        },
-      )
-      .finally(() => {
-        if (live) setLoading(false);
-      });
-    callCommand("list_characters", { projectId }).then(
-      (list) => {
-        if (live) setCharacters(list);
-      },
-      (error: unknown) => console.error("Failed to load characters:", error),
-    );
+    void callOrReport("list_chat_messages", { projectId }, { failure: "Failed to load messages" }).then((outcome) => {
+      if (live && outcome.ok) setMessages(outcome.answer);
+      if (live) setLoading(false);
+    });
+    void callOrReport("list_characters", { projectId }, { failure: "Failed to load characters", quiet: true }).then((outcome) => {
+      if (live && outcome.ok) setCharacters(outcome.answer);
+    });
     callCommand("get_project", { id: projectId }).then(
       (project) => {
         if (live) setSelection(project.selectedCharacterId ? project.selectedCharacterId : ASSISTANT_VALUE);
@@ -102,8 +90,8 @@ export function useChat(projectId: string, onProjectUpdate?: (project: Project) 
       if (currentProject.current === forProject) setMessages(list);
       return list;
     } catch (error) {
-      console.error("Failed to load messages:", error);
-      if (currentProject.current === forProject) notify.error("Failed to load messages");
+      // Only the book on screen hears of a failed read.
+      reportFailure(error, { failure: "Failed to load messages", quiet: currentProject.current !== forProject });
       return null;
     }
   }, []);
@@ -131,13 +119,12 @@ export function useChat(projectId: string, onProjectUpdate?: (project: Project) 
     try {
       // The question stays in the input until it is stored, so a failed save loses nothing.
       setPhase("storing");
-      try {
-        await callCommand("create_chat_message", { input: { projectId: forProject, role: "user", content: question } });
-      } catch (error) {
-        console.error("Failed to save user message:", error);
-        notify.error("Failed to send message");
-        return;
-      }
+      const stored = await callOrReport(
+        "create_chat_message",
+        { input: { projectId: forProject, role: "user", content: question } },
+        { failure: "Failed to save user message", notice: "Failed to send message" },
+      );
+      if (!stored.ok) return;
       if (currentProject.current === forProject) setInput((current) => (current.trim() === question ? "" : current));
       await reload(forProject);
 
@@ -164,8 +151,7 @@ export function useChat(projectId: string, onProjectUpdate?: (project: Project) 
           setAnnouncement(name !== null ? last.content : `${ASSISTANT_LABEL} replied: ${last.content}`);
         }
       } catch (error) {
-        console.error("Chat error:", error);
-        notify.error(`Failed to get a response. ${failureReason(error)}`);
+        reportFailure(error, { failure: "Chat error", notice: (e) => `Failed to get a response. ${failureReason(e)}` });
       }
     } finally {
       sendingFor.current.delete(forProject);
@@ -174,13 +160,8 @@ export function useChat(projectId: string, onProjectUpdate?: (project: Project) 
   }, [input, projectId, messages, selectedCharacter, characterName, reload]);
 
   const clear = useCallback(async () => {
-    try {
-      await callCommand("clear_chat_messages", { projectId });
-      if (currentProject.current === projectId) setMessages([]);
-    } catch (error) {
-      console.error("Failed to clear messages:", error);
-      notify.error("Failed to clear chat history");
-    }
+    const cleared = await callOrReport("clear_chat_messages", { projectId }, { failure: "Failed to clear messages", notice: "Failed to clear chat history" });
+    if (cleared.ok && currentProject.current === projectId) setMessages([]);
   }, [projectId]);
 
   return {

@@ -2,6 +2,7 @@
 // saved only on "Save Compass". The working copy remembers the book it was loaded for; an answer
 // for a book the tab has left is dropped, and a save goes only to the book the copy belongs to.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { callOrReport, reportFailure } from "../../../components/call-or-report";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
 import { compassForm, compassPayload, type CompassForm } from "./compass-form";
@@ -24,8 +25,7 @@ export function useCompass(projectId: string) {
       if (current.current === forProject) setCopy({ projectId: forProject, status: "ready", form: compassForm(compass) });
     } catch (error) {
       if (current.current !== forProject) return;
-      console.error("Failed to load compass:", error);
-      notify.error("Failed to load compass");
+      reportFailure(error, { failure: "Failed to load compass" });
       // Without the stored values a save would overwrite them with whatever the form holds.
       setCopy({ projectId: forProject, status: "failed", form: compassForm(null) });
     }
@@ -43,15 +43,9 @@ export function useCompass(projectId: string) {
   const save = useCallback(async () => {
     if (copy.status !== "ready" || copy.projectId !== current.current) return;
     setSaving(true);
-    try {
-      await callCommand("upsert_story_compass", { input: compassPayload(copy.projectId, copy.form) });
-      notify.success("Compass saved");
-    } catch (error) {
-      console.error("Failed to save compass:", error);
-      notify.error("Failed to save compass");
-    } finally {
-      setSaving(false);
-    }
+    const saved = await callOrReport("upsert_story_compass", { input: compassPayload(copy.projectId, copy.form) }, { failure: "Failed to save compass" });
+    if (saved.ok) notify.success("Compass saved");
+    setSaving(false);
   }, [copy]);
 
   const shown = copy.projectId === projectId ? copy : { projectId, status: "loading" as Status, form: compassForm(null) };

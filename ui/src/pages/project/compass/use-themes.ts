@@ -2,7 +2,6 @@
 // answer of a create, update or delete. Answers for a book the tab has left are dropped.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { callOrReport } from "../../../components/call-or-report";
-import { callCommand } from "../../../core/commands";
 import type { Theme, UpdateTheme } from "../../../core/records/themes";
 
 export function useThemes(projectId: string) {
@@ -12,12 +11,9 @@ export function useThemes(projectId: string) {
   useEffect(() => {
     current.current = projectId;
     setThemes([]);
-    callCommand("list_themes", { projectId }).then(
-      (listed) => {
-        if (current.current === projectId) setThemes(listed);
-      },
-      (error: unknown) => console.error("Failed to load themes:", error),
-    );
+    void callOrReport("list_themes", { projectId }, { failure: "Failed to load themes", quiet: true }).then((outcome) => {
+      if (outcome.ok && current.current === projectId) setThemes(outcome.answer);
+    });
   }, [projectId]);
 
   /** Answers whether the theme was added. */

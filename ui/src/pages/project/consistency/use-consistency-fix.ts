@@ -2,6 +2,7 @@
 // writer reviews it, and only an accepted rewrite changes the chapter, after a snapshot of the
 // chapter as it stood.
 import { useCallback, useEffect, useState } from "react";
+import { callOrReport, reportFailure } from "../../../components/call-or-report";
 import { runChat } from "../../../ai";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
@@ -64,8 +65,7 @@ export function useConsistencyFix(projectId: string, current: CurrentProject, on
           proposal: { original: passage, revised, sourceContent: content, span },
         });
       } catch (error) {
-        console.error("Failed to generate fix:", error);
-        notify.error("Failed to generate fix");
+        reportFailure(error, { failure: "Failed to generate fix" });
       } finally {
         if (current.is(forProject)) setFixingId(null);
       }
@@ -93,13 +93,16 @@ export function useConsistencyFix(projectId: string, current: CurrentProject, on
         notify.error(PASSAGE_NOT_FOUND);
         return;
       }
-      try {
-        await callCommand("create_chapter_snapshot", { input: { chapterId, content, label: SNAPSHOT_LABEL } });
-      } catch (error) {
-        console.error("Failed to save snapshot before fix:", error);
-        notify.error("Failed to apply fix", { description: "The chapter could not be snapshotted first, so nothing was changed." });
-        return;
-      }
+      const snapshot = await callOrReport(
+        "create_chapter_snapshot",
+        { input: { chapterId, content, label: SNAPSHOT_LABEL } },
+        {
+          failure: "Failed to save snapshot before fix",
+          notice: "Failed to apply fix",
+          options: { description: "The chapter could not be snapshotted first, so nothing was changed." },
+        },
+      );
+      if (!snapshot.ok) return;
       await callCommand("update_chapter", { id: chapterId, input: { content: fixed.content } });
       const title = chapter.title || finding.chapterTitle || "chapter";
       notify.success(`Fixed contradiction in "${title}"`);
@@ -107,8 +110,7 @@ export function useConsistencyFix(projectId: string, current: CurrentProject, on
       onApplied(finding.id);
       setReview(null);
     } catch (error) {
-      console.error("Failed to apply fix:", error);
-      notify.error("Failed to apply fix");
+      reportFailure(error, { failure: "Failed to apply fix" });
     } finally {
       if (current.is(forProject)) setApplying(false);
     }

@@ -1,7 +1,7 @@
 // The rules of the Consistency tab: loading them (with the first sync of a book that has none),
 // "Sync from Project", saving the rule dialog and deleting; and the chapters the scan menu offers.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { callOrReport } from "../../../components/call-or-report";
+import { callOrReport, reportFailure } from "../../../components/call-or-report";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
 import type { ConsistencyCategory, ConsistencyItem } from "../../../core/records/consistency-items";
@@ -71,8 +71,7 @@ export function useConsistencyRules(projectId: string, current: CurrentProject) 
       if (summary) notify.success(summary);
       else notify.info(ALREADY_IN_SYNC);
     } catch (error) {
-      console.error("Failed to sync from project:", error);
-      notify.error(SYNC_FAILED);
+      reportFailure(error, { failure: "Failed to sync from project", notice: SYNC_FAILED });
       // Rules written before the failure stay; show them.
       if (wrote && current.is(forProject)) await reload(forProject);
     } finally {

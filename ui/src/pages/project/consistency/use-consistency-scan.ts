@@ -2,8 +2,8 @@
 // comparison turns them into findings, and the stored dismissals hide what the writer dismissed.
 // Findings live only while the tab shows the book they were found in.
 import { useCallback, useEffect, useState } from "react";
+import { callOrReport, reportFailure } from "../../../components/call-or-report";
 import { parseModelJson, runChat } from "../../../ai";
-import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
 import { errorText } from "../../../lib/error-text";
 import { readCharacterRows, readRelationshipRows, readWorldItemRows } from "./bible-rows";
@@ -82,7 +82,7 @@ export function useConsistencyScan(projectId: string, current: CurrentProject) {
           try {
             answer = await runChat(extractionMessages(chapter.content), EXTRACTION_OPTIONS);
           } catch (error) {
-            console.error(`Failed to extract entities for "${chapter.title}":`, error);
+            reportFailure(error, { failure: `Failed to extract entities for "${chapter.title}"`, quiet: true });
             tally.failedCalls += 1;
             tally.lastError = errorText(error);
             continue;
@@ -100,8 +100,7 @@ export function useConsistencyScan(projectId: string, current: CurrentProject) {
         setPhase({ kind: "done", tally, scannedAt: new Date().toLocaleTimeString() });
       } catch (error) {
         if (!live()) return;
-        console.error("Scan failed:", error);
-        notify.error(SCAN_FAILED_NOTICE);
+        reportFailure(error, { failure: "Scan failed", notice: SCAN_FAILED_NOTICE });
         setPhase({ kind: "failed", status: SCAN_FAILED_STATUS });
       }
     },
@@ -113,13 +112,10 @@ export function useConsistencyScan(projectId: string, current: CurrentProject) {
     async (finding: Finding) => {
       const forProject = projectId;
       setFindings((list) => list.filter((f) => f.dismissalKey !== finding.dismissalKey));
-      try {
-        await callCommand("update_consistency_dismissals", { projectId: forProject, add: [finding.dismissalKey], remove: [] });
-      } catch (error) {
-        console.error("Failed to persist dismissal:", error);
-        notify.error(DISMISS_FAILED);
-        if (current.is(forProject)) setFindings((list) => [...list, finding]);
-      }
+      const args = { projectId: forProject, add: [finding.dismissalKey], remove: [] };
+      const stored = await callOrReport("update_consistency_dismissals", args, { failure: "Failed to persist dismissal", notice: DISMISS_FAILED });
+      // The finding comes back where the dismissal could not be kept.
+      if (!stored.ok && current.is(forProject)) setFindings((list) => [...list, finding]);
     },
     [projectId, current],
   );

@@ -3,6 +3,7 @@
 // character's aliases, opened by the character's id.
 import { Pencil } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
+import { reportFailure } from "../../../components/call-or-report";
 import { callCommand } from "../../../core/commands";
 import { Button } from "../../../components/ui/button";
 import { Input } from "../../../components/ui/input";
@@ -48,7 +49,7 @@ function AliasEditor({ id, name, onClose }: { id: string; name: string; onClose:
         setValue(aliasesOf(character.payload));
       },
       (error: unknown) => {
-        console.error("Failed to update aliases:", error);
+        reportFailure(error, { failure: "Failed to update aliases", quiet: true });
         if (live) closeRef.current();
       },
     );
@@ -64,7 +65,7 @@ function AliasEditor({ id, name, onClose }: { id: string; name: string; onClose:
       await actions.ai.reloadCharacters();
       onClose();
     } catch (error) {
-      console.error("Failed to update aliases:", error);
+      reportFailure(error, { failure: "Failed to update aliases", quiet: true });
     } finally {
       setSaving(false);
     }

@@ -1,7 +1,7 @@
 // The walk-on characters an AI text left as `[NEW_CHARACTER:role]`: naming one creates the
 // character and replaces every placeholder of its role in the node the text went to.
 import { notify } from "../../../components/notifications";
-import { callCommand } from "../../../core/commands";
+import { callOrReport, reportFailure } from "../../../components/call-or-report";
 import { emptyCharacterProfile } from "../../../lib/character-template";
 import { replacePlaceholder, type PlaceholderItem } from "./ai-cleanup";
 import type { DraftAiAccess } from "./draft-ai-access";
@@ -18,8 +18,11 @@ async function applyPlaceholderResolution(ai: DraftAiAccess, nodeId: string, rol
   const next = replacePlaceholder(current, role, name);
   if (next === current) return;
   if (!(await ai.write(nodeId, next))) {
-    console.error("Failed to persist placeholder replacement:", nodeId);
-    notify.error("Replacement applied locally but couldn't be saved — try saving manually");
+    // The log names the node whose text is unsaved.
+    reportFailure(nodeId, {
+      failure: "Failed to persist placeholder replacement",
+      notice: "Replacement applied locally but couldn't be saved — try saving manually",
+    });
   }
   await ai.relist();
 }
@@ -35,13 +38,12 @@ export async function createFromPlaceholder(ai: DraftAiAccess, queue: Placeholde
   const payload = emptyCharacterProfile();
   payload.coreInfo.fullName = trimmed;
   payload.coreInfo.profession = role;
-  try {
-    await callCommand("create_character", { input: { projectId: queue.projectId, payload } });
-  } catch (error) {
-    console.error("Failed to create character from placeholder:", error);
-    notify.error("Couldn't create the character — try again");
-    return false;
-  }
+  const created = await callOrReport(
+    "create_character",
+    { input: { projectId: queue.projectId, payload } },
+    { failure: "Failed to create character from placeholder", notice: "Couldn't create the character — try again" },
+  );
+  if (!created.ok) return false;
   await applyPlaceholderResolution(ai, queue.nodeId, role, trimmed);
   notify.success(`Created "${trimmed}" — replaces every [NEW_CHARACTER:${role}]`);
   void ai.reloadCharacters();

@@ -1,6 +1,7 @@
 // The AI actions that write prose into the open node: the streamed draft (written at once, after a
 // snapshot of the text it replaces), and Polish/Expand/Shorten and the selection edits (left as a
 // proposal for review). Each is tied to the node it started on.
+import { reportFailure } from "../../../components/call-or-report";
 import { buildStoryContext, getModelProfile, runChat, runChatStream } from "../../../ai";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
@@ -62,7 +63,7 @@ async function loadWorldContext(projectId: string, text: string): Promise<{ text
     ]);
     return buildWorldContext({ characters, worldItems, consistencyItems, compass, relationships, text, now: Date.now() });
   } catch (error) {
-    console.error("Failed to load world context:", error);
+    reportFailure(error, { failure: "Failed to load world context", quiet: true });
     return null;
   }
 }
@@ -112,8 +113,7 @@ export async function aiDraft(ctx: AiActionContext): Promise<void> {
     await ai.relist();
     ctx.openQueue(nodeId, projectId, cleaned.placeholders);
   } catch (error) {
-    console.error("AI draft failed:", error);
-    notify.error("AI draft generation failed");
+    reportFailure(error, { failure: "AI draft failed", notice: "AI draft generation failed" });
     if (shown) ai.showText(nodeId, null);
   } finally {
     work.end();
@@ -136,8 +136,7 @@ export async function aiRefine(ctx: AiActionContext, action: RefineAction): Prom
       ...(cleaned.placeholders.length > 0 ? { queuedPlaceholders: cleaned.placeholders } : {}),
     });
   } catch (error) {
-    console.error("AI refine failed:", error);
-    notify.error("AI refinement failed");
+    reportFailure(error, { failure: "AI refine failed", notice: "AI refinement failed" });
   } finally {
     work.end();
   }
@@ -164,8 +163,7 @@ export async function aiSelectionEdit(ctx: AiActionContext, kind: SelectionKind,
     });
     ctx.closeCustom();
   } catch (error) {
-    console.error("Scene surgery failed:", error);
-    notify.error("Scene surgery failed");
+    reportFailure(error, { failure: "Scene surgery failed" });
   } finally {
     work.end();
   }

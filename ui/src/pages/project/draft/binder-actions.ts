@@ -1,7 +1,7 @@
 // The binder's operations on the core: create, rename, duplicate, change of type, move, delete,
 // fold, drag and split. Each reads the tab's current state through the core's refs, reports its
 // own failure, and passes every change that worked through `binderChanged`.
-import { callOrReport } from "../../../components/call-or-report";
+import { callOrReport, reportFailure } from "../../../components/call-or-report";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
 import { canMoveNode, type Chapter } from "../../../lib/binder-tree";
@@ -136,8 +136,7 @@ export async function changeNodeType(core: DraftCore, node: Chapter, nodeType: s
     }
     await callCommand("update_chapter", { id: node.id, input: { nodeType, parentId } });
   } catch (error) {
-    console.error("Failed to change type:", error);
-    notify.error("Failed to change type");
+    reportFailure(error, { failure: "Failed to change type" });
     await core.relist();
     return;
   }
@@ -152,13 +151,12 @@ export async function moveToSection(core: DraftCore, node: Chapter, targetId: st
     notify.error("Can't move an item inside itself");
     return;
   }
-  try {
-    await callCommand("update_chapter", { id: node.id, input: { parentId: targetId ?? "" } });
-  } catch (error) {
-    console.error("Failed to move chapter:", error);
-    notify.error("Failed to move");
-    return;
-  }
+  const moved = await callOrReport(
+    "update_chapter",
+    { id: node.id, input: { parentId: targetId ?? "" } },
+    { failure: "Failed to move chapter", notice: "Failed to move" },
+  );
+  if (!moved.ok) return;
   const target = targetId ? core.nodesRef.current.find((n) => n.id === targetId) : undefined;
   await core.relist();
   notify.success(target ? `Moved to "${target.title}"` : "Moved to top level");
@@ -198,12 +196,8 @@ export async function deleteNode(core: DraftCore, node: Chapter): Promise<void> 
 
 export async function toggleCollapse(core: DraftCore, node: Chapter): Promise<void> {
   node = freshNode(core, node);
-  try {
-    await callCommand("toggle_collapsed", { id: node.id, collapsed: !node.collapsed });
-  } catch (error) {
-    console.error(error);
-    return;
-  }
+  const toggled = await callOrReport("toggle_collapsed", { id: node.id, collapsed: !node.collapsed }, { failure: "Failed to toggle collapse", quiet: true });
+  if (!toggled.ok) return;
   await core.relist();
 }
 
@@ -269,8 +263,7 @@ export async function splitAtCursor(core: DraftCore, caret: number | null): Prom
     notify.success("Chapter split successfully");
     core.binderChanged();
   } catch (error) {
-    console.error("Failed to split chapter:", error);
-    notify.error("Failed to split chapter");
+    reportFailure(error, { failure: "Failed to split chapter" });
     await core.relist();
   } finally {
     core.setBusy(false);

@@ -1,5 +1,6 @@
 // What the AI features may do with the tab's nodes and editor, built on the core. Each entry reads
 // or writes one node by id, never "whatever is open".
+import { callOrReport } from "../../../components/call-or-report";
 import { callCommand } from "../../../core/commands";
 import type { Project } from "../../../core/records/projects";
 import type { Chapter } from "../../../lib/binder-tree";
@@ -69,12 +70,8 @@ export function draftAiAccess(core: DraftCore, setCharacters: (characters: unkno
     },
     reloadCharacters: async () => {
       const { projectId: forProject } = projectRef.current;
-      try {
-        const list = await callCommand("list_characters", { projectId: forProject });
-        if (projectRef.current.projectId === forProject) setCharacters(characterPayloads(list));
-      } catch (error) {
-        console.error("Failed to load characters:", error);
-      }
+      const listed = await callOrReport("list_characters", { projectId: forProject }, { failure: "Failed to load characters", quiet: true });
+      if (listed.ok && projectRef.current.projectId === forProject) setCharacters(characterPayloads(listed.answer));
     },
     clearSelection: () => core.setSelection(null),
   };

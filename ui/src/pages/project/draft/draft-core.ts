@@ -4,7 +4,7 @@
 // text flows through here alone (`changeText` for typing, `applyText` for the tab's own writes), so
 // nothing else writes a node's text behind the saver's back.
 import { useCallback, useEffect, useMemo, useRef, useState, type MutableRefObject } from "react";
-import { notify } from "../../../components/notifications";
+import { reportFailure } from "../../../components/call-or-report";
 import { callCommand } from "../../../core/commands";
 import type { Project } from "../../../core/records/projects";
 import { withNode, type Chapter } from "../../../lib/binder-tree";
@@ -145,7 +145,7 @@ export function useDraftCore(
     const { projectId: id, project: record } = projectRef.current;
     void Promise.resolve()
       .then(() => hook({ projectId: id, project: record, nodes: nodesRef.current }))
-      .catch((error: unknown) => console.error("Binder change follow-up failed:", error));
+      .catch((error: unknown) => reportFailure(error, { failure: "Binder change follow-up failed", quiet: true }));
   }, []);
 
   const relist = useCallback(async (): Promise<Chapter[] | null> => {
@@ -156,8 +156,7 @@ export function useDraftCore(
       setNodes(list);
       return list;
     } catch (error) {
-      console.error("Failed to load chapters:", error);
-      notify.error("Failed to load chapters");
+      reportFailure(error, { failure: "Failed to load chapters" });
       return null;
     }
   }, [setNodes]);

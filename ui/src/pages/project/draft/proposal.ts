@@ -2,6 +2,7 @@
 // (a word-level difference, with context around a changed range), and accepting it. Every proposal
 // belongs to the node it was started on; accepting writes there, after a snapshot of the old text.
 import { diffWordsWithSpace } from "diff";
+import { reportFailure } from "../../../components/call-or-report";
 import { countWords } from "../../../lib/word-count";
 import type { PlaceholderItem } from "./ai-cleanup";
 
@@ -125,13 +126,13 @@ export async function acceptProposal(proposal: Proposal, deps: AcceptDeps): Prom
   try {
     await deps.snapshot(proposal.nodeId, proposal.original, `before ${proposal.action}`);
   } catch (error) {
-    console.error("Failed to create pre-edit snapshot:", error);
+    reportFailure(error, { failure: "Failed to create pre-edit snapshot", quiet: true });
     return "snapshot-failed";
   }
   try {
     return (await deps.write(proposal.nodeId, proposal.proposed)) ? "applied" : "failed";
   } catch (error) {
-    console.error("Failed to accept proposal:", error);
+    reportFailure(error, { failure: "Failed to accept proposal", quiet: true });
     return "failed";
   }
 }

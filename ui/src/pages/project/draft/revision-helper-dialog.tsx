@@ -2,6 +2,7 @@
 // and each accepted edit is made in place in the node the dialog was opened for.
 import { Loader2 } from "lucide-react";
 import { useRef, useState } from "react";
+import { reportFailure } from "../../../components/call-or-report";
 import { parseModelJson, runChat } from "../../../ai";
 import { notify } from "../../../components/notifications";
 import { Button } from "../../../components/ui/button";
@@ -44,22 +45,23 @@ function useRevisionHelper(nodeId: string) {
       try {
         value = parseModelJson(answer);
       } catch (error) {
-        console.error("Revision suggestions: could not parse response", error, answer);
+        // The reply itself is shown in the dialog.
         setRaw(answer);
-        notify.error("The model's reply wasn't valid JSON");
+        reportFailure(error, { failure: "Revision suggestions: could not parse response", notice: "The model's reply wasn't valid JSON" });
         return;
       }
       const found = findRevisionList(value);
       if (!found) {
-        console.error("Revision suggestions: no usable suggestions in response", answer);
         setRaw(answer);
-        notify.error("The model replied, but not with suggestions Tallowind could read");
+        reportFailure(answer, {
+          failure: "Revision suggestions: no usable suggestions in response",
+          notice: "The model replied, but not with suggestions Tallowind could read",
+        });
         return;
       }
       setSuggestions(found.slice(0, MAX_REVISION_SUGGESTIONS));
     } catch (error) {
-      console.error("Revision analysis failed:", error);
-      if (run.current === mine) notify.error("Revision analysis failed");
+      reportFailure(error, { failure: "Revision analysis failed", quiet: run.current !== mine });
     } finally {
       if (run.current === mine) setLoading(false);
     }

@@ -1,7 +1,7 @@
 // The writing coach ("stuck helper"): the model's advice on one problem with the open node.
 import { useState } from "react";
+import { reportFailure } from "../../../components/call-or-report";
 import { buildStoryContext, noAnswerNotice, runChat } from "../../../ai";
-import { notify } from "../../../components/notifications";
 import type { DraftAiAccess } from "./draft-ai-access";
 import { coachMessages } from "./revision-helper";
 
@@ -32,8 +32,7 @@ export function useCoach(ai: DraftAiAccess): Coach {
         const answer = await runChat(messages, { temperature: 0.8, maxTokens: 2048 });
         setCoach((old) => ({ ...old, text: answer }));
       } catch (error) {
-        console.error("Stuck helper failed:", error);
-        notify.error(noAnswerNotice(error) ?? "Stuck helper failed");
+        reportFailure(error, { failure: "Stuck helper failed", notice: (e) => noAnswerNotice(e) ?? "Stuck helper failed" });
         setCoach((old) => ({ ...old, text: "Sorry, the AI assistant couldn't generate suggestions right now. Please try again." }));
       } finally {
         setCoach((old) => ({ ...old, loading: false }));

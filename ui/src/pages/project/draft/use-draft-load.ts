@@ -2,7 +2,7 @@
 // and the characters. What the previous book left unsaved is sent first, and answers that arrive
 // for a book the tab has left are dropped.
 import { useEffect } from "react";
-import { notify } from "../../../components/notifications";
+import { reportFailure } from "../../../components/call-or-report";
 import { callCommand } from "../../../core/commands";
 import type { SceneNote } from "../../../core/records/chapters";
 import type { DraftCore } from "./draft-core";
@@ -50,10 +50,7 @@ export function useDraftLoad(core: DraftCore, projectId: string, targets: DraftL
       .then((list) => {
         if (live) setNodes(list);
       })
-      .catch((error: unknown) => {
-        console.error("Failed to load chapters:", error);
-        notify.error("Failed to load chapters");
-      })
+      .catch((error: unknown) => reportFailure(error, { failure: "Failed to load chapters" }))
       .finally(() => {
         if (live) setLoaded(true);
       });
@@ -61,12 +58,12 @@ export function useDraftLoad(core: DraftCore, projectId: string, targets: DraftL
       .then((list) => {
         if (live) setNotes(list);
       })
-      .catch((error: unknown) => console.error("Failed to load notes:", error));
+      .catch((error: unknown) => reportFailure(error, { failure: "Failed to load notes", quiet: true }));
     void callCommand("list_characters", { projectId })
       .then((list) => {
         if (live) setCharacters(characterPayloads(list));
       })
-      .catch((error: unknown) => console.error("Failed to load characters:", error));
+      .catch((error: unknown) => reportFailure(error, { failure: "Failed to load characters", quiet: true }));
     return () => {
       live = false;
     };

@@ -1,6 +1,7 @@
 // The word milestone reached by an autosave: checked after a save by the timer, each shown once per
 // book while the tab is mounted.
 import { useCallback, useRef, useState } from "react";
+import { reportFailure } from "../../../components/call-or-report";
 import { checkWordMilestone, type MilestoneEvent } from "../../../lib/milestones";
 import { countWords, totalWordCount } from "../../../lib/word-count";
 import type { DraftCore } from "./draft-core";
@@ -32,7 +33,7 @@ export function useDraftMilestone(core: DraftCore): DraftMilestone {
         shown.current.add(event.key);
         setMilestone(event);
       } catch (error) {
-        console.error("[milestones] Failed to check milestones:", error);
+        reportFailure(error, { failure: "[milestones] Failed to check milestones", quiet: true });
       }
     },
     [nodesRef, projectRef],

@@ -2,7 +2,6 @@
 // note (a new note belongs to the open node, if any).
 import { useCallback, useState } from "react";
 import { callOrReport } from "../../../components/call-or-report";
-import { callCommand } from "../../../core/commands";
 import type { SceneNote } from "../../../core/records/chapters";
 import type { DraftCore } from "./draft-core";
 
@@ -19,12 +18,8 @@ export function useDraftNotes(core: DraftCore): DraftNotes {
   const { projectRef, selectedRef } = core;
   const reloadNotes = useCallback(async () => {
     const { projectId: forProject } = projectRef.current;
-    try {
-      const list = await callCommand("list_scene_notes", { projectId: forProject });
-      if (projectRef.current.projectId === forProject) setNotes(list);
-    } catch (error) {
-      console.error("Failed to load notes:", error);
-    }
+    const loaded = await callOrReport("list_scene_notes", { projectId: forProject }, { failure: "Failed to load notes", quiet: true });
+    if (loaded.ok && projectRef.current.projectId === forProject) setNotes(loaded.answer);
   }, [projectRef]);
   return {
     notes,
@@ -43,21 +38,14 @@ export function useDraftNotes(core: DraftCore): DraftNotes {
       return true;
     },
     handleToggleNote: async (note) => {
-      try {
-        await callCommand("update_scene_note", { id: note.id, input: { resolved: !note.resolved } });
-      } catch (error) {
-        console.error("Failed to toggle note:", error);
-        return;
-      }
+      const args = { id: note.id, input: { resolved: !note.resolved } };
+      const toggled = await callOrReport("update_scene_note", args, { failure: "Failed to toggle note", quiet: true });
+      if (!toggled.ok) return;
       await reloadNotes();
     },
     handleDeleteNote: async (note) => {
-      try {
-        await callCommand("delete_scene_note", { id: note.id });
-      } catch (error) {
-        console.error("Failed to delete note:", error);
-        return;
-      }
+      const deleted = await callOrReport("delete_scene_note", { id: note.id }, { failure: "Failed to delete note", quiet: true });
+      if (!deleted.ok) return;
       await reloadNotes();
     },
   };

@@ -1,6 +1,7 @@
 // Scene Surgery: the open node's (or selection's) metrics and the model's suggestions, and applying
 // one as a proposal for review. Closing it or opening another node drops late answers.
 import { useEffect, useRef, useState } from "react";
+import { reportFailure } from "../../../components/call-or-report";
 import { getProviderConfig, parseModelJson, runChat, runChatStream } from "../../../ai";
 import { notify } from "../../../components/notifications";
 import { cleanAndNotify, validSelection, type AiActionContext } from "./ai-text-actions";
@@ -90,11 +91,8 @@ export function useSceneSurgery(ctx: AiActionContext, selectedId: string | null,
       }
       setSurgery((old) => ({ ...old, suggestions, notice: provider === "lmstudio" ? LM_STUDIO_NOTICE : null }));
     } catch (error) {
-      console.error("Scene Surgery analyze failed:", error);
-      if (current()) {
-        notify.error("Scene Surgery analysis failed");
-        setSurgery((old) => ({ ...old, suggestions: [] }));
-      }
+      reportFailure(error, { failure: "Scene Surgery analyze failed", notice: "Scene Surgery analysis failed", quiet: !current() });
+      if (current()) setSurgery((old) => ({ ...old, suggestions: [] }));
     } finally {
       if (current()) setSurgery((old) => ({ ...old, analyzing: false }));
     }
@@ -125,8 +123,7 @@ export function useSceneSurgery(ctx: AiActionContext, selectedId: string | null,
         ...(cleaned.placeholders.length > 0 ? { queuedPlaceholders: cleaned.placeholders } : {}),
       });
     } catch (error) {
-      console.error("Scene Surgery apply failed:", error);
-      notify.error("Couldn't apply that suggestion");
+      reportFailure(error, { failure: "Scene Surgery apply failed", notice: "Couldn't apply that suggestion" });
     } finally {
       work.end();
       setSurgery((old) => ({ ...old, applyingIndex: null }));

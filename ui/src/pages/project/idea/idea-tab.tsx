@@ -2,8 +2,8 @@
 // profile and the book details. It saves by itself 1.5 seconds after the last change.
 import { BookMarked, Loader2, Plus, Save, Sparkles, X } from "lucide-react";
 import { useEffect, useId, useRef, useState, type ReactNode } from "react";
+import { reportFailure } from "../../../components/call-or-report";
 import { AiTimeoutError, parseModelJson, runChat } from "../../../ai";
-import { notify } from "../../../components/notifications";
 import { Button } from "../../../components/ui/button";
 import { Card } from "../../../components/ui/card";
 import { Input, Label, Select, Textarea } from "../../../components/ui/input";
@@ -66,9 +66,11 @@ export function IdeaTab({ projectId, project, onProjectUpdate }: Pick<WorkspaceT
       const offered = readSuggestions(parseModelJson(answer));
       if (offered && copiesProject.current === startedFor) setSuggestions(offered);
     } catch (error) {
-      console.error("Failed to suggest ideas:", error);
-      // A slow model is running: asking whether it runs would send the writer the wrong way.
-      notify.error(error instanceof AiTimeoutError ? error.message : "AI suggestion failed — is Ollama running?");
+      reportFailure(error, {
+        failure: "Failed to suggest ideas",
+        // A slow model is running: asking whether it runs would send the writer the wrong way.
+        notice: error instanceof AiTimeoutError ? error.message : "AI suggestion failed — is Ollama running?",
+      });
     } finally {
       setSuggesting(false);
     }

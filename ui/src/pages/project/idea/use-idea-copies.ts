@@ -3,7 +3,7 @@
 // the tab, so a tab built again while a save waits or runs starts from what was typed last, and
 // a save that lands after the tab was left still hands its record to the workspace.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { notify } from "../../../components/notifications";
+import { reportFailure } from "../../../components/call-or-report";
 import { callCommand } from "../../../core/commands";
 import type { Project } from "../../../core/records/projects";
 import { createScreenSaver } from "../../../lib/saver";
@@ -22,10 +22,7 @@ export const ideaSaver = createScreenSaver<IdeaCopies>({
 let handRecord: ((project: Project) => void) | null = null;
 ideaSaver.listen({
   saved: (_key, _copies, answer) => handRecord?.(answer as Project),
-  failed: (_key, error) => {
-    console.error("Failed to save:", error);
-    notify.error("Failed to save");
-  },
+  failed: (_key, error) => reportFailure(error, { failure: "Failed to save" }),
 });
 
 /** Stores a value an answer brought (the voice profile) into the newest copies of `projectId`. */

@@ -1,6 +1,7 @@
 // The writer's voice, read from the drafted chapters by the model and kept in the style sheet.
 import { Check, Copy, Loader2, Mic, RefreshCw } from "lucide-react";
 import { useEffect, useState } from "react";
+import { reportFailure } from "../../../components/call-or-report";
 import { parseModelJson, runChat } from "../../../ai";
 import { notify } from "../../../components/notifications";
 import { Button } from "../../../components/ui/button";
@@ -44,8 +45,8 @@ export function VoiceProfileCard({ projectId, style }: VoiceProfileCardProps) {
       let parsed: unknown;
       try {
         parsed = parseModelJson(answer);
-      } catch {
-        notify.error("Failed to parse voice analysis — try again");
+      } catch (error) {
+        reportFailure(error, { failure: "Failed to parse voice analysis — try again", logged: false });
         return;
       }
       const voiceProfile = buildVoiceProfile(parsed, sampleWords, new Date());
@@ -58,8 +59,7 @@ export function VoiceProfileCard({ projectId, style }: VoiceProfileCardProps) {
       if (!stored) throw new Error("the voice profile could not be saved");
       notify.success("Voice profile generated!");
     } catch (error) {
-      console.error("Voice analysis failed:", error);
-      notify.error("Voice analysis failed");
+      reportFailure(error, { failure: "Voice analysis failed" });
     } finally {
       setAnalyzing(false);
     }

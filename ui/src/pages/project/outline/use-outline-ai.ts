@@ -3,6 +3,7 @@
 // the emotional arc. While one of them runs the outline takes no edit, and a result lands on the
 // acts and scenes it was asked for, found again by themselves or their ids.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { callOrReport, reportFailure } from "../../../components/call-or-report";
 import { buildStoryContext, extractJson, noAnswerNotice, parseModelJson, runChat } from "../../../ai";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
@@ -77,16 +78,15 @@ export function useOutlineAi({ projectId, project, onProjectUpdate, autoGenerate
         store.show(readOutline(batch.outline) ?? { acts: [] });
         expandOnly(0);
         notify.success(generationDoneText(counts.characterCount, counts.worldbuildingCount, counts.consistencyCount));
-        try {
-          onUpdateRef.current(await callCommand("get_project", { id: projectId }));
-        } catch (error) {
-          console.error("Failed to load project:", error);
-        }
+        const reread = await callOrReport("get_project", { id: projectId }, { failure: "Failed to load project", quiet: true });
+        if (reread.ok) onUpdateRef.current(reread.answer);
       } catch (error) {
-        console.error("Failed to generate outline:", error);
-        // A model server that is not there, or a model too slow for its time-out, says so; every
-        // other failure reads the same.
-        notify.error(noAnswerNotice(error) ?? GENERATION_TEXTS.failed);
+        reportFailure(error, {
+          failure: "Failed to generate outline",
+          // A model server that is not there, or a model too slow for its time-out, says so; every
+          // other failure reads the same.
+          notice: (e) => noAnswerNotice(e) ?? GENERATION_TEXTS.failed,
+        });
       } finally {
         busy.current = false;
         setGenerating(false);
@@ -130,8 +130,7 @@ export function useOutlineAi({ projectId, project, onProjectUpdate, autoGenerate
       setProposal({ request, result, notes });
       setNotesOpen(false);
     } catch (error) {
-      console.error("Outline regeneration failed:", error);
-      notify.error(messageOf(error, REGENERATION_TEXTS.failed));
+      reportFailure(error, { failure: "Outline regeneration failed", notice: (e) => messageOf(e, REGENERATION_TEXTS.failed) });
     } finally {
       busy.current = false;
       setRegenerating(false);
@@ -154,8 +153,7 @@ export function useOutlineAi({ projectId, project, onProjectUpdate, autoGenerate
       notify.success(REGENERATION_TEXTS.applied);
       setProposal(null);
     } catch (error) {
-      console.error("Failed to apply outline regeneration:", error);
-      notify.error(REGENERATION_TEXTS.applyFailed);
+      reportFailure(error, { failure: "Failed to apply outline regeneration", notice: REGENERATION_TEXTS.applyFailed });
     } finally {
       busy.current = false;
       setApplying(false);
@@ -184,8 +182,7 @@ export function useOutlineAi({ projectId, project, onProjectUpdate, autoGenerate
       }
       notify.success(ARC_TEXTS.done);
     } catch (error) {
-      console.error("Failed to analyze emotional arc:", error);
-      notify.error(messageOf(error, ARC_TEXTS.failed));
+      reportFailure(error, { failure: "Failed to analyze emotional arc", notice: (e) => messageOf(e, ARC_TEXTS.failed) });
     } finally {
       busy.current = false;
       setAnalysing(false);

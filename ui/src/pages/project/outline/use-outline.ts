@@ -5,6 +5,7 @@
 // always ends as the last edit. The saver outlives the tab: a tab built again while a save runs
 // starts from that outline, and the frame's flush before a quit waits for it.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { reportFailure } from "../../../components/call-or-report";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
 import type { Project } from "../../../core/records/projects";
@@ -18,10 +19,7 @@ export const outlineSaver = createScreenSaver<Outline>({
 });
 outlineSaver.listen({
   saved: () => notify.success("Outline saved", { id: "outline-saved" }),
-  failed: (_projectId, error) => {
-    console.error("Failed to save outline:", error);
-    notify.error("Failed to save outline", { id: "outline-save-failed" });
-  },
+  failed: (_projectId, error) => reportFailure(error, { failure: "Failed to save outline", options: { id: "outline-save-failed" } }),
 });
 
 export interface UseOutline {
@@ -73,7 +71,7 @@ export function useOutline(projectId: string, project: Project, onProjectUpdate:
         (record) => {
           if (live) onUpdateRef.current(record);
         },
-        (error: unknown) => console.error("Failed to load project:", error),
+        (error: unknown) => reportFailure(error, { failure: "Failed to load project", quiet: true }),
       )
       .finally(() => {
         if (live) setReady(true);

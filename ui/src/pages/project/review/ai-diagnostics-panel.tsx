@@ -2,6 +2,7 @@
 // from salvages (findings read from a cut-off answer), with the raw answers to copy for a report.
 import { ClipboardCopy, TriangleAlert } from "lucide-react";
 import { useState } from "react";
+import { reportFailure } from "../../../components/call-or-report";
 import { notify } from "../../../components/notifications";
 import { Button } from "../../../components/ui/button";
 import { aiDiagnostics, diagnosticsText, plural, type DiagnosticEntry } from "./review-format";
@@ -50,8 +51,8 @@ export function AiDiagnosticsPanel({ report }: { report: ReviewReport }) {
     try {
       await navigator.clipboard.writeText(diagnosticsText(entries));
       notify.success(`Copied ${entries.length} ${plural(entries.length, "entry", "entries")} to clipboard`);
-    } catch {
-      notify.error("Couldn't copy to clipboard");
+    } catch (error) {
+      reportFailure(error, { failure: "Couldn't copy to clipboard", logged: false });
     }
   };
 

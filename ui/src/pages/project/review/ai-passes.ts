@@ -2,6 +2,7 @@
 // phrases the dictionary lacks, and a show-versus-tell judge for chapters the word counts flag as
 // telling. Each asks for JSON, asks again when the answer is empty, reads what it can of a cut-off
 // answer, and records per chapter whether it failed; one bad answer never stops the others.
+import { reportFailure } from "../../../components/call-or-report";
 import { parseModelJson, runChat, type ChatMessage } from "../../../ai";
 import type { ShowVsTellResult } from "../../../lib/text-stats/analyzers";
 import { CLICHE_SET } from "./cliche-dictionary";
@@ -114,7 +115,7 @@ function readFindings<T>(
     } catch (parseError) {
       const salvaged = how.salvage(answer).slice(0, how.max);
       if (salvaged.length > 0) return { findings: salvaged, failed: false, errorMessage: salvagedMessage(salvaged.length), rawResponseSample };
-      console.error(`AI ${how.pass} parse failed for chapter ${how.chapterId}:`, parseError);
+      reportFailure(parseError, { failure: `AI ${how.pass} parse failed for chapter ${how.chapterId}`, quiet: true });
       return { findings: [], failed: true, errorMessage: `Parse error: ${messageOf(parseError)}`, rawResponseSample };
     }
     if (!isObject(parsed) || !Array.isArray(parsed.findings)) {
@@ -122,7 +123,7 @@ function readFindings<T>(
     }
     return { findings: how.read(parsed.findings).slice(0, how.max), failed: false };
   } catch (error) {
-    console.error(`AI ${how.pass} analysis failed for chapter ${how.chapterId}:`, error);
+    reportFailure(error, { failure: `AI ${how.pass} analysis failed for chapter ${how.chapterId}`, quiet: true });
     return { findings: [], failed: true, errorMessage: messageOf(error), rawResponseSample };
   }
 }

@@ -2,6 +2,7 @@
 // on a slow local model takes minutes, and the writer goes on writing meanwhile. The run, its
 // progress and its result live here, keyed by project; the Review tab shows them while it is
 // mounted and finds them again when it comes back. Only Cancel stops a run, or leaving the book.
+import { reportFailure } from "../../../components/call-or-report";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
 import { whileBookOpen } from "../book-work";
@@ -107,8 +108,7 @@ export async function runAiAugmentation(projectId: string, start: ReviewReport):
       notify.success(`AI augmentation complete across ${chapters(result.perChapter.length)}.`);
     }
   } catch (error) {
-    console.error("AI augmentation failed:", error);
-    if (!left) notify.error(aiFailureNotice(error, "AI run failed"));
+    reportFailure(error, { failure: "AI augmentation failed", notice: (e) => aiFailureNotice(e, "AI run failed"), quiet: left });
   } finally {
     stopOnLeave();
     runs.delete(projectId);

@@ -1,6 +1,7 @@
 // The review built in a worker, so a long manuscript does not hold the page (no paint, no input)
 // while it is read. One worker serves the page's reviews. Where no worker can run (a test's page
 // without workers, or one whose script failed to load), the report is built on the page's thread.
+import { reportFailure } from "../../../components/call-or-report";
 import { buildReviewReport } from "./review-report";
 import type { ReviewCharacter, ReviewNode, ReviewReport } from "./review-types";
 import type { ReviewAnswer, ReviewJob } from "./review-worker";
@@ -38,7 +39,7 @@ function startWorker(): Worker {
   // tries a new worker.
   started.onerror = (event) => {
     event.preventDefault();
-    console.error("The review's worker failed:", event.message);
+    reportFailure(event.message, { failure: "The review's worker failed", quiet: true });
     started.terminate();
     if (worker === started) worker = null;
     const left = [...waiting.values()];
@@ -56,7 +57,7 @@ export function buildReviewReportOffThread(nodes: readonly ReviewNode[], charact
     try {
       worker ??= startWorker();
     } catch (error) {
-      console.error("The review's worker did not start:", error);
+      reportFailure(error, { failure: "The review's worker did not start", quiet: true });
       fallback();
       return;
     }

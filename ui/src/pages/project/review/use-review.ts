@@ -4,6 +4,7 @@
 // re-run never undoes another one that finished first. A whole AI run belongs to the book (see
 // ai-run.ts): the tab shows it and can cancel it, and finds it again after a tab switch.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { reportFailure } from "../../../components/call-or-report";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
 import { downloadFile } from "../../../core/frame/download";
@@ -76,8 +77,7 @@ export function useReview(projectId: string) {
       notify.success(`Analyzed ${chapters(built.chapterCount)} (${built.totalWords.toLocaleString()} words)`);
       return built;
     } catch (error) {
-      console.error("Review run failed:", error);
-      notify.error("Review failed — see console for details");
+      reportFailure(error, { failure: "Review run failed", notice: "Review failed — see console for details" });
       return null;
     } finally {
       if (shownProject.current === forProject) setAnalysing(false);
@@ -122,8 +122,7 @@ export function useReview(projectId: string) {
           notify.success(`AI re-run on "${name}" complete.`);
         }
       } catch (error) {
-        console.error("Per-chapter AI re-run failed:", error);
-        notify.error(aiFailureNotice(error, "AI re-run failed"));
+        reportFailure(error, { failure: "Per-chapter AI re-run failed", notice: (e) => aiFailureNotice(e, "AI re-run failed") });
       } finally {
         if (shownProject.current === forProject) {
           setRerunning((ids) => {
@@ -142,8 +141,8 @@ export function useReview(projectId: string) {
     try {
       await navigator.clipboard.writeText(formatReviewMarkdown(report, title));
       notify.success("Report copied to clipboard");
-    } catch {
-      notify.error("Couldn't copy to clipboard");
+    } catch (error) {
+      reportFailure(error, { failure: "Couldn't copy to clipboard", logged: false });
     }
   }, [report, title]);
 

@@ -1,5 +1,6 @@
 // What the Sessions tab reads once per project: the statistics, the next steps and the daily goal.
 import { useEffect, useState } from "react";
+import { callOrReport, reportFailure } from "../../../components/call-or-report";
 import { callCommand } from "../../../core/commands";
 import type { ProjectStats } from "../../../core/records/project-stats";
 import { nextSteps, type NextStep } from "./next-steps";
@@ -12,12 +13,9 @@ export function useSessionsData(projectId: string) {
 
   useEffect(() => {
     let live = true;
-    callCommand("get_project_stats", { projectId }).then(
-      (value) => {
-        if (live) setStats(value);
-      },
-      (error: unknown) => console.error(error),
-    );
+    void callOrReport("get_project_stats", { projectId }, { failure: "Failed to load project stats", quiet: true }).then((outcome) => {
+      if (live && outcome.ok) setStats(outcome.answer);
+    });
     setStepsLoading(true);
     Promise.all([
       callCommand("get_project", { id: projectId }),
@@ -39,7 +37,7 @@ export function useSessionsData(projectId: string) {
           }),
         );
       })
-      .catch((error: unknown) => console.error(error))
+      .catch((error: unknown) => reportFailure(error, { failure: "Failed to load next steps", quiet: true }))
       .finally(() => {
         if (live) setStepsLoading(false);
       });

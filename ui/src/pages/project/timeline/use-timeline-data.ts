@@ -2,6 +2,7 @@
 // and the saving, deleting, reordering and syncing of events. An answer that arrives after the
 // workspace moved to another book is dropped, so one book's records never show in another's tab.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { callOrReport, reportFailure } from "../../../components/call-or-report";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
 import type { Chapter } from "../../../core/records/chapters";
@@ -44,8 +45,7 @@ export function useTimelineData(projectId: string) {
       setCharacters(characterChoices(loadedCharacters));
     } catch (error) {
       if (current.current !== forProject) return;
-      console.error("Failed to load timeline:", error);
-      notify.error("Failed to load timeline");
+      reportFailure(error, { failure: "Failed to load timeline" });
     } finally {
       if (current.current === forProject) setLoading(false);
     }
@@ -75,8 +75,7 @@ export function useTimelineData(projectId: string) {
           notify.success("Event created");
         }
       } catch (error) {
-        console.error("Failed to save timeline event:", error);
-        notify.error(`Failed to save event: ${error instanceof Error ? error.message : String(error)}`);
+        reportFailure(error, { failure: "Failed to save timeline event", notice: "Failed to save event", withReason: true });
         return false;
       }
       await load(forProject);
@@ -88,14 +87,9 @@ export function useTimelineData(projectId: string) {
   const remove = useCallback(
     async (event: TimelineEvent) => {
       if (!window.confirm(`Delete "${event.title}"?`)) return;
-      try {
-        await callCommand("delete_timeline_event", { id: event.id });
-        notify.success("Event deleted");
-      } catch (error) {
-        console.error("Failed to delete event:", error);
-        notify.error("Failed to delete event");
-        return;
-      }
+      const deleted = await callOrReport("delete_timeline_event", { id: event.id }, { failure: "Failed to delete event" });
+      if (!deleted.ok) return;
+      notify.success("Event deleted");
       await load(event.projectId);
     },
     [load],
@@ -123,8 +117,7 @@ export function useTimelineData(projectId: string) {
             await callCommand("update_timeline_event", { id: change.id, input: { sortOrder: change.sortOrder } });
           }
         } catch (error) {
-          console.error("Failed to save the new order:", error);
-          notify.error("Failed to save the new order");
+          reportFailure(error, { failure: "Failed to save the new order" });
         }
         unsaved.current -= 1;
         // Only the last move reads the stored order back: an earlier read would miss the later saves.
@@ -151,9 +144,11 @@ export function useTimelineData(projectId: string) {
       else notify.success(notice.text);
       await load(forProject);
     } catch (error) {
-      console.error("Timeline sync failed:", error);
-      // A fault of the interface itself says what it is; a failed command gets the fixed text.
-      notify.error(error instanceof Error ? error.message : "Timeline sync failed");
+      reportFailure(error, {
+        failure: "Timeline sync failed",
+        // A fault of the interface itself says what it is; a failed command gets the fixed text.
+        notice: (e) => (e instanceof Error ? e.message : "Timeline sync failed"),
+      });
     } finally {
       setSyncing(false);
     }

@@ -3,7 +3,7 @@
 // are saved through the one screen saver, which outlives the tab: what waits is sent on closing the
 // dialog, leaving, page hide and quit, and the list and the dialog show what was last typed.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { notify } from "../../../components/notifications";
+import { callOrReport, reportFailure } from "../../../components/call-or-report";
 import { callCommand } from "../../../core/commands";
 import type { WorldbuildingItem } from "../../../core/records/worldbuilding-items";
 import { deleteQuestion } from "../../../lib/delete-question";
@@ -79,8 +79,7 @@ export function useWorldItems(projectId: string) {
       if (projectRef.current === forProject && loadSeq.current === seq) setItems(list.map(withTyped));
     } catch (error) {
       if (projectRef.current !== forProject) return;
-      console.error("Failed to load worldbuilding items:", error);
-      notify.error("Failed to load worldbuilding items");
+      reportFailure(error, { failure: "Failed to load worldbuilding items" });
     }
   }, [withTyped]);
 
@@ -102,12 +101,11 @@ export function useWorldItems(projectId: string) {
         failed: (id, error, { byTimer }) => {
           if (!itemsRef.current.some((item) => item.id === id)) return;
           if (!byTimer) {
-            console.error("Flush-save failed:", error);
+            reportFailure(error, { failure: "Flush-save failed", quiet: true });
             return;
           }
-          console.error("Auto-save failed:", error);
           if (formRef.current.id === id) setStatus("idle");
-          notify.error("Couldn't auto-save");
+          reportFailure(error, { failure: "Auto-save failed", notice: "Couldn't auto-save" });
         },
       }),
     [markSaved, reload, setStatus],
@@ -200,24 +198,19 @@ export function useWorldItems(projectId: string) {
       }
       void reload();
     } catch (error) {
-      console.error("Failed to save worldbuilding item:", error);
       if (projectRef.current === forProject) setStatus("idle");
-      notify.error("Failed to save worldbuilding item");
+      reportFailure(error, { failure: "Failed to save worldbuilding item" });
     }
   }, [currentType, markSaved, reload, setStatus]);
 
   const remove = useCallback(
     async (item: WorldbuildingItem) => {
       if (!window.confirm(deleteQuestion(item.name, item.seriesId, "item"))) return;
-      try {
-        await callCommand("delete_worldbuilding_item", { id: item.id });
-        worldSaver.forget(item.id);
-        sent.current.delete(item.id);
-        void reload();
-      } catch (error) {
-        console.error("Failed to delete worldbuilding item:", error);
-        notify.error("Failed to delete worldbuilding item");
-      }
+      const deleted = await callOrReport("delete_worldbuilding_item", { id: item.id }, { failure: "Failed to delete worldbuilding item" });
+      if (!deleted.ok) return;
+      worldSaver.forget(item.id);
+      sent.current.delete(item.id);
+      void reload();
     },
     [reload],
   );
