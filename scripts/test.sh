@@ -24,12 +24,15 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 echo "== Core tests"
-(cd "$build" && ctest --output-on-failure -j "$(nproc)") 2>&1 | tee "$logs/core.log"
+bash scripts/core-tests.sh "$build" 2>&1 | tee "$logs/core.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$logs/core.log" | tail -1)
-total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
-nfail=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
-if [ -n "$total" ]; then passed=$((passed + total - nfail)); failed=$((failed + nfail)); else status=1; fi
+line=$(grep -E '^core: [0-9]+ passed, [0-9]+ failed' "$logs/core.log" | tail -1)
+if [ -n "$line" ]; then
+  passed=$((passed + $(sed -E 's/core: ([0-9]+) passed.*/\1/' <<<"$line")))
+  failed=$((failed + $(sed -E 's/.*passed, ([0-9]+) failed/\1/' <<<"$line")))
+else
+  status=1
+fi
 
 echo "== Interface lint"
 # One item: the lint over the whole interface, including its import boundaries.
