@@ -1,6 +1,6 @@
 // One export from start to end: build the file, offer it, and once it is saved record it and
 // announce it. A cancelled save records nothing; a failed one shows the system's text.
-import { callOrReport, type FailureReport } from "../../components/call-or-report";
+import { callOrReport, reportFailure, type FailureReport } from "../../components/call-or-report";
 import { notify } from "../../components/notifications";
 import { downloadFile, type DownloadOutcome } from "../../core/frame/download";
 import type { ExportHistory } from "../../core/records/export-history";
@@ -10,11 +10,12 @@ import type { ExportFile } from "./export-file";
 
 export type ExportJob = "outline" | "manuscript" | "characters" | "full";
 
+// `failed` is the notice; `log` what the console says failed.
 const TEXTS: Record<ExportJob, { done: string; failed: string; log: string }> = {
-  outline: { done: "Outline exported", failed: "Outline export failed", log: "Outline export failed:" },
-  manuscript: { done: "Manuscript exported", failed: "Manuscript export failed", log: "Manuscript export failed:" },
-  characters: { done: "Characters exported", failed: "Characters export failed", log: "Characters export failed:" },
-  full: { done: "Project backup exported", failed: "Full project export failed", log: "Full export failed:" },
+  outline: { done: "Outline exported", failed: "Outline export failed", log: "Outline export failed" },
+  manuscript: { done: "Manuscript exported", failed: "Manuscript export failed", log: "Manuscript export failed" },
+  characters: { done: "Characters exported", failed: "Characters export failed", log: "Characters export failed" },
+  full: { done: "Project backup exported", failed: "Full project export failed", log: "Full export failed" },
 };
 
 export interface ExportHooks {
@@ -37,7 +38,7 @@ export async function logExport(hooks: ExportHooks, format: string, fileName: st
     const milestone = await checkFirstExportMilestone(hooks.projectId);
     if (milestone) hooks.onMilestone(milestone);
   } catch (error) {
-    console.error(`${LOG_FAILURE.failure}:`, error);
+    reportFailure(error, LOG_FAILURE);
   }
 }
 
@@ -55,15 +56,14 @@ export async function runExport(
     made = await build();
     outcome = await download(made.file, made.fileName);
   } catch (error) {
-    console.error(texts.log, error);
-    if (error instanceof ExportRefused) notify.error(texts.failed, { description: error.message });
-    else notify.error(texts.failed);
+    // A file writer's refusal is in words for the writer and shown; a library's failure stays in the console.
+    const options = error instanceof ExportRefused ? { description: error.message } : undefined;
+    reportFailure(error, { failure: texts.log, notice: texts.failed, options });
     return null;
   }
   if (outcome.status === "cancelled") return outcome;
   if (outcome.status === "failed") {
-    console.error(texts.log, outcome.message);
-    notify.error(texts.failed, { description: outcome.message });
+    reportFailure(outcome.message, { failure: texts.log, notice: texts.failed, options: { description: outcome.message } });
     return outcome;
   }
   await logExport(hooks, made.format, made.fileName);

@@ -3,8 +3,7 @@
 // builds it once per mount; the saver wiring, the loads, the profile edits and the other operations
 // each take it. Every answer checks `projectRef` first: one for a book the writer has left is dropped.
 import { useMemo, useRef, useState, type Dispatch, type MutableRefObject, type SetStateAction } from "react";
-import { callOrReport } from "../../../components/call-or-report";
-import { notify } from "../../../components/notifications";
+import { callOrReport, reportFailure } from "../../../components/call-or-report";
 import { callCommand } from "../../../core/commands";
 import type { Character, CharacterRelationship } from "../../../core/records/characters";
 import type { Project } from "../../../core/records/projects";
@@ -85,8 +84,7 @@ async function reloadCharacters(core: CharactersCore): Promise<void> {
     if (core.projectRef.current === forProject && core.loadSeq.current === seq) core.setCharacters(core.withSentPayloads(list));
   } catch (error) {
     if (core.projectRef.current !== forProject) return;
-    console.error("Failed to load characters:", error);
-    notify.error("Failed to load characters");
+    reportFailure(error, { failure: "Failed to load characters" });
   }
 }
 

@@ -84,11 +84,15 @@ test("clicking the open character while its save is pending sends the pending pr
   expect(saves()).toHaveLength(1);
 });
 
-test("a late list of the book the writer left is dropped; its pending save goes to its own character", async () => {
-  let release: (list: Character[]) => void = () => undefined;
+// A late failure is dropped too, neither shown nor logged: its notice would speak of a book no longer on screen.
+test.each([
+  ["list", false],
+  ["failure", true],
+])("a late %s of the book the writer left is dropped; its pending save goes to its own character", async (_name, fails) => {
+  let release: () => void = () => undefined;
   core.answers.set("list_characters", ({ projectId }: Record<string, unknown>) =>
     projectId === "p1" && core.calls.filter((c) => c.command === "list_characters").length > 1
-      ? new Promise<Character[]>((resolve) => (release = resolve))
+      ? new Promise<Character[] | Failure>((resolve) => (release = () => resolve(fails ? new Failure("locked") : casts.p1)))
       : casts[projectId as string],
   );
   const view = render(<CharactersTab projectId="p1" />);
@@ -104,10 +108,12 @@ test("a late list of the book the writer left is dropped; its pending save goes 
     ["a", "53"],
   ]);
   await screen.findByRole("button", { name: /^Zed/ });
-  release(casts.p1);
+  release();
   await settle();
   expect(within(screen.getByTestId("character-list")).queryByText("Ada")).toBeNull();
   expect(screen.getByTestId("characters-header").textContent).toBe("Characters (1)");
+  expect(notices).toEqual([]);
+  expect(console.error).not.toHaveBeenCalled();
 });
 
 test.each([
@@ -189,6 +195,13 @@ const link: CharacterRelationship = {
 };
 
 // Each failed write shows its own notice and leaves the screen (and what waits to be saved) as it was.
+// A profile that failed to save is stored by the next Save Now (which also leaves the page's saver clean).
+const storedOnRetry = async () => {
+  core.answers.set("update_character", ({ id, payload }: Record<string, unknown>) => ({ ...character(id as string, ""), payload }));
+  fireEvent.click(screen.getByRole("button", { name: "Save Now" }));
+  await settle();
+  expect(saves().at(-1)).toEqual(["a", "60"]);
+};
 test.each<[string, string, () => Promise<void>, string, () => Promise<void>]>([
   [
     "a delete",
@@ -225,6 +238,36 @@ test.each<[string, string, () => Promise<void>, string, () => Promise<void>]>([
     },
     "Failed to create character",
     async () => expect(screen.getByLabelText("Character Name")).toHaveProperty("value", "Cy"),
+  ],
+  [
+    "a Save Now",
+    "update_character",
+    async () => {
+      fireEvent.change(screen.getByLabelText("Age"), { target: { value: "60" } });
+      fireEvent.click(screen.getByRole("button", { name: "Save Now" }));
+    },
+    "Failed to save character",
+    async () => {
+      expect(screen.getByLabelText("Age")).toHaveProperty("value", "60");
+      // The button is free again and the status does not claim a save.
+      expect(screen.getByRole("button", { name: "Save Now" })).toHaveProperty("disabled", false);
+      expect(screen.queryByText("Saving...")).toBeNull();
+      await storedOnRetry();
+    },
+  ],
+  [
+    "an autosave",
+    "update_character",
+    async () => {
+      fireEvent.change(screen.getByLabelText("Age"), { target: { value: "60" } });
+      await act(() => vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS + 10));
+    },
+    "Couldn't auto-save character",
+    async () => {
+      expect(screen.getByLabelText("Age")).toHaveProperty("value", "60");
+      expect(screen.queryByText("Saving...")).toBeNull();
+      await storedOnRetry();
+    },
   ],
   [
     "a link's removal",

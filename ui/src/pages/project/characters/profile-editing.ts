@@ -1,7 +1,7 @@
 // The open character's profile: opening one, typing into it, "Save Now", and storing a profile in
 // which the AI replaced one section. A pending save goes to the character it was typed for before
 // another is shown.
-import { notify } from "../../../components/notifications";
+import { reportFailure } from "../../../components/call-or-report";
 import { callCommand } from "../../../core/commands";
 import type { Character } from "../../../core/records/characters";
 import { normalizeCharacterProfile, type CharacterProfile } from "../../../lib/character-template";
@@ -41,16 +41,15 @@ export async function saveNow(core: CharactersCore): Promise<void> {
   const forProject = core.projectRef.current;
   core.setSavingNow(true);
   core.setStatus("saving");
-  // The write goes through the saver (in order with the autosaves), whose failure arrives as its
-  // event: the shared call helper has no part in it.
+  // The write goes through the saver (in order with the autosaves), which answers false on a
+  // failure; the failure itself arrived as the saver's event (kept in lastSaveError).
   try {
     if (!(await characterSaver.write(id, current))) throw core.lastSaveError.current;
     await core.reloadCharacters();
     if (core.projectRef.current === forProject) core.markSaved();
   } catch (error) {
-    console.error("Failed to save character:", error);
     if (core.projectRef.current === forProject) core.setStatus("idle");
-    notify.error("Failed to save character");
+    reportFailure(error, { failure: "Failed to save character" });
   } finally {
     core.setSavingNow(false);
   }

@@ -3,6 +3,7 @@
 // left is dropped.
 import { useState } from "react";
 import { buildStoryContext, parseModelJson, runChat } from "../../../ai";
+import { reportFailure } from "../../../components/call-or-report";
 import { notify } from "../../../components/notifications";
 import { generatedProfile, generationMessages, proposedSection, regenerationMessages } from "./character-ai";
 import { sectionLayout, withSection, type SectionKey } from "./profile-sections";
@@ -16,6 +17,9 @@ export interface SectionProposal {
 }
 
 const GENERATE_FAILURE = "Failed to generate character profile";
+
+/** A failed regeneration shows the failure's own text where it has one, else a plain notice. */
+const regenerationFailureText = (error: unknown) => (error instanceof Error && error.message ? error.message : "Section regeneration failed");
 
 export function useCharacterAi(data: CharactersState) {
   const [generating, setGenerating] = useState(false);
@@ -38,8 +42,7 @@ export function useCharacterAi(data: CharactersState) {
       await data.createCharacter(profile, GENERATE_FAILURE);
     } catch (error) {
       // The model's answer failed or made no profile; a refused store was reported by its call.
-      console.error("Failed to generate character:", error);
-      notify.error(GENERATE_FAILURE);
+      reportFailure(error, { failure: "Failed to generate character", notice: GENERATE_FAILURE });
     } finally {
       setGenerating(false);
     }
@@ -71,8 +74,7 @@ export function useCharacterAi(data: CharactersState) {
       if (data.currentProjectId() !== forProject || data.editingNow().id !== id) return;
       setProposal({ characterId: id, section, before: profile[section], after });
     } catch (error) {
-      console.error("Character section regen failed:", error);
-      notify.error(error instanceof Error && error.message ? error.message : "Section regeneration failed");
+      reportFailure(error, { failure: "Character section regen failed", notice: regenerationFailureText });
     } finally {
       setRegenerating(false);
     }
@@ -86,8 +88,7 @@ export function useCharacterAi(data: CharactersState) {
       notify.success(`${sectionLayout(proposal.section).title} updated`);
       setProposal(null);
     } catch (error) {
-      console.error("Failed to apply section regen:", error);
-      notify.error("Couldn't apply the change");
+      reportFailure(error, { failure: "Failed to apply section regen", notice: "Couldn't apply the change" });
     } finally {
       setApplying(false);
     }

@@ -3,7 +3,7 @@
 // and what waits sent when the tab is left or shows another book (the saver itself sends it before
 // a quit or restart and when the page is hidden).
 import { useEffect } from "react";
-import { notify } from "../../../components/notifications";
+import { reportFailure } from "../../../components/call-or-report";
 import { characterSaver } from "./character-saver";
 import type { CharactersCore } from "./characters-core";
 
@@ -17,17 +17,16 @@ export function useCharacterSaverWiring(core: CharactersCore, projectId: string)
           if (core.editing.current.id === id) core.markSaved();
           void core.reloadCharacters();
         },
-        // A saver event, not a call of this tab's: the shared call helper has no part in it.
+        // A saver event, not a call of this tab's: reported here, not by callOrReport.
         failed: (id, error, { byTimer }) => {
           core.lastSaveError.current = error;
           if (!core.charactersRef.current.some((c) => c.id === id)) return;
           if (!byTimer) {
-            console.error("Flush-save failed:", error);
+            reportFailure(error, { failure: "Flush-save failed", quiet: true });
             return;
           }
-          console.error("Auto-save failed:", error);
           if (core.editing.current.id === id) core.setStatus("idle");
-          notify.error("Couldn't auto-save character");
+          reportFailure(error, { failure: "Auto-save failed", notice: "Couldn't auto-save character" });
         },
       }),
     [core],

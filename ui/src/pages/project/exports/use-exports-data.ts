@@ -1,10 +1,10 @@
 // What the Exports tab reads at mount: every record of the book an export may hold, and the
 // export history.
 import { useEffect, useState } from "react";
+import { reportFailure } from "../../../components/call-or-report";
 import { callCommand } from "../../../core/commands";
 import type { ExportHistory } from "../../../core/records/export-history";
 import type { ProjectRecords } from "../../../transfer/export/project-backup";
-import { notify } from "../../../components/notifications";
 
 export function useExportsData(projectId: string) {
   const [records, setRecords] = useState<ProjectRecords | null>(null);
@@ -30,10 +30,8 @@ export function useExportsData(projectId: string) {
         setRecords({ project, chapters, characters, consistency, worldbuilding, relationships, timeline, compass: compass ?? null });
         setHistory(exports);
       })
-      .catch((error: unknown) => {
-        console.error("Failed to load export data:", error);
-        notify.error("Failed to load export data");
-      })
+      // One notice for the nine reads: the tab needs them all.
+      .catch((error: unknown) => reportFailure(error, { failure: "Failed to load export data" }))
       .finally(() => {
         if (live) setLoading(false);
       });
