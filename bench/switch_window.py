@@ -49,13 +49,13 @@ def page_script(name):
     return " ".join(line for line in text.split("\n") if not line.strip().startswith("//"))
 
 
-def seed_in_page(app):
+def seed_in_page(app, scale):
     """Makes the benchmark book through the page's own command calls; returns the switch titles."""
     generator = page_script("book-seed.mjs").replace("export ", "")
     app.evaluate("(async () => { " + generator +
                  " const ok = async (name, args) => { const r = await fetch('/__ipc/' + name, { method: 'POST', body: JSON.stringify(args) });"
                  " const text = await r.text(); if (!r.ok) throw new Error(name + ': ' + text); return JSON.parse(text); };"
-                 " const { book, chapters } = await seedBook({ ok });"
+                 f" const {{ book, chapters }} = await seedBook({{ ok }}, {{ parts: {max(1, round(10 * scale))}, scenes: {round(1800 * scale)} }});"
                  " window.__seeded = { id: book.id, titles: [chapters[1].title, chapters[2].title, 'The Long Chapter', chapters[chapters.length - 1].title] };"
                  " })().catch((e) => { window.__seeded = { error: String(e) }; }), true")
     seeded = app.until("window.__seeded ?? null", 900)
@@ -77,6 +77,9 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build-test"))
     parser.add_argument("--host-build", default=None, help="build holding tallowind-testhost (default: --build)")
     parser.add_argument("--display", default=":152")
+    parser.add_argument("--scale", type=float, default=1.0, help="a smaller book for a quick look (0.1: a tenth of the nodes)")
+    parser.add_argument("--detail", action="store_true",
+                        help="time the layout reads and text writes inside each switch (ui/bench/switch-detail.js)")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
@@ -99,7 +102,10 @@ def main():
         print(f"load average at start: {load()}", flush=True)
         browser_env = dict(os.environ, TALLOWIND_TESTHOST=host_path, DRAFT_BENCH_SWITCH_SERVER="1")
         browser_env.pop("DISPLAY", None)
-        chromium = Program(["node", "bench/draft-bench.mjs"], browser_env, stdin=True, cwd=UI)
+        if args.detail:
+            browser_env["DRAFT_BENCH_SWITCH_DETAIL"] = "1"
+        browser_env["DRAFT_BENCH_SCALE"] = str(args.scale)
+        chromium = Program(["node", "bench/draft-bench.mjs"], browser_env, stdin=True, cwd=UI, stderr=None)
         programs.append(chromium)
 
         app = App([app_path], env, stdin=True)
@@ -107,11 +113,13 @@ def main():
         app.next(lambda l: l.startswith("PROBE loaded tallowind://localhost/"))
         app.until("document.querySelector('[data-testid=app-frame]') !== null")
         started = time.monotonic()
-        seeded = seed_in_page(app)
+        seeded = seed_in_page(app, args.scale)
         print(f"window: book seeded in {time.monotonic() - started:.1f} s", flush=True)
         app.evaluate(f"location.assign('/project/{seeded['id']}?tab=draft'), true")
         app.until("document.querySelector('[aria-label=\"Binder\"] button[data-row-title]') !== null", 120)
         app.evaluate(page_script("switch-page.js"))
+        if args.detail:
+            app.evaluate(page_script("switch-detail.js"))
         window = xdotool("search", "--sync", "--onlyvisible", "--pid", str(app.proc.pid)).split()[0]
 
         titles = json.loads(chromium.next(lambda l: l.startswith("READY "), 900)[len("READY "):])
@@ -147,7 +155,8 @@ def main():
                     xdotool("windowactivate", "--sync", window)
                 got = []
                 for i in range(per_round):
-                    got.append(switch(titles[(done + i) % len(titles)]))
+                    title = titles[(done + i) % len(titles)]
+                    got.append(dict(switch(title), title=title))
                     time.sleep(args.pause)
                 results[name].extend(got)
                 print(f"round {r + 1} {summary(name, got)}  (load {load()})", flush=True)
@@ -175,6 +184,22 @@ def main():
         print(f"{name:<9} key to text in the field p50 {percentile(shown, 50):6.1f} / p95 {percentile(shown, 95):6.1f} ms;"
               f" then to painted p50 {percentile(after, 50):6.1f} / p95 {percentile(after, 95):6.1f} ms;"
               f" frames before the text p50 {percentile(frames, 50)} / max {max(frames)}")
+    for name, values in results.items():
+        by_title = {}
+        for v in values:
+            by_title.setdefault(v["title"], []).append(v["painted"])
+        print(f"{name:<9} by chapter (p50 ms): " + ", ".join(f"{t} {percentile(p, 50):.1f}" for t, p in by_title.items()))
+    if args.detail:
+        for name, values in results.items():
+            totals = {}
+            for v in values:
+                for what, (count, spent) in (v.get("reads") or {}).items():
+                    entry = totals.setdefault(what, [0, 0.0])
+                    entry[0] += count
+                    entry[1] += spent
+            print(f"{name:<9} inside the script, per switch (calls, ms): " + ", ".join(
+                f"{what} {count / len(values):.1f} / {spent / len(values):.1f}"
+                for what, (count, spent) in sorted(totals.items(), key=lambda kv: -kv[1][1])))
     print(f"load average at the end: {load()}")
 
 

@@ -95,9 +95,9 @@ WATCH = ("(() => { const field = FIELD; window.__changes = new Map();"
 class Program:
     """A started program whose standard output is read line by line on a thread."""
 
-    def __init__(self, command, env, stdin=False, cwd=None):
+    def __init__(self, command, env, stdin=False, cwd=None, stderr=subprocess.DEVNULL):
         self.proc = subprocess.Popen(command, env=env, stdin=subprocess.PIPE if stdin else subprocess.DEVNULL,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                     stdout=subprocess.PIPE, stderr=stderr, text=True,
                                      start_new_session=True, cwd=cwd)
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()

@@ -5,9 +5,9 @@ import { launchBrowser, startHost } from "../e2e/harness.mjs";
 
 export { prose, seedBook } from "./book-seed.mjs";
 
-/** bench/switch-page.js as one line, its whole-line comments left out (the window's probe reads one line). */
-export const switchPageScript = () =>
-  readFileSync(new URL("./switch-page.js", import.meta.url), "utf8")
+/** A page script of this folder (switch-page.js) as one line, its whole-line comments left out (the window's probe reads one line). */
+export const switchPageScript = (name) =>
+  readFileSync(new URL(`./${name}`, import.meta.url), "utf8")
     .split("\n")
     .filter((line) => !line.trim().startsWith("//"))
     .join(" ");

@@ -84,7 +84,8 @@ async function profiled(cdp, phase, work) {
 
 /** Switches chapters on request from standard input, printing each switch's timings (see the top). */
 async function serveSwitches(page, titles) {
-  await page.evaluate(switchPageScript());
+  await page.evaluate(switchPageScript("switch-page.js"));
+  if (process.env.DRAFT_BENCH_SWITCH_DETAIL) await page.evaluate(switchPageScript("switch-detail.js"));
   console.log(`READY ${JSON.stringify(titles)}`);
   for await (const line of createInterface({ input: process.stdin })) {
     if (!line.startsWith("switch ")) continue;

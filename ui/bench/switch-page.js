@@ -7,7 +7,8 @@
 // the benchmark) is timed from its keydown, caught first on the window, to the editor labelled with
 // the new title (`shown`: the commit that puts the new text in the field) and to a task after the
 // first animation frame after that (`painted`); `frames` counts the animation frames between the key
-// and the commit. Each switch pushes { painted, shown, frames } to `results`.
+// and the commit. Each switch pushes { painted, shown, frames } to `results`, with `reads` (up to
+// the commit) where bench/switch-detail.js is in the page.
 (() => {
   const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   const rowOf = (title) => [...document.querySelectorAll('[aria-label="Binder"] button[data-row-title]')].find((b) => b.textContent === title);
@@ -40,6 +41,7 @@
       if (event.key !== "Enter" || bench.target === null) return;
       const label = `Text of ${bench.target}`;
       bench.target = null;
+      if (window.__layoutReads) window.__layoutReads = {};
       const start = performance.now();
       let frames = 0;
       let counting = true;
@@ -55,7 +57,8 @@
         observer.disconnect();
         counting = false;
         const shown = performance.now() - start;
-        requestAnimationFrame(() => setTimeout(() => bench.results.push({ painted: performance.now() - start, shown, frames }), 0));
+        const reads = window.__layoutReads ? JSON.parse(JSON.stringify(window.__layoutReads)) : undefined;
+        requestAnimationFrame(() => setTimeout(() => bench.results.push({ painted: performance.now() - start, shown, frames, reads }), 0));
       });
       observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["aria-label"] });
     },
