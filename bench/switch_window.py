@@ -29,6 +29,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -64,6 +65,17 @@ def seed_in_page(app, scale):
     return seeded
 
 
+class Stoppable:
+    """perf, stopped with SIGINT so that it writes its file."""
+
+    def __init__(self, proc):
+        self.proc = proc
+
+    def stop(self):
+        self.proc.send_signal(signal.SIGINT)
+        self.proc.wait()
+
+
 def summary(name, values):
     painted = [v["painted"] for v in values]
     return f"{name:<9} p50 {percentile(painted, 50):7.1f} ms  p95 {percentile(painted, 95):7.1f} ms"
@@ -78,6 +90,8 @@ def main():
     parser.add_argument("--host-build", default=None, help="build holding tallowind-testhost (default: --build)")
     parser.add_argument("--display", default=":152")
     parser.add_argument("--scale", type=float, default=1.0, help="a smaller book for a quick look (0.1: a tenth of the nodes)")
+    parser.add_argument("--perf", metavar="FILE", help="record the window's processes with perf (user space) while the "
+                        "counted switches run; read with: perf report -i FILE --sort comm,dso")
     parser.add_argument("--detail", action="store_true",
                         help="time the layout reads and text writes inside each switch (ui/bench/switch-detail.js)")
     args = parser.parse_args()
@@ -143,6 +157,13 @@ def main():
         for title in titles:
             window_switch(title)
             chromium_switch(title)
+
+        if args.perf:
+            children = subprocess.run(["pgrep", "-P", str(app.proc.pid)], capture_output=True, text=True).stdout.split()
+            perf = subprocess.Popen(["perf", "record", "-q", "-F", "499", "-e", "cpu-clock:u", "-p",
+                                     ",".join([str(app.proc.pid), *children]), "-o", args.perf],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            programs.insert(0, Stoppable(perf))
 
         per_round = max(1, args.switches // args.rounds)
         done = 0
