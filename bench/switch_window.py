@@ -28,16 +28,13 @@ import argparse
 import json
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 import typing_window
-from typing_window import App, Program, load, percentile, xdotool
-from window_start import isolated_env
+from typing_window import App, Desktop, Program, load, percentile, xdotool
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 UI = os.path.join(ROOT, "ui")
@@ -103,14 +100,9 @@ def main():
         if not os.path.exists(path):
             raise SystemExit(f"missing {path}: build it first (see the top of this script)")
 
-    home = tempfile.mkdtemp(prefix="tallowind-switch-")
-    xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
+    desktop = Desktop(args.display, "tallowind-switch-")
+    programs = desktop.programs
     env = typing_window.ENV
-    env.update(isolated_env(args.display, home))
-    programs = []
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     results = {"window": [], "chromium": []}
     try:
         print(f"load average at start: {load()}", flush=True)
@@ -183,12 +175,7 @@ def main():
                 print(f"round {r + 1} {summary(name, got)}  (load {load()})", flush=True)
             done += per_round
     finally:
-        for prog in programs:
-            prog.stop()
-        wm.terminate()
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(home, ignore_errors=True)
+        desktop.stop()
 
     print()
     for name, values in results.items():

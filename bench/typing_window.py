@@ -189,6 +189,29 @@ class App(Program):
         return json.loads(self.until(f"window.{key} ?? null"))
 
 
+class Desktop:
+    """Xvfb with openbox on `display` and a fresh home, set in ENV for the programs started on it.
+    `stop` stops the programs in `programs` (in order), then the desktop, and removes the home."""
+
+    def __init__(self, display, prefix):
+        self.home = tempfile.mkdtemp(prefix=prefix)
+        self.xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+        ENV.update(isolated_env(display, self.home))
+        self.programs = []
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=ENV, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        for prog in self.programs:
+            prog.stop()
+        self.wm.terminate()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True, env=ENV).stdout.strip()
 
@@ -225,19 +248,14 @@ def main():
         if not os.path.exists(path):
             raise SystemExit(f"missing {path}: build it first (see the top of this script)")
 
-    home = tempfile.mkdtemp(prefix="tallowind-typing-")
+    desktop = Desktop(args.display, "tallowind-typing-")
+    programs = desktop.programs
     text = prose(10000)
-    text_file = os.path.join(home, "chapter.txt")
+    text_file = os.path.join(desktop.home, "chapter.txt")
     with open(text_file, "w") as f:
         f.write(text)
-    xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    ENV.update(isolated_env(args.display, home))
     if args.app_policy != "default":
         ENV["TALLOWIND_PROBE_ACCELERATION"] = args.app_policy
-    programs = []
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         app = App([app_path], ENV, stdin=True)
         programs.append(app)
@@ -299,12 +317,7 @@ def main():
         changes = app.evaluate("[...window.__changes].sort((a, b) => b[1] - a[1]).slice(0, 20)")
         looks = app.evaluate("window.__keylook.slice(8)")
     finally:
-        for prog in programs:
-            prog.stop()
-        wm.terminate()
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(home, ignore_errors=True)
+        desktop.stop()
 
     print()
     print(f"{'program':<10} {'p50 ms':>8} {'p95 ms':>8} {'keys':>6}")

@@ -1,28 +1,11 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import { afterEach, expect, test, vi } from "vitest";
-import { buildBinderTree, flattenBinderTree, type Chapter } from "../../../lib/binder-tree";
+import { buildBinderTree, flattenBinderTree } from "../../../lib/binder-tree";
+import { chapterRecord } from "../../../test/project-fixtures";
 import { BinderTreeView } from "./binder-tree-view";
 import type { DraftActions } from "./draft-provider";
 
 afterEach(cleanup);
-
-function chapter(id: string, sortOrder: number): Chapter {
-  return {
-    id,
-    projectId: "p",
-    title: `Chapter ${id}`,
-    content: null,
-    sceneRef: null,
-    sortOrder,
-    nodeType: "CHAPTER",
-    parentId: null,
-    collapsed: false,
-    outlineActId: null,
-    outlineSceneId: null,
-    createdAt: "",
-    updatedAt: "",
-  };
-}
 
 // A scroll box with room for every row: the list draws only the rows in view.
 function scrollBox(): HTMLElement {
@@ -33,7 +16,7 @@ function scrollBox(): HTMLElement {
   return box;
 }
 
-const flat = flattenBinderTree(buildBinderTree(["a", "b", "c"].map((id, i) => chapter(id, i))));
+const flat = flattenBinderTree(buildBinderTree(["a", "b", "c"].map((id, i) => chapterRecord({ id, title: `Chapter ${id}`, sortOrder: i }))));
 const actions = {} as DraftActions;
 const box = scrollBox();
 const scrollElement = () => box;
