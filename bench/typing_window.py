@@ -78,6 +78,19 @@ TIMER = ("(() => { const field = document.activeElement; let pressed = null;"
          " requestAnimationFrame(() => setTimeout(() => window.__keylat.push(performance.now() - at), 0)); });"
          " window.__keylat = []; return true; })()")
 
+# The application's slow keys, looked at closer: for each key its name, the time from the keydown to
+# the input event (the page's script before the field changes), from the input event to the next
+# animation frame, and whether a command call (an autosave) was in flight then.
+LOOK = ("(() => { const field = document.activeElement; let key = null; let at = 0; let inFlight = 0;"
+        " const fetched = window.fetch; window.fetch = (...args) => { inFlight += 1;"
+        " return fetched(...args).finally(() => { inFlight -= 1; }); };"
+        " addEventListener('keydown', (e) => { key = e.key; at = performance.now(); }, true);"
+        " field.addEventListener('input', () => { if (key === null) return; const k = key; const down = at; key = null;"
+        " const input = performance.now(); const saving = inFlight > 0;"
+        " requestAnimationFrame(() => { const frame = performance.now(); setTimeout(() => window.__keylook.push({ key: k,"
+        " total: performance.now() - down, script: input - down, toFrame: frame - input, saving }), 0); }); });"
+        " window.__keylook = []; return true; })()")
+
 # What else the page changes while the keys go in: every DOM change outside the editor, by where it
 # happened (the changed node's nearest element with its classes, and its text), for the report.
 WATCH = ("(() => { const field = FIELD; window.__changes = new Map();"
@@ -94,10 +107,10 @@ WATCH = ("(() => { const field = FIELD; window.__changes = new Map();"
 class Program:
     """A started program whose standard output is read line by line on a thread."""
 
-    def __init__(self, command, env, stdin=False):
+    def __init__(self, command, env, stdin=False, cwd=None, stderr=subprocess.DEVNULL):
         self.proc = subprocess.Popen(command, env=env, stdin=subprocess.PIPE if stdin else subprocess.DEVNULL,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                                     start_new_session=True)
+                                     stdout=subprocess.PIPE, stderr=stderr, text=True,
+                                     start_new_session=True, cwd=cwd)
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
 
@@ -175,6 +188,26 @@ class App(Program):
         return json.loads(self.until(f"window.{key} ?? null"))
 
 
+class Desktop:
+    """Xvfb with openbox on `display` and a fresh home, set in ENV for the programs started on it.
+    `stop` stops the programs in `programs` (in order), then the desktop, and removes the home."""
+
+    def __init__(self, display, prefix):
+        self.xvfb, self.home, env = virtual_display(display, prefix, "1280x800x24")
+        ENV.update(env)
+        self.programs = []
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=ENV, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        for prog in self.programs:
+            prog.stop()
+        self.wm.terminate()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True, env=ENV).stdout.strip()
 
@@ -205,16 +238,14 @@ def main():
     args = parser.parse_args()
 
     app_path, bare_path = built(args.build, "tallowind", "tallowind_textarea_window")
-    xvfb, home, env = virtual_display(args.display, "tallowind-typing-", "1280x800x24")
-    ENV.update(env)
+    desktop = Desktop(args.display, "tallowind-typing-")
+    programs = desktop.programs
     text = prose(10000)
-    text_file = os.path.join(home, "chapter.txt")
+    text_file = os.path.join(desktop.home, "chapter.txt")
     with open(text_file, "w") as f:
         f.write(text)
     if args.app_policy != "default":
         ENV["TALLOWIND_PROBE_ACCELERATION"] = args.app_policy
-    programs = []
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         app = App([app_path], ENV, stdin=True)
         programs.append(app)
@@ -231,6 +262,7 @@ def main():
         app.until(f"{field} !== null && {field}.value.length > 1000")
         app.evaluate(f"{field}.focus(), {field}.setSelectionRange({field}.value.length >> 1, {field}.value.length >> 1), true")
         app.evaluate(TIMER)
+        app.evaluate(LOOK)
         app_window = xdotool("search", "--sync", "--onlyvisible", "--pid", str(app.proc.pid)).split()[0]
 
         bare_command = [bare_path, text_file] + ([] if args.bare_policy == "default" else [args.bare_policy])
@@ -273,13 +305,9 @@ def main():
                 print(f"round {r + 1} {name:<9} p50 {percentile(got, 50):6.1f} ms  p95 {percentile(got, 95):6.1f} ms"
                       f"  ({len(got)} keys, load {load()})", flush=True)
         changes = app.evaluate("[...window.__changes].sort((a, b) => b[1] - a[1]).slice(0, 20)")
+        looks = app.evaluate("window.__keylook.slice(8)")
     finally:
-        for prog in programs:
-            prog.stop()
-        wm.terminate()
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(home, ignore_errors=True)
+        desktop.stop()
 
     print()
     print(f"{'program':<10} {'p50 ms':>8} {'p95 ms':>8} {'keys':>6}")
@@ -289,6 +317,20 @@ def main():
     print(f"p50 tallowind / bare = {percentile(ours, 50) / percentile(bare_values, 50):.2f} (target <= 1.5)")
     print(f"p95 tallowind / bare = {percentile(ours, 95) / percentile(bare_values, 95):.2f} (target <= 2.0)")
     print(f"load average at the end: {load()}")
+    print()
+    cut = percentile([k["total"] for k in looks], 95)
+    slow = [k for k in looks if k["total"] >= cut]
+    rest = [k for k in looks if k["total"] < cut]
+
+    def share(keys, test):
+        return f"{100 * sum(1 for k in keys if test(k)) / max(1, len(keys)):.0f} %"
+
+    print(f"the application's slowest keys (>= p95, {cut:.0f} ms; {len(slow)} of {len(looks)}):")
+    for k in sorted(slow, key=lambda k: -k["total"]):
+        print(f"  {k['key']!r:8} {k['total']:6.0f} ms: keydown to input {k['script']:5.1f} ms, input to frame "
+              f"{k['toFrame']:6.1f} ms{', a save in flight' if k['saving'] else ''}")
+    print(f"  spaces among them {share(slow, lambda k: k['key'] == ' ')} (the rest {share(rest, lambda k: k['key'] == ' ')}), "
+          f"a save in flight {share(slow, lambda k: k['saving'])} (the rest {share(rest, lambda k: k['saving'])})")
     print()
     print(f"DOM changes outside the editor while {app_keys} keys went in (most first):")
     for where, count in changes:

@@ -243,4 +243,10 @@ export default tseslint.config(
   { files: ["*.config.{js,ts}"], languageOptions: { globals: globals.node } },
   // Benchmark scripts run in node and hand functions to the page.
   { files: ["bench/**/*.mjs"], languageOptions: { globals: { ...globals.node, ...globals.browser } } },
+  // Page scripts of the benchmarks: one expression each, evaluated in the page as text.
+  {
+    files: ["bench/**/*.js"],
+    languageOptions: { globals: globals.browser, sourceType: "script" },
+    rules: { "@typescript-eslint/no-unused-expressions": "off", "no-unused-expressions": "off" },
+  },
 );

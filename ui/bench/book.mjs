@@ -3,67 +3,14 @@
 import { readFileSync } from "node:fs";
 import { launchBrowser, startHost } from "../e2e/harness.mjs";
 
-const VOCABULARY =
-  "the lamp harbour tide salt wind keeper door stair light green pulse ship night rope stone window boat gull shore cold voice hand waited turned listened slowly again under above before after quiet storm".split(
-    " ",
-  );
-let seed = 7;
-const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+export { prose, seedBook } from "./book-seed.mjs";
 
-/** Generated prose of `words` words, in sentences and paragraphs. */
-export function prose(words) {
-  const out = [];
-  let sentence = 0;
-  for (let i = 0; i < words; i += 1) {
-    let word = VOCABULARY[Math.floor(random() * VOCABULARY.length)];
-    if (sentence === 0) word = word[0].toUpperCase() + word.slice(1);
-    sentence += 1;
-    if (sentence > 8 + Math.floor(random() * 14)) {
-      word += ".";
-      sentence = 0;
-    }
-    out.push(word);
-    if (sentence === 0 && random() < 0.15) out.push("\n\n");
-  }
-  return out.join(" ").replace(/ \n\n /g, "\n\n");
-}
-
-async function inBatches(items, size, work) {
-  for (let i = 0; i < items.length; i += size) await Promise.all(items.slice(i, i + size).map(work));
-}
-
-/**
- * A book of `parts` parts of 19 chapters each and `scenes` scenes spread over the chapters, holding
- * `totalWords` words; the first chapter, "The Long Chapter", holds `bigChapterWords` of them.
- */
-export async function seedBook(host, { title = "Benchmark Book", parts = 10, scenes = 1800, totalWords = 300000, bigChapterWords = 10000 } = {}) {
-  const book = await host.ok("create_project", { input: { title } });
-  const create = (input) => host.ok("create_chapter", { input: { projectId: book.id, ...input } });
-  const partNodes = [];
-  for (let p = 0; p < parts; p += 1) partNodes.push(await create({ title: `Part ${p + 1}`, nodeType: "PART" }));
-  const chapters = [];
-  for (const [p, part] of partNodes.entries()) {
-    for (let c = 0; c < 19; c += 1) {
-      const big = p === 0 && c === 0;
-      chapters.push(
-        await create({
-          title: big ? "The Long Chapter" : `Chapter ${p + 1}.${c + 1}`,
-          nodeType: "CHAPTER",
-          parentId: part.id,
-          ...(big ? { content: prose(bigChapterWords) } : {}),
-        }),
-      );
-    }
-  }
-  const holders = chapters.length > 1 ? chapters.slice(1) : chapters;
-  const sceneWords = scenes > 0 ? Math.floor((totalWords - bigChapterWords) / scenes) : 0;
-  await inBatches(
-    Array.from({ length: scenes }, (_, i) => i),
-    16,
-    (i) => create({ title: `Scene ${i + 1}`, nodeType: "SCENE", parentId: holders[i % holders.length].id, content: prose(sceneWords) }),
-  );
-  return { book, chapters };
-}
+/** A page script of this folder (switch-page.js) as one line, its whole-line comments left out (the window's probe reads one line). */
+export const switchPageScript = (name) =>
+  readFileSync(new URL(`./${name}`, import.meta.url), "utf8")
+    .split("\n")
+    .filter((line) => !line.trim().startsWith("//"))
+    .join(" ");
 
 export const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);

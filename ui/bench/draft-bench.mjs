@@ -11,7 +11,14 @@
 // main thread's script, style and layout parts, and the test host's process (utime + stime), so a
 // loaded machine's waits can be told apart from work. DRAFT_BENCH_PROFILE=open,switch,typing prints where the page's main thread spent each of
 // those phases (any subset); DRAFT_BENCH_TRACE=... sums the main thread's trace events instead.
-import { loggedInPage, ms, percentile, printProfile, processCpu, rendererCpu, runBench, seedBook as seed, traced } from "./book.mjs";
+//
+// DRAFT_BENCH_SWITCH_SERVER=1 runs only the chapter switches, one at a time on request, for
+// bench/switch_window.py, which interleaves them with the same switches in the real window: after
+// the open it prints "READY <titles as JSON>", then for each line "switch <title>" on its standard
+// input it focuses that row, presses Enter and prints "SWITCH <timings as JSON>" (bench/switch-page.js
+// times both pages alike).
+import { createInterface } from "node:readline";
+import { loggedInPage, ms, percentile, printProfile, processCpu, rendererCpu, runBench, seedBook as seed, switchPageScript, traced } from "./book.mjs";
 
 // A smaller book for a quick look: DRAFT_BENCH_SCALE=0.1 seeds a tenth of the nodes.
 const SCALE = Number(process.env.DRAFT_BENCH_SCALE ?? 1);
@@ -75,6 +82,21 @@ async function profiled(cdp, phase, work) {
   return result;
 }
 
+/** Switches chapters on request from standard input, printing each switch's timings (see the top). */
+async function serveSwitches(page, titles) {
+  await page.evaluate(switchPageScript("switch-page.js"));
+  if (process.env.DRAFT_BENCH_SWITCH_DETAIL) await page.evaluate(switchPageScript("switch-detail.js"));
+  console.log(`READY ${JSON.stringify(titles)}`);
+  for await (const line of createInterface({ input: process.stdin })) {
+    if (!line.startsWith("switch ")) continue;
+    const title = line.slice("switch ".length);
+    const count = await page.evaluate((t) => window.__switchBench.prepare(t).then(() => window.__switchBench.results.length), title);
+    await page.keyboard.press("Enter");
+    await page.waitForFunction((n) => window.__switchBench.results.length > n, count, { polling: 20, timeout: 60000 });
+    console.log(`SWITCH ${JSON.stringify(await page.evaluate(() => window.__switchBench.results.at(-1)))}`);
+  }
+}
+
 async function main({ host, browser, browserCdp: browserSession }) {
   browserCdp = browserSession;
   const started = Date.now();
@@ -106,6 +128,11 @@ async function main({ host, browser, browserCdp: browserSession }) {
       );
     }
   });
+  if (process.env.DRAFT_BENCH_SWITCH_SERVER) {
+    await serveSwitches(page, [chapters[1].title, chapters[2].title, "The Long Chapter", chapters[chapters.length - 1].title]);
+    await context.close();
+    return;
+  }
   const openMid = [...openings].sort((a, b) => a.wall - b.wall)[1];
   console.log(
     `open book -> Draft tab showing the chapter: median ${ms(openMid.wall)} (runs: ${openings.map((o) => o.wall).join(", ")} ms); median run's ${cpuText(openMid)}`,

@@ -2,10 +2,11 @@
 import { useSortable } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { ChevronDown, ChevronRight, GripVertical, Trash2 } from "lucide-react";
-import { memo, useCallback, useEffect, useRef, type MouseEvent } from "react";
+import { memo, useCallback, useEffect, useRef, useSyncExternalStore, type MouseEvent } from "react";
 import { focusRingClass } from "../../../lib/a11y";
 import type { Chapter } from "../../../lib/binder-tree";
 import { joinClassNames } from "../../../lib/join-class-names";
+import type { SelectionStore } from "./binder-tree-view";
 import type { DraftActions } from "./draft-provider";
 import { NodeIcon } from "./node-icon";
 
@@ -21,7 +22,8 @@ export interface BinderRowProps {
   count: number;
   /** Tells the list the row's drawn height. */
   measure: (element: HTMLLIElement | null) => void;
-  selected: boolean;
+  /** The open node's id: the row follows whether it is the open one. */
+  selection: SelectionStore;
   renaming: boolean;
   actions: DraftActions;
   onContextMenu: (node: Chapter, x: number, y: number) => void;
@@ -61,7 +63,8 @@ function RenameField({ node, actions }: { node: Chapter; actions: DraftActions }
   );
 }
 
-function BinderRowView({ node, depth, hasChildren, group, index, top, count, measure, selected, renaming, actions, onContextMenu }: BinderRowProps) {
+function BinderRowView({ node, depth, hasChildren, group, index, top, count, measure, selection, renaming, actions, onContextMenu }: BinderRowProps) {
+  const selected = useSyncExternalStore(selection.subscribe, () => selection.get() === node.id);
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
     id: node.id,
     data: { group },

@@ -17,7 +17,7 @@ import {
 } from "@dnd-kit/core";
 import { SortableContext, sortableKeyboardCoordinates, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
 import type { Chapter, FlatBinderEntry } from "../../../lib/binder-tree";
 import { BinderRow } from "./binder-row";
 import type { DraftActions } from "./draft-provider";
@@ -99,7 +99,43 @@ interface BinderTreeViewProps {
   scrollElement: () => HTMLElement | null;
 }
 
-function BinderTreeViewImpl({ flat, selectedId, renamingId, actions, onContextMenu, scrollElement }: BinderTreeViewProps) {
+/**
+ * The open node's id as the rows read it: each row follows only whether it is the open one, so a
+ * chapter switch redraws the two rows concerned, not the list with its drag and drop contexts
+ * (which would draw every row again).
+ */
+export interface SelectionStore {
+  get: () => string | null;
+  subscribe: (listener: () => void) => () => void;
+}
+
+function selectionStore(initial: string | null): SelectionStore & { set: (id: string | null) => void } {
+  let current = initial;
+  const listeners = new Set<() => void>();
+  return {
+    get: () => current,
+    subscribe: (listener) => {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    set: (id) => {
+      if (id === current) return;
+      current = id;
+      for (const listener of [...listeners]) listener();
+    },
+  };
+}
+
+function BinderTreeViewImpl({ selectedId, ...props }: BinderTreeViewProps) {
+  const [selection] = useState(() => selectionStore(selectedId));
+  // Before the paint, so the highlight moves in the frame that shows the new text.
+  useLayoutEffect(() => selection.set(selectedId), [selection, selectedId]);
+  return <BinderList {...props} selection={selection} />;
+}
+
+type BinderListProps = Omit<BinderTreeViewProps, "selectedId"> & { selection: SelectionStore };
+
+function BinderListImpl({ flat, selection, renamingId, actions, onContextMenu, scrollElement }: BinderListProps) {
   const sensors = useSensors(
     useSensor(PointerSensor, { activationConstraint: { distance: 5 } }),
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
@@ -128,12 +164,17 @@ function BinderTreeViewImpl({ flat, selectedId, renamingId, actions, onContextMe
   // The open node is brought into view when it changes (a new node, a split, a node picked elsewhere);
   // a click on a row in view moves nothing.
   const shownSelection = useRef<string | null>(null);
-  const selectedIndex = selectedId === null ? -1 : (layout.indexOf.get(selectedId) ?? -1);
   useEffect(() => {
-    if (selectedId === shownSelection.current || selectedIndex < 0) return;
-    shownSelection.current = selectedId;
-    virtualizer.scrollToIndex(selectedIndex, { align: "auto" });
-  }, [selectedId, selectedIndex, virtualizer]);
+    const show = () => {
+      const selectedId = selection.get();
+      const selectedIndex = selectedId === null ? -1 : (layout.indexOf.get(selectedId) ?? -1);
+      if (selectedId === shownSelection.current || selectedIndex < 0) return;
+      shownSelection.current = selectedId;
+      virtualizer.scrollToIndex(selectedIndex, { align: "auto" });
+    };
+    show();
+    return selection.subscribe(show);
+  }, [selection, layout, virtualizer]);
 
   // Arrow keys, Home and End move the focus between the rows' titles, drawing the row first.
   const pendingFocus = useRef<string | null>(null);
@@ -199,7 +240,7 @@ function BinderTreeViewImpl({ flat, selectedId, renamingId, actions, onContextMe
                 top={item.start}
                 count={flat.length}
                 measure={virtualizer.measureElement}
-                selected={entry.node.id === selectedId}
+                selection={selection}
                 renaming={entry.node.id === renamingId}
                 actions={actions}
                 onContextMenu={onContextMenu}
@@ -211,5 +252,7 @@ function BinderTreeViewImpl({ flat, selectedId, renamingId, actions, onContextMe
     </DndContext>
   );
 }
+
+const BinderList = memo(BinderListImpl);
 
 export const BinderTreeView = memo(BinderTreeViewImpl);

@@ -1,6 +1,6 @@
 // The Draft tab: the binder on the left, the editor in the middle, the inspector on the right
 // when switched on, and the tab's dialogs and focus mode above them.
-import { useMemo } from "react";
+import { memo, useMemo } from "react";
 import { MilestoneDialog } from "../../../components/milestone-dialog";
 import { TooltipProvider } from "../../../components/ui/tooltip";
 import { useShortcuts } from "../../../hooks/use-shortcuts";
@@ -23,6 +23,24 @@ function CustomEditForSelection() {
   // The same element while the selection stays: a key press does not redraw the dialog.
   return useMemo(() => <CustomEditDialog selection={selection} />, [selection]);
 }
+
+/**
+ * The AI features' dialogs read their own state: apart from the layout, so that a chapter switch
+ * (which draws the layout again) does not draw them again while they are closed.
+ */
+const AiDialogs = memo(function AiDialogs() {
+  return (
+    <>
+      <ReviewDialog />
+      <CustomEditForSelection />
+      <PlaceholderDialog />
+      <CoachDialog />
+      <RevisionHelperDialog />
+    </>
+  );
+});
+const MemoCreateNodeDialog = memo(CreateNodeDialog);
+const MemoVersionHistoryDialog = memo(VersionHistoryDialog);
 
 function DraftLayout() {
   // The layout does not follow the text: typing redraws only the parts that show it.
@@ -47,8 +65,8 @@ function DraftLayout() {
       />
       <EditorColumn />
       {draft.inspectorOpen && textOpen ? <Inspector /> : null}
-      <CreateNodeDialog state={draft.createDialog} actions={actions} />
-      <VersionHistoryDialog history={draft.history} busy={draft.busy || draft.aiLocked} actions={actions} />
+      <MemoCreateNodeDialog state={draft.createDialog} actions={actions} />
+      <MemoVersionHistoryDialog history={draft.history} busy={draft.busy || draft.aiLocked} actions={actions} />
       {draft.milestone ? (
         <MilestoneDialog
           open
@@ -59,11 +77,7 @@ function DraftLayout() {
         />
       ) : null}
       <FocusMode />
-      <ReviewDialog />
-      <CustomEditForSelection />
-      <PlaceholderDialog />
-      <CoachDialog />
-      <RevisionHelperDialog />
+      <AiDialogs />
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // The middle column: nothing open, a container's summary, or the open chapter's toolbar, editor,
 // hints and footer.
 import { History, Maximize2, PanelRight, Scissors, Camera } from "lucide-react";
-import { useDeferredValue, useMemo, useRef } from "react";
+import { memo, useDeferredValue, useMemo, useRef, type RefObject } from "react";
 import { Button } from "../../../components/ui/button";
 import { Tooltip } from "../../../components/ui/tooltip";
 import { descendantCount, isTextNode, subtreeWordCount, type Chapter } from "../../../lib/binder-tree";
@@ -10,7 +10,7 @@ import { countWords, totalWordCount } from "../../../lib/word-count";
 import { AiToolbar, SelectionBar, StuckMenu } from "./ai-toolbar";
 import { DraftEditor } from "./draft-editor";
 import { SurgeryPanel } from "./surgery-panel";
-import { useDraft } from "./draft-provider";
+import { useDraft, type DraftActions } from "./draft-provider";
 import type { SaveStatus } from "./draft-saver";
 import { GutterHints } from "./gutter-hints";
 import { NodeIcon } from "./node-icon";
@@ -53,6 +53,67 @@ function ContainerView({ node, nodes }: { node: Chapter; nodes: Chapter[] }) {
   );
 }
 
+interface ChapterToolsProps {
+  blank: boolean;
+  /** A write of the tab's own or an AI action holds the open node. */
+  locked: boolean;
+  inspectorOpen: boolean;
+  actions: DraftActions;
+  editorRef: RefObject<HTMLTextAreaElement | null>;
+}
+
+/**
+ * The open chapter's buttons with their tooltips, drawn again only when what they show changes:
+ * a switch between chapters does not draw them again.
+ */
+const ChapterTools = memo(function ChapterTools({ blank, locked, inspectorOpen, actions, editorRef }: ChapterToolsProps) {
+  return (
+    <>
+      <Button variant="ghost" size="sm" disabled={blank} onClick={() => void actions.handleCreateSnapshot()}>
+        <Camera className="h-3.5 w-3.5" aria-hidden="true" />
+        Snapshot
+      </Button>
+      <Button variant="ghost" size="sm" onClick={() => void actions.handleOpenSnapshots()}>
+        <History className="h-3.5 w-3.5" aria-hidden="true" />
+        History
+      </Button>
+      <Tooltip content="Split chapter at cursor position" side="bottom">
+        <Button
+          variant="ghost"
+          size="sm"
+          disabled={blank || locked}
+          onClick={() => void actions.handleSplitAtCursor(editorRef.current ? editorRef.current.selectionStart : null)}
+        >
+          <Scissors className="h-3.5 w-3.5" aria-hidden="true" />
+          Split
+        </Button>
+      </Tooltip>
+      <Tooltip content={`Distraction-free writing (${modifierLabel}+Shift+F)`} side="bottom">
+        <Button variant="ghost" size="sm" onClick={() => actions.setFocusMode(true)}>
+          <Maximize2 className="h-3.5 w-3.5" aria-hidden="true" />
+          Focus
+        </Button>
+      </Tooltip>
+      <Tooltip content="Toggle inspector panel" side="bottom">
+        <Button variant={inspectorOpen ? "outline" : "ghost"} size="sm" aria-label="Inspector" aria-pressed={inspectorOpen} onClick={actions.toggleInspector}>
+          <PanelRight className="h-3.5 w-3.5" aria-hidden="true" />
+        </Button>
+      </Tooltip>
+    </>
+  );
+});
+
+/** The AI tools' row, drawn again with its own state (and the blank text), not with every switch. */
+const AiTools = memo(function AiTools({ blank }: { blank: boolean }) {
+  return (
+    <div role="toolbar" aria-label="AI tools" className="flex flex-wrap items-center gap-1 border-b px-4 py-1.5 text-sm">
+      <AiToolbar blank={blank} />
+      <span className="ml-auto" />
+      <StuckMenu />
+    </div>
+  );
+});
+
 export function EditorColumn() {
   const { selectedNode, nodes, text, saveStatus, busy, aiLocked, selection, typewriterMode, inspectorOpen, matchedScene, actions } = useDraft();
   const editorRef = useRef<HTMLTextAreaElement>(null);
@@ -85,42 +146,9 @@ export function EditorColumn() {
         <span className="text-muted-foreground">{words.toLocaleString()} words</span>
         <span className="ml-auto" />
         <SaveStatusText status={saveStatus} />
-        <Button variant="ghost" size="sm" disabled={blank} onClick={() => void actions.handleCreateSnapshot()}>
-          <Camera className="h-3.5 w-3.5" aria-hidden="true" />
-          Snapshot
-        </Button>
-        <Button variant="ghost" size="sm" onClick={() => void actions.handleOpenSnapshots()}>
-          <History className="h-3.5 w-3.5" aria-hidden="true" />
-          History
-        </Button>
-        <Tooltip content="Split chapter at cursor position" side="bottom">
-          <Button
-            variant="ghost"
-            size="sm"
-            disabled={blank || busy || aiLocked}
-            onClick={() => void actions.handleSplitAtCursor(editorRef.current ? editorRef.current.selectionStart : null)}
-          >
-            <Scissors className="h-3.5 w-3.5" aria-hidden="true" />
-            Split
-          </Button>
-        </Tooltip>
-        <Tooltip content={`Distraction-free writing (${modifierLabel}+Shift+F)`} side="bottom">
-          <Button variant="ghost" size="sm" onClick={() => actions.setFocusMode(true)}>
-            <Maximize2 className="h-3.5 w-3.5" aria-hidden="true" />
-            Focus
-          </Button>
-        </Tooltip>
-        <Tooltip content="Toggle inspector panel" side="bottom">
-          <Button variant={inspectorOpen ? "outline" : "ghost"} size="sm" aria-label="Inspector" aria-pressed={inspectorOpen} onClick={actions.toggleInspector}>
-            <PanelRight className="h-3.5 w-3.5" aria-hidden="true" />
-          </Button>
-        </Tooltip>
+        <ChapterTools blank={blank} locked={busy || aiLocked} inspectorOpen={inspectorOpen} actions={actions} editorRef={editorRef} />
       </div>
-      <div role="toolbar" aria-label="AI tools" className="flex flex-wrap items-center gap-1 border-b px-4 py-1.5 text-sm">
-        <AiToolbar blank={blank} />
-        <span className="ml-auto" />
-        <StuckMenu />
-      </div>
+      <AiTools blank={blank} />
       <div className="relative flex min-h-0 flex-1 flex-col">
         {/* A size container: in typewriter mode the text's room below its end is half the field's height. */}
         <div className="min-h-0 flex-1 [container-type:size]">

@@ -2,7 +2,7 @@
 // at the text 3 seconds after typing stops, from 500 words up, and can be dismissed per chapter or
 // switched off.
 import { ChevronDown } from "lucide-react";
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useDeferredValue, useEffect, useMemo, useState, type ReactNode } from "react";
 import { Button } from "../../../components/ui/button";
 import { Tooltip } from "../../../components/ui/tooltip";
 import { joinClassNames } from "../../../lib/join-class-names";
@@ -79,15 +79,19 @@ function useSettledText(nodeId: string | null, text: string): string {
 export function GutterHints() {
   const { projectId, nodes, selectedId, text, characters } = useDraft();
   const settled = useSettledText(selectedId, text);
+  // Read at a lower priority than the switch that brought the text: the new chapter's text is
+  // painted first, its hints in the render that follows (until then the last chapter's are not shown).
+  const readText = useDeferredValue(settled);
+  const readNode = useDeferredValue(selectedId);
   const ignore = useMemo(() => namesToIgnore(characters), [characters]);
-  const words = useMemo(() => overusedWords(settled, ignore), [settled, ignore]);
-  const rhythm = useMemo(() => monotoneRhythm(settled), [settled]);
+  const words = useMemo(() => overusedWords(readText, ignore), [readText, ignore]);
+  const rhythm = useMemo(() => monotoneRhythm(readText), [readText]);
   const crutchStore = useMemo(() => crutchKeys(projectId), [projectId]);
   const crutch = useHintSwitch(crutchStore, selectedId);
   const flat = useHintSwitch(RHYTHM_KEYS, selectedId);
   const [open, setOpen] = useState<"crutch" | "rhythm" | null>(null);
 
-  if (nodes.length === 0) return null;
+  if (nodes.length === 0 || readNode !== selectedId) return null;
   const showCrutch = !crutch.off && words.length > 0;
   const showRhythm = !flat.off && rhythm !== null;
   if (!showCrutch && !showRhythm) return null;
