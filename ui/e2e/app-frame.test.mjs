@@ -143,12 +143,24 @@ test("an offered update opens by itself, installs with progress and offers the r
   assert.equal(await dialog.getByTestId("release-notes").textContent(), "Faster   export.\n<b>Bold</b> stays text.");
   await screenshot(page, "update-available");
 
+  // Every text the dialog shows from the click on is recorded as it is drawn: on a loaded machine the
+  // download can be over before a wait for one of its passing states would begin.
+  await page.evaluate(() => {
+    window.__updateTexts = [];
+    const record = () => window.__updateTexts.push(document.querySelector("[role=dialog]")?.textContent ?? "");
+    new MutationObserver(record).observe(document.body, { subtree: true, childList: true, characterData: true });
+  });
   await dialog.getByRole("button", { name: "Download and Install v1.5.0" }).click();
-  await dialog.getByText("Downloading update...").waitFor();
-  // The 25-byte package arrives in pieces: some progress between none and all shows.
-  await dialog.getByText(/^([1-9]|[1-9]\d)%$/).waitFor();
   await dialog.getByText("Update installed. Restart to apply.").waitFor();
   await dialog.getByText("Update installed successfully.").waitFor();
+  const shown = await page.evaluate(() => window.__updateTexts);
+  const downloading = shown.findIndex((text) => text.includes("Downloading update..."));
+  assert.ok(downloading >= 0, "the download showed itself");
+  // The 25-byte package arrives in pieces: some progress between none and all shows.
+  assert.ok(
+    shown.slice(downloading).some((text) => /(^|[^\d])([1-9]|[1-9]\d)%/.test(text)),
+    "some progress between none and all showed",
+  );
   assert.deepEqual(readFileSync(target), signedPackage.bytes);
 
   await dialog.getByRole("button", { name: "Restart Tallowind" }).click();

@@ -274,12 +274,6 @@ describe("one failure path", () => {
       code: 'import { notify } from "./notifications";\nexport async function f(g: () => Promise<void>) {\n  try {\n    await g();\n  } catch (error) {\n    console.error("Failed:", error);\n    notify.error("Failed");\n  }\n}',
       refused: false,
     },
-    {
-      name: "a folder still allowed its own blocks until its branch lands",
-      file: "src/pages/project/exports/x.ts",
-      code: 'export async function f(g: () => Promise<void>) {\n  try {\n    await g();\n  } catch (error) {\n    console.error("Failed:", error);\n  }\n}',
-      refused: false,
-    },
   ];
 
   test.each(cases)("$name", async ({ file, code, refused }) => {
