@@ -7,8 +7,12 @@ const { host, open } = usePages();
 
 test("the page loads under its policy and starts on the core's answers", async () => {
   for (const scheme of ["light", "dark"]) {
-    const { context, page, problems } = await open({ colorScheme: scheme });
-    const settings = page.waitForResponse((res) => res.url().endsWith("/__ipc/get_settings"));
+    // Watched from before the load: on a slow machine the start's read can end before the load does.
+    let settings;
+    const { context, page, problems } = await open({
+      colorScheme: scheme,
+      beforeLoad: (loading) => (settings = loading.waitForResponse((res) => res.url().endsWith("/__ipc/get_settings"))),
+    });
     const outcome = await waitForStart(page);
     const answer = await settings;
     if (outcome === "failed") {

@@ -234,8 +234,11 @@ export function usePages(hostOptions = {}, setup = async () => {}) {
   };
 }
 
-/** A page logged in to the host, collecting console errors and policy violations. */
-export async function openApp(chrome, host, { colorScheme = "light" } = {}) {
+/**
+ * A page logged in to the host, collecting console errors and policy violations. `beforeLoad` is
+ * handed the page before it loads, for a wait on something the start itself does.
+ */
+export async function openApp(chrome, host, { colorScheme = "light", beforeLoad } = {}) {
   const context = chrome.track(
     await chrome.browser.newContext({ viewport: { width: 1280, height: 800 }, colorScheme }),
   );
@@ -249,6 +252,7 @@ export async function openApp(chrome, host, { colorScheme = "light" } = {}) {
     problems.push(msg.text());
   });
   page.on("pageerror", (err) => problems.push(String(err)));
+  beforeLoad?.(page);
   await page.goto(`${host.url}__login/${host.token}`);
   return { context, page, problems };
 }
