@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config git
   libsqlite3-dev nlohmann-json3-dev libbrotli-dev libsodium-dev libcpp-httplib-dev libgtest-dev libbenchmark-dev
   libcurl4-openssl-dev libminizip-dev libxml2-dev libgtk-3-dev libwebkit2gtk-4.1-dev
-  chromium xvfb xauth xdotool openbox sqlite3
+  chromium chromium-headless-shell xvfb xauth xdotool openbox sqlite3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,7 @@
 // What the browser benchmarks share: the generated book, percentiles, and the CPU time of the test
 // host's process and of the page's renderer.
 import { readFileSync } from "node:fs";
-import { launchBrowser, startHost } from "../e2e/harness.mjs";
+import { FULL_CHROMIUM, launchBrowser, startHost } from "../e2e/harness.mjs";
 
 export { prose, seedBook } from "./book-seed.mjs";
 
@@ -87,7 +87,7 @@ export function printProfile(profile) {
 export async function runBench(work) {
   console.log(`load average at start: ${loadAverage()}`);
   const host = await startHost();
-  const browser = await launchBrowser();
+  const browser = await launchBrowser(FULL_CHROMIUM);
   try {
     await work({ host, browser, browserCdp: await browser.newBrowserCDPSession() });
   } finally {

@@ -3,7 +3,7 @@
 // loading, the update dialog's focus, and an accessibility check (axe-core) of every screen and
 // dialog in both themes.
 import assert from "node:assert/strict";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -19,6 +19,9 @@ const { host, open } = usePages(
   async () => {
     updates = await startFakeUpdateServer();
     installDir = mkdtempSync(join(tmpdir(), "tallowind-install-"));
+    // The program file an install replaces: without it the install fails at once, and the download's
+    // short-lived "Downloading update..." would be the only sign that the key started it.
+    writeFileSync(join(installDir, "tallowind"), "the program before the update");
     return {
       args: [
         "--updater-endpoint",
@@ -397,8 +400,11 @@ for (const colorScheme of ["light", "dark"]) {
       const found = [];
       await checkAndShoot(page, `dialog-update-${colorScheme}`, found);
       assert.deepEqual(found, []);
+      // The key goes where the focus is when it is pressed: still on the button after the checks.
+      await page.waitForFunction(() => document.activeElement?.textContent?.startsWith("Download and Install"));
       await page.keyboard.press("Enter");
-      await dialog.getByText(/^(Downloading update\.\.\.|Update installed\. Restart to apply\.)$/).waitFor();
+      await dialog.getByText(/^(Update installed\. Restart to apply\.|Something went wrong\.)$/).waitFor();
+      assert.match(await dialog.textContent(), /Update installed\. Restart to apply\./);
       await context.close();
     } finally {
       await updates.offer(null);

@@ -149,11 +149,21 @@ export function useHost(options = {}, setup = async () => {}) {
   return host;
 }
 
-export async function launchBrowser() {
+/**
+ * Tests run in Chromium's headless shell (Debian's chromium-headless-shell: the same engine as the
+ * chromium package, without the browser's own windows). The full browser keeps a window of its own
+ * interface for every context, with a renderer for its address-bar popup that burns about two seconds
+ * of CPU each time; on two cores the browser tests took twice as long. Benchmarks pass the full
+ * browser (`FULL_CHROMIUM`), whose figures the performance notes compare.
+ */
+export const HEADLESS_SHELL = "/usr/bin/chromium-headless-shell";
+export const FULL_CHROMIUM = "/usr/bin/chromium";
+
+export async function launchBrowser(executablePath = HEADLESS_SHELL) {
   const { chromium } = await import("playwright-core");
   // Playwright gives every launch a fresh, empty profile of its own.
   return chromium.launch({
-    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    executablePath: process.env.CHROMIUM ?? executablePath,
     headless: true,
     args: [
       "--no-sandbox",

@@ -131,8 +131,10 @@ const ACTIONS = {
     await page.reload();
     assert.equal(await waitForStart(page), "frame");
   },
-  close: async ({ context }) => {
-    await context.close();
+  // The page's own close, as a browser closes a tab: the page hears it go (a context's close only
+  // disposes of its pages in the headless shell).
+  close: async ({ page }) => {
+    await page.close();
   },
   quit: async () => {
     await quitFlush();
