@@ -210,6 +210,20 @@ describe("partners", () => {
       { id: "p1", input: { selectedCharacterId: "" } },
     ]);
   });
+
+  test("a partner chosen before the stored choice is read stays chosen", async () => {
+    scriptCore({ characters: [mara] });
+    let answer: (project: unknown) => void = () => {};
+    core.answers.set("get_project", () => new Promise((resolve) => (answer = resolve)));
+    await openTab();
+    fireEvent.change(await screen.findByLabelText("Chat with"), { target: { value: "mara" } });
+    expect(screen.getByText("Chatting with Mara")).toBeTruthy();
+    await act(async () => answer(projectRecord({ id: "p1", title: "The Tide Door", selectedCharacterId: null })));
+    expect(screen.getByText("Chatting with Mara")).toBeTruthy();
+    core.answers.set("get_project", projectRecord({ id: "p1", title: "The Tide Door", selectedCharacterId: "mara" }));
+    await ask("Where were you?");
+    expect(stored.at(-1)?.content).toBe("Mara: Hello there");
+  });
 });
 
 test("a disconnected provider disables the input and says so; checking does not", async () => {

@@ -48,9 +48,12 @@ export function useChat(projectId: string, onProjectUpdate?: (project: Project) 
   const [pending, setPending] = useState<Record<string, { phase: SendPhase; text: string }>>({});
   const currentProject = useRef(projectId);
   const sendingFor = useRef(new Set<string>());
+  // The writer's own choice of partner outranks the stored one when it comes first.
+  const chosen = useRef(false);
 
   useEffect(() => {
     currentProject.current = projectId;
+    chosen.current = false;
     let live = true;
     setLoading(true);
     setMessages([]);
@@ -66,7 +69,7 @@ export function useChat(projectId: string, onProjectUpdate?: (project: Project) 
     });
     callCommand("get_project", { id: projectId }).then(
       (project) => {
-        if (live) setSelection(project.selectedCharacterId ? project.selectedCharacterId : ASSISTANT_VALUE);
+        if (live && !chosen.current) setSelection(project.selectedCharacterId ? project.selectedCharacterId : ASSISTANT_VALUE);
       },
       (error: unknown) => console.warn("Failed to hydrate chat character selection:", error),
     );
@@ -98,6 +101,7 @@ export function useChat(projectId: string, onProjectUpdate?: (project: Project) 
 
   const choosePartner = useCallback(
     (value: string) => {
+      chosen.current = true;
       setSelection(value);
       callCommand("update_project", { id: projectId, input: { selectedCharacterId: value === ASSISTANT_VALUE ? "" : value } }).then(
         (project) => onProjectUpdate?.(project),
