@@ -1,8 +1,9 @@
 // Reading a Markdown manuscript as Markdown: the remark parser (with its GitHub extensions for
 // tables and footnotes) gives the document's structure, and only its text is kept. Escapes are
 // undone, hard-wrapped lines are joined into their paragraphs, and the syntax that carries no text
-// (attribute blocks, footnote marks, table borders) is left out. pandoc's own table forms, which
-// the parser does not know and would read as rules and headings, are read here first.
+// (a metadata block at the start, attribute blocks, footnote marks, table borders) is left out.
+// pandoc's own table forms, which the parser does not know and would read as rules and headings,
+// are read here first.
 import type { Nodes, Parents, PhrasingContent, Root, RootContent } from "mdast";
 import remarkGfm from "remark-gfm";
 import remarkParse from "remark-parse";
@@ -102,6 +103,20 @@ function liftTables(text: string): { markdown: string; tables: string[][]; mark:
   return { markdown: out.join("\n"), tables, mark };
 }
 
+/**
+ * The text without the metadata block pandoc reads at its very start (after a byte-order mark): a
+ * "---" line not followed by a blank line, up to the next line that is "---" or "...". A "---"
+ * line followed by a blank line, or one with no closing line, is a rule as before.
+ */
+function withoutMetadata(markdown: string): string {
+  const text = markdown.startsWith("\ufeff") ? markdown.slice(1) : markdown;
+  if (!/^---[ \t]*[\r\n]/.test(text)) return markdown;
+  const lines = text.split(/\r\n|\r|\n/);
+  if (/^[ \t]*$/.test(lines[1])) return markdown;
+  const close = lines.findIndex((line, i) => i > 0 && /^(?:---|\.\.\.)[ \t]*$/.test(line));
+  return close < 0 ? markdown : lines.slice(close + 1).join("\n");
+}
+
 const parser = unified().use(remarkParse).use(remarkGfm);
 
 function isParent(node: Nodes): node is Parents {
@@ -110,7 +125,7 @@ function isParent(node: Nodes): node is Parents {
 
 /** Markdown reduced to its text; heading texts are added to `headings`. */
 export function stripMarkdown(markdown: string, headings: string[]): string {
-  const lifted = liftTables(markdown);
+  const lifted = liftTables(withoutMetadata(markdown));
   const root = parser.parse(lifted.markdown) as Root;
   const tableAt = new RegExp(`^${lifted.mark}(\\d+)${lifted.mark}$`);
 
