@@ -68,6 +68,16 @@ describe("a Markdown manuscript", () => {
       "\ufeff---\ntitle: Bells\n...\n\n# Chapter One\n\nThe bells rang.\n",
       [["Chapter One", ["The bells rang."]]],
     ],
+    [
+      "comments holding \">\" are left out whole",
+      "# Chapter One\n\nThe bells rang.\n\n<!--\nnote -> here\n-->\n\nThey <!-- a\n-> b --> stopped.\n",
+      [["Chapter One", ["The bells rang.\n\nThey stopped."]]],
+    ],
+    [
+      "comments as pandoc writes them, marked as raw HTML, are left out whole",
+      "# Chapter One\n\nThe bells rang.\n\n```{=html}\n<!--\nnote -> here\n-->\n```\n\nThey `<!-- a\n-> b -->`{=html} stopped.\n",
+      [["Chapter One", ["The bells rang.\n\nThey stopped."]]],
+    ],
   ])("%s", async (_name, md, expected) => {
     expect(await chaptersWithScenes("book.md", md)).toEqual(expected);
   });
