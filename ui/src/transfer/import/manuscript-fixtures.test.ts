@@ -78,6 +78,11 @@ describe("a Markdown manuscript", () => {
       "# Chapter One\n\nThe bells rang.\n\n```{=html}\n<!--\nnote -> here\n-->\n```\n\nThey `<!-- a\n-> b -->`{=html} stopped.\n",
       [["Chapter One", ["The bells rang.\n\nThey stopped."]]],
     ],
+    [
+      "a lone \"#\" between two scenes is a scene break",
+      "# Chapter One\n\nThe bells rang.\n\n#\n\nThey stopped.\n",
+      [["Chapter One", ["The bells rang.", "They stopped."]]],
+    ],
   ])("%s", async (_name, md, expected) => {
     expect(await chaptersWithScenes("book.md", md)).toEqual(expected);
   });

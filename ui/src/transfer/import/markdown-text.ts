@@ -205,6 +205,11 @@ export function stripMarkdown(markdown: string, headings: string[]): string {
       const cited: string[] = [];
       switch (node.type) {
         case "heading": {
+          // An empty heading, a line of "#" alone, is a scene break as it is in a text file.
+          if (node.children.length === 0) {
+            out.push(MARKDOWN_SCENE_BREAK);
+            break;
+          }
           const text = inline(node.children, cited).replace(TRAILING_ATTRIBUTE, "").trim();
           if (text !== "") headings.push(text);
           out.push(text);
