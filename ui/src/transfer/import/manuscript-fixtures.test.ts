@@ -6,8 +6,8 @@ import { describe, expect, it } from "vitest";
 import { readManuscriptFile } from "./manuscript-file";
 import { planChapterNodes } from "./manuscript-split";
 
-async function plan(name: string) {
-  const parsed = await readManuscriptFile(new File([readFileSync(join(__dirname, "fixtures", name))], name));
+async function plan(name: string, content: BlobPart = readFileSync(join(__dirname, "fixtures", name))) {
+  const parsed = await readManuscriptFile(new File([content], name));
   const nodes = planChapterNodes(parsed.chapters);
   const chapters = nodes.filter((n) => n.nodeType === "CHAPTER");
   const scenesOf = (title: string) => {
@@ -16,6 +16,12 @@ async function plan(name: string) {
     return scenes.length > 0 ? scenes : [chapter.content ?? ""];
   };
   return { parsed, chapters: chapters.map((c) => c.title), scenesOf };
+}
+
+/** The chapters of a manuscript, each with the texts of its scenes. */
+async function chaptersWithScenes(name: string, content: BlobPart) {
+  const { chapters, scenesOf } = await plan(name, content);
+  return chapters.map((title) => [title, scenesOf(title)]);
 }
 
 const NOTE = "There were eleven boats that year.";
@@ -47,5 +53,37 @@ describe("manuscripts made by other programs", () => {
     expect(scenes[1]).toContain("By evening the fog had come in from the sea");
     const docx = await plan("novel-pandoc.docx");
     expect(docx.scenesOf("Chapter One")[2]).toMatch(/^By evening the fog/);
+  });
+});
+
+describe("a Markdown manuscript", () => {
+  it.each([
+    [
+      "metadata at the start is no text; a rule later is a scene break",
+      "---\ntitle: Bells\nauthor: Ines\n---\n\n# Chapter One\n\nThe bells rang.\n\n---\n\nThey stopped.\n",
+      [["Chapter One", ["The bells rang.", "They stopped."]]],
+    ],
+    [
+      "metadata closed by dots after a byte-order mark",
+      "\ufeff---\ntitle: Bells\n...\n\n# Chapter One\n\nThe bells rang.\n",
+      [["Chapter One", ["The bells rang."]]],
+    ],
+    [
+      "comments holding \">\" are left out whole",
+      "# Chapter One\n\nThe bells rang.\n\n<!--\nnote -> here\n-->\n\nThey <!-- a\n-> b --> stopped.\n",
+      [["Chapter One", ["The bells rang.\n\nThey stopped."]]],
+    ],
+    [
+      "comments as pandoc writes them, marked as raw HTML, are left out whole",
+      "# Chapter One\n\nThe bells rang.\n\n```{=html}\n<!--\nnote -> here\n-->\n```\n\nThey `<!-- a\n-> b -->`{=html} stopped.\n",
+      [["Chapter One", ["The bells rang.\n\nThey stopped."]]],
+    ],
+    [
+      "a lone \"#\" between two scenes is a scene break",
+      "# Chapter One\n\nThe bells rang.\n\n#\n\nThey stopped.\n",
+      [["Chapter One", ["The bells rang.", "They stopped."]]],
+    ],
+  ])("%s", async (_name, md, expected) => {
+    expect(await chaptersWithScenes("book.md", md)).toEqual(expected);
   });
 });

@@ -1,8 +1,9 @@
 // Reading a Markdown manuscript as Markdown: the remark parser (with its GitHub extensions for
 // tables and footnotes) gives the document's structure, and only its text is kept. Escapes are
 // undone, hard-wrapped lines are joined into their paragraphs, and the syntax that carries no text
-// (attribute blocks, footnote marks, table borders) is left out. pandoc's own table forms, which
-// the parser does not know and would read as rules and headings, are read here first.
+// (a metadata block at the start, HTML comments, attribute blocks, footnote marks, table borders)
+// is left out. pandoc's own table forms, which the parser does not know and would read as rules
+// and headings, are read here first.
 import type { Nodes, Parents, PhrasingContent, Root, RootContent } from "mdast";
 import remarkGfm from "remark-gfm";
 import remarkParse from "remark-parse";
@@ -102,6 +103,39 @@ function liftTables(text: string): { markdown: string; tables: string[][]; mark:
   return { markdown: out.join("\n"), tables, mark };
 }
 
+/**
+ * The text without the metadata block pandoc reads at its very start (after a byte-order mark): a
+ * "---" line not followed by a blank line, up to the next line that is "---" or "...". A "---"
+ * line followed by a blank line, or one with no closing line, is a rule as before.
+ */
+function withoutMetadata(markdown: string): string {
+  const text = markdown.startsWith("\ufeff") ? markdown.slice(1) : markdown;
+  if (!/^---[ \t]*[\r\n]/.test(text)) return markdown;
+  const lines = text.split(/\r\n|\r|\n/);
+  if (/^[ \t]*$/.test(lines[1])) return markdown;
+  const close = lines.findIndex((line, i) => i > 0 && /^(?:---|\.\.\.)[ \t]*$/.test(line));
+  return close < 0 ? markdown : lines.slice(close + 1).join("\n");
+}
+
+/** The text of raw HTML: comments left out whole (a ">" inside one ends no tag), then the tags. */
+function htmlText(html: string): string {
+  let text = "";
+  let from = 0;
+  for (;;) {
+    const open = html.indexOf("<!--", from);
+    const close = open < 0 ? -1 : html.indexOf("-->", open + 4);
+    if (close < 0) break;
+    text += html.slice(from, open);
+    from = close + 3;
+  }
+  return (text + html.slice(from)).replace(/<[^>]*>/g, "");
+}
+
+// pandoc writes raw HTML, comments included, as code marked for HTML: `<!-- note -->`{=html} in a
+// paragraph, a fence opening "```{=html}" on its own.
+const RAW_HTML = /^\{=html\}/;
+const RAW_HTML_BLOCK = "{=html}";
+
 const parser = unified().use(remarkParse).use(remarkGfm);
 
 function isParent(node: Nodes): node is Parents {
@@ -110,7 +144,7 @@ function isParent(node: Nodes): node is Parents {
 
 /** Markdown reduced to its text; heading texts are added to `headings`. */
 export function stripMarkdown(markdown: string, headings: string[]): string {
-  const lifted = liftTables(markdown);
+  const lifted = liftTables(withoutMetadata(markdown));
   const root = parser.parse(lifted.markdown) as Root;
   const tableAt = new RegExp(`^${lifted.mark}(\\d+)${lifted.mark}$`);
 
@@ -126,22 +160,28 @@ export function stripMarkdown(markdown: string, headings: string[]): string {
   const inline = (nodes: readonly PhrasingContent[], cited: string[]): string => {
     let text = "";
     let afterSyntax = false;
-    for (const node of nodes) {
+    let afterRawHtml = false;
+    for (const [i, node] of nodes.entries()) {
       let piece = "";
+      let rawHtml = false;
       switch (node.type) {
         case "text":
           // A line feed inside a paragraph is a wrapped line, not a line break.
           piece = node.value.replace(/[ \t]*\n[ \t]*/g, " ");
           if (afterSyntax) piece = piece.replace(LEADING_ATTRIBUTE, "");
+          if (afterRawHtml) piece = piece.replace(RAW_HTML, "");
           break;
-        case "inlineCode":
-          piece = node.value;
+        case "inlineCode": {
+          const next = nodes[i + 1];
+          rawHtml = next?.type === "text" && RAW_HTML.test(next.value);
+          piece = rawHtml ? htmlText(node.value) : node.value;
           break;
+        }
         case "break":
           piece = "\n";
           break;
         case "html":
-          piece = node.value.replace(/<[^>]*>/g, "");
+          piece = htmlText(node.value);
           break;
         case "footnoteReference":
           cited.push(node.identifier);
@@ -153,6 +193,7 @@ export function stripMarkdown(markdown: string, headings: string[]): string {
           if ("children" in node) piece = inline(node.children as PhrasingContent[], cited);
       }
       text += piece;
+      afterRawHtml = rawHtml;
       afterSyntax = node.type === "image" || node.type === "imageReference" || node.type === "link" || node.type === "inlineCode";
     }
     return text.replace(BRACKETED_SPAN, "$1");
@@ -164,6 +205,11 @@ export function stripMarkdown(markdown: string, headings: string[]): string {
       const cited: string[] = [];
       switch (node.type) {
         case "heading": {
+          // An empty heading, a line of "#" alone, is a scene break as it is in a text file.
+          if (node.children.length === 0) {
+            out.push(MARKDOWN_SCENE_BREAK);
+            break;
+          }
           const text = inline(node.children, cited).replace(TRAILING_ATTRIBUTE, "").trim();
           if (text !== "") headings.push(text);
           out.push(text);
@@ -179,10 +225,10 @@ export function stripMarkdown(markdown: string, headings: string[]): string {
           out.push(MARKDOWN_SCENE_BREAK);
           break;
         case "code":
-          out.push(node.value);
+          out.push(node.lang === RAW_HTML_BLOCK ? htmlText(node.value).trim() : node.value);
           break;
         case "html":
-          out.push(node.value.replace(/<[^>]*>/g, "").trim());
+          out.push(htmlText(node.value).trim());
           break;
         case "list":
           out.push(
