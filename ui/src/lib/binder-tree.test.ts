@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { TWO_CHAPTER_READING, twoChapterBinder } from "../test/project-fixtures";
 import {
+  binderOrder,
   buildBinderTree,
   canContain,
   canMoveNode,
@@ -82,6 +84,39 @@ describe("flattenBinderTree", () => {
 describe("readingOrder", () => {
   it("keeps chapters and scenes in manuscript order", () => {
     expect(ids(readingOrder(buildBinderTree(book)))).toEqual(["ch", "sceneB", "sceneA", "epilogue"]);
+  });
+});
+
+describe("binderOrder and readingOrder over the list as the core orders it", () => {
+  const titles = (list: Chapter[]) => list.map((n) => n.title);
+  it.each([
+    {
+      name: "the scenes of two chapters, their sort orders mixed in the list",
+      nodes: twoChapterBinder(),
+      binder: TWO_CHAPTER_READING,
+      reading: TWO_CHAPTER_READING,
+    },
+    {
+      name: "parts holding chapters",
+      nodes: [
+        node("Part One", "PART", null, 0),
+        node("Arrival", "CHAPTER", "Part One", 0),
+        node("Harbour", "CHAPTER", "Part Two", 0),
+        node("Departure", "CHAPTER", "Part One", 1),
+        node("Part Two", "PART", null, 1),
+      ],
+      binder: ["Part One", "Arrival", "Departure", "Part Two", "Harbour"],
+      reading: ["Arrival", "Departure", "Harbour"],
+    },
+    {
+      name: "a scene whose chapter is missing, after the rest",
+      nodes: [node("Opening", "CHAPTER", null, 0), node("Stray", "SCENE", "gone", 0), node("Close", "CHAPTER", null, 1)],
+      binder: ["Opening", "Close", "Stray"],
+      reading: ["Opening", "Close", "Stray"],
+    },
+  ])("$name", ({ nodes, binder, reading }) => {
+    expect(titles(binderOrder(nodes))).toEqual(binder);
+    expect(titles(readingOrder(buildBinderTree(nodes)))).toEqual(reading);
   });
 });
 

@@ -132,6 +132,15 @@ export function readingOrder(tree: readonly BinderTreeEntry[]): Chapter[] {
     .filter((node) => isTextNode(node.nodeType));
 }
 
+/**
+ * Every node of a flat list, of any type, in the order the manuscript reads (the binder depth
+ * first, fold state ignored): for lists that also show parts and folders. The list's own order
+ * counts sort orders within each parent, so it mixes the children of different parents.
+ */
+export function binderOrder(nodes: readonly Chapter[]): Chapter[] {
+  return flattenBinderTree(buildBinderTree(nodes), false).map((entry) => entry.node);
+}
+
 function childrenMap(nodes: readonly Chapter[]): Map<string, string[]> {
   const map = new Map<string, string[]>();
   for (const node of nodes) {

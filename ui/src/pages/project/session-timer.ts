@@ -4,6 +4,7 @@
 import { reportFailure } from "../../components/call-or-report";
 import { callCommand } from "../../core/commands";
 import type { Chapter } from "../../core/records/chapters";
+import { binderOrder } from "../../lib/binder-tree";
 import { totalWordCount } from "../../lib/word-count";
 
 /** What the Sessions tab shows of a session. */
@@ -17,6 +18,7 @@ export interface SessionSnapshot {
   baseline: number;
   /** The word total of the nodes last read. */
   currentTotal: number;
+  /** The nodes last read, in the order the manuscript reads. */
   nodes: Chapter[];
 }
 
@@ -89,7 +91,7 @@ export class SessionTimer {
   async readNodes(): Promise<void> {
     let nodes: Chapter[];
     try {
-      nodes = await callCommand("list_chapters", { projectId: this.projectId });
+      nodes = binderOrder(await callCommand("list_chapters", { projectId: this.projectId }));
     } catch (error) {
       reportFailure(error, { failure: "Failed to load chapters", notice: "Failed to load session data", quiet: this.disposed });
       return;

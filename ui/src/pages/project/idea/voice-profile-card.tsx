@@ -8,6 +8,7 @@ import { Button } from "../../../components/ui/button";
 import { Card } from "../../../components/ui/card";
 import { callCommand } from "../../../core/commands";
 import type { ProjectStyle } from "../../../core/records/projects";
+import { binderOrder } from "../../../lib/binder-tree";
 import { changeNewestCopies } from "./use-idea-copies";
 import { buildVoiceProfile, displayValue, MIN_VOICE_WORDS, textList, voiceMessages, voiceSample } from "./idea-ai";
 
@@ -36,7 +37,8 @@ export function VoiceProfileCard({ projectId, style }: VoiceProfileCardProps) {
     setAnalyzing(true);
     try {
       const chapters = await callCommand("list_chapters", { projectId: startedFor });
-      const { words, sample, sampleWords } = voiceSample(chapters);
+      // The sample is the manuscript's opening, so the text is taken in the order it reads.
+      const { words, sample, sampleWords } = voiceSample(binderOrder(chapters));
       if (words < MIN_VOICE_WORDS) {
         notify.error("Need at least 200 words of drafted content to analyze your voice");
         return;

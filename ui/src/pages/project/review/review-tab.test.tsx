@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { fakeCore, type FakeCore } from "../../../test/fake-core";
-import { chapterRecord, projectRecord } from "../../../test/project-fixtures";
+import { chapterRecord, projectRecord, TWO_CHAPTER_READING, twoChapterBinder } from "../../../test/project-fixtures";
 
 let core: FakeCore;
 const chat = vi.fn<(messages: { role: string; content: string }[], options: unknown) => Promise<string>>();
@@ -48,6 +48,15 @@ test("each project shows its own cached report, and one without a report shows t
 
   view.rerender(<ReviewTab projectId="p1" />);
   expect(screen.getByTestId("review-summary").textContent).toContain("2 chapters, 13 words");
+});
+
+test("the presence heatmap shows the chapters and scenes in the order the manuscript reads", async () => {
+  core.answers.set("list_chapters", twoChapterBinder((title) => `Mara waits in ${title}.`));
+  core.answers.set("list_characters", [{ id: "mara", payload: { coreInfo: { fullName: "Mara" } } }]);
+  render(<ReviewTab projectId="p1" />);
+  fireEvent.click(screen.getByRole("button", { name: "Run Review" }));
+  const heatmap = await screen.findByTestId("review-heatmap");
+  expect([...heatmap.querySelectorAll("thead th[title]")].map((th) => th.getAttribute("title"))).toEqual(TWO_CHAPTER_READING);
 });
 
 test("Run with AI without a report runs the review first and uses its report at once", async () => {

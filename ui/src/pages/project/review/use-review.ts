@@ -8,6 +8,7 @@ import { reportFailure } from "../../../components/call-or-report";
 import { notify } from "../../../components/notifications";
 import { callCommand } from "../../../core/commands";
 import { downloadFile } from "../../../core/frame/download";
+import { binderOrder } from "../../../lib/binder-tree";
 import { rerunChapterAi } from "./ai-passes";
 import { aiRunProgress, cancelAiRun, keepAiResults, keepReport, runAiAugmentation, showReportsOf, subscribeAiRuns } from "./ai-run";
 import { readCachedReport } from "./report-cache";
@@ -72,7 +73,8 @@ export function useReview(projectId: string) {
         callCommand("list_chapters", { projectId: forProject }),
         callCommand("list_characters", { projectId: forProject }),
       ]);
-      const built = await buildReviewReportOffThread(nodes, characters);
+      // The report takes the chapters in the order it is given: the manuscript's, not the list's.
+      const built = await buildReviewReportOffThread(binderOrder(nodes), characters);
       keep(forProject, built);
       notify.success(`Analyzed ${chapters(built.chapterCount)} (${built.totalWords.toLocaleString()} words)`);
       return built;

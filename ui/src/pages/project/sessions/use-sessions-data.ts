@@ -3,6 +3,7 @@ import { useEffect, useState } from "react";
 import { callOrReport, reportFailure } from "../../../components/call-or-report";
 import { callCommand } from "../../../core/commands";
 import type { ProjectStats } from "../../../core/records/project-stats";
+import { binderOrder } from "../../../lib/binder-tree";
 import { nextSteps, type NextStep } from "./next-steps";
 
 export function useSessionsData(projectId: string) {
@@ -30,7 +31,8 @@ export function useSessionsData(projectId: string) {
           nextSteps({
             idea: project.idea,
             outline: project.outline,
-            chapters,
+            // "The first" node a suggestion names is the first the manuscript reads.
+            chapters: binderOrder(chapters),
             characterCount: characters.length,
             stats: projectStats,
             notes,

@@ -1,6 +1,6 @@
 // The dialog that adds or edits one timeline event.
 import { Loader2 } from "lucide-react";
-import { useId, useState, type ReactNode } from "react";
+import { useId, useMemo, useState, type ReactNode } from "react";
 import { notify } from "../../../components/notifications";
 import { Button } from "../../../components/ui/button";
 import { Dialog } from "../../../components/ui/dialog";
@@ -35,6 +35,7 @@ export function TimelineEventDialog({ open, editing, initial, nodes, characters,
   const [form, setForm] = useState(initial);
   const [saving, setSaving] = useState(false);
   const set = (change: Partial<EventForm>) => setForm((old) => ({ ...old, ...change }));
+  const linkable = useMemo(() => linkableNodes(nodes), [nodes]);
 
   const save = async () => {
     if (form.title.trim() === "") {
@@ -93,13 +94,13 @@ export function TimelineEventDialog({ open, editing, initial, nodes, characters,
           {(id) => (
             <Select id={id} value={form.linkedChapterId} onChange={(e) => set({ linkedChapterId: e.target.value })}>
               <option value="">None</option>
-              {linkableNodes(nodes).map((node) => (
+              {linkable.map((node) => (
                 <option key={node.id} value={node.id}>
                   {node.title}
                 </option>
               ))}
               {/* A link to a node that is not listed stays as it is unless the writer changes it. */}
-              {form.linkedChapterId && !linkableNodes(nodes).some((n) => n.id === form.linkedChapterId) ? (
+              {form.linkedChapterId && !linkable.some((n) => n.id === form.linkedChapterId) ? (
                 <option value={form.linkedChapterId}>Unknown</option>
               ) : null}
             </Select>

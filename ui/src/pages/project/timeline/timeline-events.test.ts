@@ -1,6 +1,7 @@
 import { expect, test } from "vitest";
 import type { Chapter } from "../../../core/records/chapters";
 import type { TimelineEvent } from "../../../core/records/timeline-events";
+import { chapterRecord, TWO_CHAPTER_READING, twoChapterBinder } from "../../../test/project-fixtures";
 import {
   chapterLabel,
   characterChoices,
@@ -8,6 +9,7 @@ import {
   createInput,
   emptyForm,
   formFromEvent,
+  linkableNodes,
   modeForView,
   reorderedSortOrders,
   storyEvents,
@@ -127,4 +129,9 @@ test("a reorder renumbers shared and scattered sort orders and keeps other timel
     { id: "a", sortOrder: 1 },
     { id: "h", sortOrder: 2 },
   ]);
+});
+
+test("the Linked Chapter choices are the chapters and scenes in the order the manuscript reads", () => {
+  const nodes = [...twoChapterBinder(), chapterRecord({ id: "notes", title: "Notes", nodeType: "FOLDER", sortOrder: 2 })];
+  expect(linkableNodes(nodes).map((n) => n.title)).toEqual(TWO_CHAPTER_READING);
 });

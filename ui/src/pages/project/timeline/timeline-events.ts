@@ -3,6 +3,7 @@
 // a reorder.
 import type { Chapter } from "../../../core/records/chapters";
 import type { CreateTimelineEvent, TimelineEvent, TimelineMode, UpdateTimelineEvent } from "../../../core/records/timeline-events";
+import { buildBinderTree, readingOrder } from "../../../lib/binder-tree";
 import { characterDisplayName } from "../../../lib/character-template";
 
 export type TimelineView = "story" | "historical" | "combined";
@@ -57,8 +58,8 @@ export function chapterLabel(id: string | null, nodes: readonly Chapter[]): stri
   return node ? node.title : "Unknown";
 }
 
-/** The binder nodes an event may link to: chapters and scenes, in list order. */
-export const linkableNodes = (nodes: readonly Chapter[]) => nodes.filter((n) => n.nodeType === "CHAPTER" || n.nodeType === "SCENE");
+/** The binder nodes an event may link to: chapters and scenes, in the order the manuscript reads. */
+export const linkableNodes = (nodes: readonly Chapter[]): Chapter[] => readingOrder(buildBinderTree(nodes));
 
 /** The mode a new event starts with in each view. */
 export function modeForView(view: TimelineView): TimelineMode {
