@@ -1,5 +1,6 @@
 // The Draft tab against the test host: writing and reloading, quick switching while typing, the
-// binder's operations, snapshots, notes, focus mode, split, a failed save, and screenshots.
+// binder's operations, snapshots, notes, focus mode, split, a failed save and its retry under a
+// held lock, and screenshots.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { screenshot, usePages, waitForStart } from "./harness.mjs";
@@ -357,6 +358,25 @@ test("a failed save shows Not saved, and nothing is lost once saving works again
   await editor(page, "One").press("Control+s");
   await saved(page);
   assert.equal(await contentOf(book.id, "One"), "words that must survive twice");
+});
+
+test("a save refused while another program holds the database is tried again until stored, on the same tab", async () => {
+  const book = await newBook();
+  await chapter(book.id, "One");
+  const { page } = await openDraft(book.id);
+  await row(page, "One").click();
+  const release = await host.holdWriteLock();
+  try {
+    await editor(page, "One").pressSequentially("typed while the file was busy");
+    // The core gives up after its busy time-out.
+    await status(page).getByText("Not saved").waitFor();
+    await page.getByText("Failed to save").waitFor();
+  } finally {
+    await release();
+  }
+  // No key, no switch, no leaving: the saver's own retry stores the text.
+  await saved(page);
+  assert.equal(await contentOf(book.id, "One"), "typed while the file was busy");
 });
 
 const CHAPTER_TEXT = [

@@ -51,6 +51,25 @@ class Host {
   }
 
   /**
+   * Holds the database's write lock from another connection, as another program writing to the
+   * file would; resolves once it is held, with the way to let it go.
+   */
+  async holdWriteLock() {
+    const holder = spawn("sqlite3", ["-bail", "-cmd", ".timeout 5000", this.databasePath], { stdio: ["pipe", "pipe", "inherit"] });
+    holder.stdin.write("BEGIN IMMEDIATE;\nSELECT 'held';\n");
+    await new Promise((resolveHeld, reject) => {
+      createInterface({ input: holder.stdout }).once("line", resolveHeld);
+      holder.once("exit", (code) => reject(new Error(`sqlite3 exited with ${code} before the lock was held`)));
+      holder.once("error", reject);
+    });
+    return async () => {
+      const ended = new Promise((r) => (holder.exitCode !== null || holder.signalCode !== null ? r() : holder.once("exit", r)));
+      holder.stdin.end("COMMIT;\n");
+      await ended;
+    };
+  }
+
+  /**
    * A request with exactly these headers; answers status, headers and the body's bytes. A kept
    * connection that the host closed as idle just before it was reused is tried once more on a new
    * one (the host ends idle keep-alive connections after a few seconds).

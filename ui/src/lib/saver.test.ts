@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { SAVED_SHOWN_MS, Saver, type SaveStatus } from "./saver";
+import { RETRY_LONGEST_MS, SAVED_SHOWN_MS, Saver, type SaveStatus } from "./saver";
 
 const AUTOSAVE_DELAY_MS = 1000;
 
@@ -133,6 +133,54 @@ describe("Saver", () => {
     expect(h.saves.at(-1)).toEqual(["A", "precious words"]);
     expect(last(h)).toBe("saved");
     expect(h.saver.hasUnsaved()).toBe(false);
+  });
+
+  it("a failed save is tried again by itself until stored, with one notice and no edit or flush", async () => {
+    const h = harness();
+    const notices: string[] = [];
+    // How a screen notifies: its first failure, and none for the saver's own retries.
+    h.saver.listen({ failed: (id, _error, { first, retry }) => first && !retry && notices.push(id) });
+    h.failing.on = true;
+    h.saver.edit("A", "a sentence typed under a lock");
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS);
+    expect(last(h)).toBe("error");
+    // The store stays locked through several retries.
+    await vi.advanceTimersByTimeAsync(3 * RETRY_LONGEST_MS);
+    expect(h.saves.length).toBeGreaterThan(2);
+    expect(last(h)).toBe("error");
+    const before = h.statuses.length;
+    h.failing.on = false;
+    await vi.advanceTimersByTimeAsync(RETRY_LONGEST_MS);
+    expect(h.saves.at(-1)).toEqual(["A", "a sentence typed under a lock"]);
+    expect(h.saver.hasUnsaved()).toBe(false);
+    expect(h.statuses.slice(before)).toEqual(["saved"]);
+    expect(h.failures).toBe(1);
+    expect(notices).toEqual(["A"]);
+    // Once stored, nothing more is sent.
+    const sent = h.saves.length;
+    await vi.advanceTimersByTimeAsync(3 * RETRY_LONGEST_MS);
+    expect(h.saves.length).toBe(sent);
+    expect(last(h)).toBe("idle");
+  });
+
+  it("an edit or a flush while a retry waits takes its place: one save per attempt", async () => {
+    const h = harness();
+    h.failing.on = true;
+    h.saver.edit("A", "one");
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS);
+    expect(await h.saver.flush()).toBe(false);
+    h.saver.edit("A", "one two");
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS);
+    expect(h.saves.length).toBe(3);
+    h.failing.on = false;
+    await vi.advanceTimersByTimeAsync(3 * RETRY_LONGEST_MS);
+    expect(h.saves).toEqual([
+      ["A", "one"],
+      ["A", "one"],
+      ["A", "one two"],
+      ["A", "one two"],
+    ]);
+    expect(last(h)).toBe("idle");
   });
 
   it("a failed node is retried when another node's timer fires", async () => {

@@ -6,13 +6,19 @@
 //   always wins: an older value still waiting is skipped once a newer one is known;
 // - a value stays "unsaved" until the core has it, so a screen built again while a save waits or
 //   runs starts from what was last typed (`latest`), never from an older record;
-// - a failed save keeps the value; the next edit, flush or timer tries again.
+// - a failed save keeps the value and is tried again by itself, soon after the failure and then
+//   less often (at most every few seconds), until it is stored; an edit or flush meanwhile tries at
+//   once.
 // One saver lives per kind of record for the page's whole life, not per mounted screen, so leaving a
 // tab, switching books, hiding the page and quitting (the frame's flush) all send what waits.
 import { onFlush } from "../core/commands";
 
 /** How long "Saved" stays shown. */
 export const SAVED_SHOWN_MS = 2000;
+
+/** The wait before the first retry of a failed save; each further failure doubles it, up to the last. */
+export const RETRY_FIRST_MS = 1000;
+export const RETRY_LONGEST_MS = 4000;
 
 /** What an editor's status shows; "error" means a value is still not saved after a failure. */
 export type SaveStatus = "idle" | "saving" | "saved" | "error";
@@ -22,8 +28,11 @@ export interface SaverEvents<V> {
   status?: (status: SaveStatus) => void;
   /** A value reached the core and is still the newest known for its record. */
   saved?: (key: string, value: V, answer: unknown, byTimer: boolean) => void;
-  /** A save failed; `first` is the first failure after a success or a start. */
-  failed?: (key: string, error: unknown, info: { byTimer: boolean; first: boolean }) => void;
+  /**
+   * A save failed; `first` is the first failure after a success or a start, `retry` tells that the
+   * saver tried again by itself (its failure was reported already).
+   */
+  failed?: (key: string, error: unknown, info: { byTimer: boolean; first: boolean; retry: boolean }) => void;
   /** A value was set by `update` (an answer that arrived later), for a screen showing that record. */
   changed?: (key: string, value: V) => void;
 }
@@ -43,6 +52,10 @@ export class Saver<V> {
   private readonly listeners = new Set<SaverEvents<V>>();
   private timer: ReturnType<typeof setTimeout> | null = null;
   private savedTimer: ReturnType<typeof setTimeout> | null = null;
+  /** The one pending retry after a failure, and the wait before the next one. */
+  private retryTimer: ReturnType<typeof setTimeout> | null = null;
+  private retryMs = RETRY_FIRST_MS;
+  private disposed = false;
   private chain: Promise<unknown> = Promise.resolve();
   /** Tasks asked for and not yet ended. */
   private running = 0;
@@ -89,6 +102,8 @@ export class Saver<V> {
   edit(key: string, value: V): void {
     this.unsaved.set(key, value);
     if (this.status !== "error") this.setStatus("saving");
+    // The edit's own save tries every unsaved value again.
+    this.cancelRetry();
     if (this.timer) clearTimeout(this.timer);
     this.timer = setTimeout(() => {
       this.timer = null;
@@ -98,9 +113,10 @@ export class Saver<V> {
 
   /** Saves every unsaved value now (or only one record's); true when all of them reached the core. */
   flush(key?: string): Promise<boolean> {
-    if (key === undefined && this.timer) {
-      clearTimeout(this.timer);
+    if (key === undefined) {
+      if (this.timer) clearTimeout(this.timer);
       this.timer = null;
+      this.cancelRetry();
     }
     return this.saveAll(false, key);
   }
@@ -176,7 +192,23 @@ export class Saver<V> {
     this.setStatus(this.timer ? "saving" : "idle");
   }
 
-  private saveAll(byTimer: boolean, only?: string): Promise<boolean> {
+  private cancelRetry() {
+    if (this.retryTimer) clearTimeout(this.retryTimer);
+    this.retryTimer = null;
+  }
+
+  /** After a failure: one retry of every unsaved value, unless an edit's save is due anyway. */
+  private scheduleRetry() {
+    if (this.disposed || this.timer || this.retryTimer || this.unsaved.size === 0) return;
+    const wait = this.retryMs;
+    this.retryMs = Math.min(wait * 2, RETRY_LONGEST_MS);
+    this.retryTimer = setTimeout(() => {
+      this.retryTimer = null;
+      void this.saveAll(true, undefined, true);
+    }, wait);
+  }
+
+  private saveAll(byTimer: boolean, only?: string, retry = false): Promise<boolean> {
     const entries = [...this.unsaved].filter(([key]) => only === undefined || key === only);
     if (entries.length === 0) return Promise.resolve(true);
     if (this.status !== "error") this.setStatus("saving");
@@ -195,7 +227,7 @@ export class Saver<V> {
           allSaved = false;
           const first = !this.failing;
           this.failing = true;
-          for (const l of this.listeners) l.failed?.(key, error, { byTimer, first });
+          for (const l of this.listeners) l.failed?.(key, error, { byTimer, first, retry });
         }
       }
       if (!allSaved) {
@@ -207,6 +239,12 @@ export class Saver<V> {
         // Newer edits wait for their timer, or another record's failed value still waits.
         this.setStatus(this.failing ? "error" : "saving");
       }
+      if (this.failing && this.unsaved.size > 0) {
+        this.scheduleRetry();
+      } else {
+        this.cancelRetry();
+        this.retryMs = RETRY_FIRST_MS;
+      }
       return allSaved;
     });
   }
@@ -214,13 +252,19 @@ export class Saver<V> {
   /** Drops a record's unsaved value (the record was deleted, or the value may not be stored). */
   forget(key: string): void {
     this.unsaved.delete(key);
-    if (this.unsaved.size === 0) this.failing = false;
+    if (this.unsaved.size === 0) {
+      this.failing = false;
+      this.cancelRetry();
+      this.retryMs = RETRY_FIRST_MS;
+    }
   }
 
-  /** Stops the timers without saving (tests; a screen saver lives as long as the page). */
+  /** Stops the timers, retries included, without saving (tests; a screen saver lives as long as the page). */
   dispose(): void {
+    this.disposed = true;
     if (this.timer) clearTimeout(this.timer);
     if (this.savedTimer) clearTimeout(this.savedTimer);
+    this.cancelRetry();
     this.timer = null;
     this.savedTimer = null;
   }

@@ -18,7 +18,7 @@ export function useCharacterSaverWiring(core: CharactersCore, projectId: string)
           void core.reloadCharacters();
         },
         // A saver event, not a call of this tab's: reported here, not by callOrReport.
-        failed: (id, error, { byTimer }) => {
+        failed: (id, error, { byTimer, retry }) => {
           core.lastSaveError.current = error;
           if (!core.charactersRef.current.some((c) => c.id === id)) return;
           if (!byTimer) {
@@ -26,7 +26,8 @@ export function useCharacterSaverWiring(core: CharactersCore, projectId: string)
             return;
           }
           if (core.editing.current.id === id) core.setStatus("idle");
-          reportFailure(error, { failure: "Auto-save failed", notice: "Couldn't auto-save character" });
+          // The saver's own retries of a failed save are only logged: the failure was shown already.
+          reportFailure(error, { failure: "Auto-save failed", notice: "Couldn't auto-save character", quiet: retry });
         },
       }),
     [core],

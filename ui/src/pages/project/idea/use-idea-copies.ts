@@ -22,7 +22,8 @@ export const ideaSaver = createScreenSaver<IdeaCopies>({
 let handRecord: ((project: Project) => void) | null = null;
 ideaSaver.listen({
   saved: (_key, _copies, answer) => handRecord?.(answer as Project),
-  failed: (_key, error) => reportFailure(error, { failure: "Failed to save" }),
+  // The saver's own retries of a failed save are only logged: the failure was shown already.
+  failed: (_key, error, { retry }) => reportFailure(error, { failure: "Failed to save", quiet: retry }),
 });
 
 /** Stores a value an answer brought (the voice profile) into the newest copies of `projectId`. */

@@ -19,7 +19,9 @@ export const outlineSaver = createScreenSaver<Outline>({
 });
 outlineSaver.listen({
   saved: () => notify.success("Outline saved", { id: "outline-saved" }),
-  failed: (_projectId, error) => reportFailure(error, { failure: "Failed to save outline", options: { id: "outline-save-failed" } }),
+  // The saver's own retries of a failed save are only logged: the failure was shown already.
+  failed: (_projectId, error, { retry }) =>
+    reportFailure(error, { failure: "Failed to save outline", options: { id: "outline-save-failed" }, quiet: retry }),
 });
 
 export interface UseOutline {

@@ -98,14 +98,15 @@ export function useWorldItems(projectId: string) {
           if (formRef.current.id === id) markSaved();
           void reload();
         },
-        failed: (id, error, { byTimer }) => {
+        failed: (id, error, { byTimer, retry }) => {
           if (!itemsRef.current.some((item) => item.id === id)) return;
           if (!byTimer) {
             reportFailure(error, { failure: "Flush-save failed", quiet: true });
             return;
           }
           if (formRef.current.id === id) setStatus("idle");
-          reportFailure(error, { failure: "Auto-save failed", notice: "Couldn't auto-save" });
+          // The saver's own retries of a failed save are only logged: the failure was shown already.
+          reportFailure(error, { failure: "Auto-save failed", notice: "Couldn't auto-save", quiet: retry });
         },
       }),
     [markSaved, reload, setStatus],
