@@ -66,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         RtfCase{"EveryHeaderAndFooterKind",
                 R"({\rtf1{\header H}{\headerl L}{\headerr R}{\headerf F}{\footerl l}{\footerr r}{\footerf f}A})", "A"},
         RtfCase{"FootnoteKeepsTheSentence", R"({\rtf1 Before{\super\chftn}{\footnote\pard {\super\chftn} Note.} after.})",
-                "Before after."},
+                "Before after.\nNote."},
+        RtfCase{"FootnotesFollowTheirParagraph",
+                R"({\rtf1 One{\*\footnote\chftn\tab First.} and{\footnote\chftn Second.}.\par Two.\par})",
+                "One and.\nFirst.\nSecond.\nTwo."},
         RtfCase{"MarginWordsAreNotHeaders", R"({\rtf1 {\headery720 kept}{\footery720 too}})", "kepttoo"}),
     [](const testing::TestParamInfo<RtfCase>& info) { return info.param.name; });
 

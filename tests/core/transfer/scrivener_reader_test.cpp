@@ -122,13 +122,14 @@ TEST(ScrivenerFixture, ReadsTheWholeProject) {
   EXPECT_EQ(json["places"][0].size(), 12u);
 }
 
-TEST(ScrivenerFixture, PageHeadersFootersAndFootnotesStayOutOfTheText) {
+TEST(ScrivenerFixture, PageHeadersAndFootersStayOutOfTheText) {
   // Documents written by LibreOffice with a page-number footer on every page.
   const auto project = parse_scrivener_project(std::string(TALLOWIND_FIXTURES) + "/scrivener/Page Footers.scriv");
   ASSERT_TRUE(project) << project.error();
   const auto& p = project.value();
   ASSERT_EQ(p.items.size(), 1u);
-  EXPECT_EQ(p.items[0].content, "Maren saw the boat at dawn.\nThe keeper\u2019s lamp was dark.");
+  EXPECT_EQ(p.items[0].content,
+            "Maren saw the boat at dawn.\nThe boat is the Kittiwake.\nThe keeper\u2019s lamp was dark.");
   ASSERT_EQ(p.characters.size(), 1u);
   EXPECT_EQ(p.characters[0].age, "34");
   EXPECT_EQ(p.characters[0].location, "Harbour Row");
