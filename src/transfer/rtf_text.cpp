@@ -60,6 +60,16 @@ class RtfTextBuilder {
 
   void clear_surrogate() { has_high_ = false; }
 
+  // The end of a table row: the separators of its empty last cells are left out and the row
+  // becomes one line; a row that left nothing on its line (an empty row, or the outer row around a
+  // nested table, whose rows are lines already) adds no blank line.
+  void end_row() {
+    flush_pending_bytes();
+    has_high_ = false;
+    while (!out_.empty() && out_.back() == '\t') out_.pop_back();
+    if (!out_.empty() && out_.back() != '\n') out_ += '\n';
+  }
+
   bool ends_line() const { return pending_.empty() && (out_.empty() || out_.back() == '\n'); }
 
   std::string finish() {
@@ -82,9 +92,10 @@ bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && 
 
 // Page headers and page footers are not body text: a page-number footer would put its number in
 // front of every document. Matched as whole words, because margins such as \headery and \footery
-// begin with the same letters and belong to the body's formatting.
-constexpr std::array<std::string_view, 8> kDroppedDestinations = {
-    "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf"};
+// begin with the same letters and belong to the body's formatting. The plain-paragraph copy of a
+// nested table, written for readers that cannot show one, would repeat its row ends.
+constexpr std::array<std::string_view, 9> kDroppedDestinations = {
+    "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf", "nonesttables"};
 
 // The control word that opens a group, after an optional "\*": "footnote" for "{\*\footnote ".
 std::string_view opening_word(std::string_view rest) {
@@ -97,10 +108,12 @@ std::string_view opening_word(std::string_view rest) {
 
 enum class GroupKind { Body, Dropped, Note };
 
-// Footnotes (and endnotes, written as footnotes) are kept, with or without "\*".
+// Footnotes (and endnotes, written as footnotes) are kept, with or without "\*". So are the row
+// properties of a nested table: they hold no text but the end of the nested row.
 GroupKind group_kind(std::string_view rest) {
   const std::string_view word = opening_word(rest);
   if (word == "footnote") return GroupKind::Note;
+  if (word == "nesttableprops") return GroupKind::Body;
   for (auto opener : kDroppedGroups) {
     if (rest.substr(0, opener.size()) == opener) return GroupKind::Dropped;
   }
@@ -177,7 +190,7 @@ std::string rtf_bytes_to_text(std::string_view rtf) {
   const std::size_t n = rtf.size();
   std::size_t i = 0;
 
-  // At the end of a paragraph of the body, the notes it cites follow as paragraphs.
+  // At the end of a paragraph or table row of the body, the notes it cites follow as paragraphs.
   auto place_notes = [&]() {
     if (in_note) return;
     for (const auto& cited : notes) {
@@ -333,6 +346,11 @@ std::string rtf_bytes_to_text(std::string_view rtf) {
       place_notes();
     } else if (word == "line" || word == "page" || word == "sect") {
       text.push_char('\n');
+    } else if (word == "cell" || word == "nestcell") {
+      text.push_char('\t');
+    } else if (word == "row" || word == "nestrow") {
+      text.end_row();
+      place_notes();
     } else if (word == "tab") {
       text.push_char('\t');
     } else if (word == "bullet") {

@@ -139,6 +139,20 @@ TEST(ScrivenerFixture, PageHeadersAndFootersStayOutOfTheText) {
   EXPECT_EQ(p.places[0].location, "North Point");
 }
 
+TEST(ScrivenerFixture, FootnotesAndTablesKeepTheirText) {
+  // A document written by LibreOffice: a footnote cited in the middle of a paragraph, then a table.
+  const auto project = parse_scrivener_project(std::string(TALLOWIND_FIXTURES) + "/scrivener/Station Clock.scriv");
+  ASSERT_TRUE(project) << project.error();
+  const auto& p = project.value();
+  ASSERT_EQ(p.items.size(), 1u);
+  EXPECT_EQ(p.items[0].content,
+            "The station clock said midnight. Ada read the board.\n"
+            "The clock had been wrong since 1974.\n"
+            "Train\tLeaves\tPlatform\n"
+            "Night Express\t23:40\t4\n"
+            "She ran for platform four.");
+}
+
 // Reads the folder on a thread of its own. A read held up by a pipe must fail the test rather than
 // stall the suite: after a generous guard the pipes are opened for writing, which lets it end.
 Result<ScrivenerProject> parse_guarded(const fs::path& folder, const std::vector<fs::path>& pipes) {
