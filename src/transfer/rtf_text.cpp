@@ -60,6 +60,18 @@ class RtfTextBuilder {
 
   void clear_surrogate() { has_high_ = false; }
 
+  // The end of a table row: the separators of its empty last cells are left out and the row
+  // becomes one line; a row that left nothing on its line (an empty row, or the outer row around a
+  // nested table, whose rows are lines already) adds no blank line.
+  void end_row() {
+    flush_pending_bytes();
+    has_high_ = false;
+    while (!out_.empty() && out_.back() == '\t') out_.pop_back();
+    if (!out_.empty() && out_.back() != '\n') out_ += '\n';
+  }
+
+  bool ends_line() const { return pending_.empty() && (out_.empty() || out_.back() == '\n'); }
+
   std::string finish() {
     flush_pending_bytes();
     return std::move(out_);
@@ -78,22 +90,38 @@ constexpr std::array<std::string_view, 15> kDroppedGroups = {
 
 bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Page headers, page footers and footnotes are not body text: a page-number footer would put its
-// number in front of every document. Matched as whole words, because margins such as \headery
-// and \footery begin with the same letters and belong to the body's formatting.
+// Page headers and page footers are not body text: a page-number footer would put its number in
+// front of every document. Matched as whole words, because margins such as \headery and \footery
+// begin with the same letters and belong to the body's formatting. The plain-paragraph copy of a
+// nested table, written for readers that cannot show one, would repeat its row ends.
 constexpr std::array<std::string_view, 9> kDroppedDestinations = {
-    "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf", "footnote"};
+    "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf", "nonesttables"};
 
-bool starts_dropped_group(std::string_view rest) {
-  for (auto opener : kDroppedGroups) {
-    if (rest.substr(0, opener.size()) == opener) return true;
-  }
-  if (rest.empty() || rest[0] != '\\') return false;
+// The control word that opens a group, after an optional "\*": "footnote" for "{\*\footnote ".
+std::string_view opening_word(std::string_view rest) {
+  if (rest.substr(0, 2) == "\\*") rest.remove_prefix(2);
+  if (rest.empty() || rest[0] != '\\') return {};
   std::size_t end = 1;
   while (end < rest.size() && is_letter(static_cast<unsigned char>(rest[end]))) ++end;
-  const std::string_view word = rest.substr(1, end - 1);
-  return std::find(kDroppedDestinations.begin(), kDroppedDestinations.end(), word) != kDroppedDestinations.end();
+  return rest.substr(1, end - 1);
 }
+
+enum class GroupKind { Body, Dropped, Note };
+
+// Footnotes (and endnotes, written as footnotes) are kept, with or without "\*". So are the row
+// properties of a nested table: they hold no text but the end of the nested row.
+GroupKind group_kind(std::string_view rest) {
+  const std::string_view word = opening_word(rest);
+  if (word == "footnote") return GroupKind::Note;
+  if (word == "nesttableprops") return GroupKind::Body;
+  for (auto opener : kDroppedGroups) {
+    if (rest.substr(0, opener.size()) == opener) return GroupKind::Dropped;
+  }
+  return std::find(kDroppedDestinations.begin(), kDroppedDestinations.end(), word) != kDroppedDestinations.end()
+             ? GroupKind::Dropped
+             : GroupKind::Body;
+}
+
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 int hex_value(unsigned char c) {
@@ -147,6 +175,12 @@ std::string decode_text_bytes(std::string_view bytes) {
 
 std::string rtf_bytes_to_text(std::string_view rtf) {
   RtfTextBuilder text;
+  // While a footnote is read, `text` collects the note and the body waits in `body`; each note's
+  // text then waits in `notes` for the end of the paragraph that cites it.
+  RtfTextBuilder body;
+  bool in_note = false;
+  std::size_t note_depth = 0;
+  std::vector<std::string> notes;
   std::size_t depth = 0;
   bool skipping = false;
   std::size_t skip_depth = 0;
@@ -155,6 +189,23 @@ std::string rtf_bytes_to_text(std::string_view rtf) {
   std::int64_t pending_skip = 0;
   const std::size_t n = rtf.size();
   std::size_t i = 0;
+
+  // At the end of a paragraph or table row of the body, the notes it cites follow as paragraphs.
+  auto place_notes = [&]() {
+    if (in_note) return;
+    for (const auto& cited : notes) {
+      if (!text.ends_line()) text.push_char('\n');
+      text.push_text(cited);
+      text.push_char('\n');
+    }
+    notes.clear();
+  };
+  auto end_note = [&]() {
+    std::string cited = clean_output(text.finish());
+    if (!cited.empty()) notes.push_back(std::move(cited));
+    text = std::move(body);
+    in_note = false;
+  };
 
   // A fallback character after \u is discarded instead of kept.
   auto swallow_fallback = [&]() {
@@ -172,9 +223,17 @@ std::string rtf_bytes_to_text(std::string_view rtf) {
       pending_skip = 0;
       ++depth;
       ++i;
-      if (!skipping && starts_dropped_group(rtf.substr(i, 18))) {
-        skipping = true;
-        skip_depth = depth;
+      if (!skipping) {
+        const GroupKind kind = group_kind(rtf.substr(i, 18));
+        if (kind == GroupKind::Dropped) {
+          skipping = true;
+          skip_depth = depth;
+        } else if (kind == GroupKind::Note && !in_note) {
+          body = std::move(text);
+          text = RtfTextBuilder();
+          in_note = true;
+          note_depth = depth;
+        }
       }
       continue;
     }
@@ -182,6 +241,7 @@ std::string rtf_bytes_to_text(std::string_view rtf) {
       if (fallback.size() > 1) fallback.pop_back();
       pending_skip = 0;
       if (skipping && depth == skip_depth) skipping = false;
+      if (in_note && depth == note_depth) end_note();
       if (depth > 0) --depth;
       ++i;
       continue;
@@ -220,6 +280,7 @@ std::string rtf_bytes_to_text(std::string_view rtf) {
         text.flush_pending_bytes();
         text.clear_surrogate();
         text.push_char('\n');
+        place_notes();
       }
       i += 2;
       continue;
@@ -280,8 +341,16 @@ std::string rtf_bytes_to_text(std::string_view rtf) {
       }
     } else if (word == "uc") {
       if (has_param) fallback.back() = static_cast<std::uint8_t>(param < 0 ? 0 : (param > 16 ? 16 : param));
-    } else if (word == "par" || word == "line" || word == "page" || word == "sect") {
+    } else if (word == "par") {
       text.push_char('\n');
+      place_notes();
+    } else if (word == "line" || word == "page" || word == "sect") {
+      text.push_char('\n');
+    } else if (word == "cell" || word == "nestcell") {
+      text.push_char('\t');
+    } else if (word == "row" || word == "nestrow") {
+      text.end_row();
+      place_notes();
     } else if (word == "tab") {
       text.push_char('\t');
     } else if (word == "bullet") {
@@ -302,6 +371,10 @@ std::string rtf_bytes_to_text(std::string_view rtf) {
       text.push_char(' ');
     }
   }
+  // A note cited in the last paragraph, which no paragraph mark closed (nor its group, when the
+  // document is cut short).
+  if (in_note) end_note();
+  place_notes();
   return clean_output(text.finish());
 }
 

@@ -16,10 +16,12 @@ std::string decode_text_bytes(std::string_view bytes);
 std::string decode_windows_1252(std::string_view bytes);
 
 // The body text of an RTF document: paragraphs as line breaks, typographic control words as their
-// characters, \u and \'hh escapes decoded; tables of fonts, colours and styles, document
-// information, pictures, objects, page headers and footers, footnotes and every ignorable
-// destination dropped. One forward scan that never fails: any bytes give some text (possibly
-// empty). Runs of blank lines shrink to one and the result is trimmed.
+// characters, \u and \'hh escapes decoded; each table row one line with its cells separated by a
+// tab; each footnote's text a paragraph of its own after the paragraph (or table row) citing it,
+// without its mark; tables of fonts, colours and styles, document information, pictures, objects,
+// page headers and footers and every other ignorable destination dropped. One forward scan that
+// never fails: any bytes give some text (possibly empty). Runs of blank lines shrink to one and
+// the result is trimmed.
 std::string rtf_bytes_to_text(std::string_view rtf);
 
 }  // namespace tallowind::transfer

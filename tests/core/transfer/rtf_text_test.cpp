@@ -55,7 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
         RtfCase{"RawNewlinesIgnored", "{\\rtf1 one\r\ntwo}", "onetwo"},
         RtfCase{"TextOutsideGroups", R"(outside{\rtf1 inside}after)", "inside"},
         RtfCase{"TableCellsKeepText", R"({\rtf1 \trowd\cellx1000\cellx2000 \intbl A\cell B\cell\row after})",
-                "ABafter"},
+                "A\tB\nafter"},
+        RtfCase{"TableRowsAreLines",
+                R"({\rtf1 Before\par\trowd\cellx1\cellx2\cellx3\pard\intbl A\cell\cell C\cell\row)"
+                R"(\trowd\cellx1\cellx2\cellx3\pard\intbl D\cell E\cell\cell\row\pard After\par})",
+                "Before\nA\t\tC\nD\tE\nAfter"},
+        RtfCase{"NestedTableRowsAreLines",
+                R"({\rtf1 \trowd\cellx2\cellx4\pard\intbl Left\cell\pard\intbl\itap2 a\nestcell b\nestcell)"
+                R"({\*\nesttableprops\trowd\cellx1\cellx2\nestrow}{\nonesttables\par})"
+                R"(\pard\intbl\itap2 c\nestcell d\nestcell{\*\nesttableprops\trowd\cellx1\cellx2\nestrow})"
+                R"({\nonesttables\par}\pard\intbl\cell\row\pard After})",
+                "Left\ta\tb\nc\td\nAfter"},
         RtfCase{"UnbalancedOpenGroups", R"({\rtf1 {{{ deep text)", "deep text"},
         RtfCase{"UnbalancedCloseGroups", R"(}}}{\rtf1 ok}}}more)", "ok"},
         RtfCase{"ParameterOutOfRange", R"({\rtf1 \u99999999999999999999?z})", "?z"},
@@ -66,7 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
         RtfCase{"EveryHeaderAndFooterKind",
                 R"({\rtf1{\header H}{\headerl L}{\headerr R}{\headerf F}{\footerl l}{\footerr r}{\footerf f}A})", "A"},
         RtfCase{"FootnoteKeepsTheSentence", R"({\rtf1 Before{\super\chftn}{\footnote\pard {\super\chftn} Note.} after.})",
-                "Before after."},
+                "Before after.\nNote."},
+        RtfCase{"FootnotesFollowTheirParagraph",
+                R"({\rtf1 One{\*\footnote\chftn\tab First.} and{\footnote\chftn Second.}.\par Two.\par})",
+                "One and.\nFirst.\nSecond.\nTwo."},
+        RtfCase{"FootnoteInTableRow",
+                R"({\rtf1 \trowd\cellx1\cellx2\pard\intbl A{\footnote\chftn Note.}\cell B\cell\row\pard After})",
+                "A\tB\nNote.\nAfter"},
         RtfCase{"MarginWordsAreNotHeaders", R"({\rtf1 {\headery720 kept}{\footery720 too}})", "kepttoo"}),
     [](const testing::TestParamInfo<RtfCase>& info) { return info.param.name; });
 

@@ -122,13 +122,14 @@ TEST(ScrivenerFixture, ReadsTheWholeProject) {
   EXPECT_EQ(json["places"][0].size(), 12u);
 }
 
-TEST(ScrivenerFixture, PageHeadersFootersAndFootnotesStayOutOfTheText) {
+TEST(ScrivenerFixture, PageHeadersAndFootersStayOutOfTheText) {
   // Documents written by LibreOffice with a page-number footer on every page.
   const auto project = parse_scrivener_project(std::string(TALLOWIND_FIXTURES) + "/scrivener/Page Footers.scriv");
   ASSERT_TRUE(project) << project.error();
   const auto& p = project.value();
   ASSERT_EQ(p.items.size(), 1u);
-  EXPECT_EQ(p.items[0].content, "Maren saw the boat at dawn.\nThe keeper\u2019s lamp was dark.");
+  EXPECT_EQ(p.items[0].content,
+            "Maren saw the boat at dawn.\nThe boat is the Kittiwake.\nThe keeper\u2019s lamp was dark.");
   ASSERT_EQ(p.characters.size(), 1u);
   EXPECT_EQ(p.characters[0].age, "34");
   EXPECT_EQ(p.characters[0].location, "Harbour Row");
@@ -136,6 +137,20 @@ TEST(ScrivenerFixture, PageHeadersFootersAndFootnotesStayOutOfTheText) {
   ASSERT_EQ(p.places.size(), 1u);
   EXPECT_EQ(p.places[0].full_name, "The Old Lighthouse");
   EXPECT_EQ(p.places[0].location, "North Point");
+}
+
+TEST(ScrivenerFixture, FootnotesAndTablesKeepTheirText) {
+  // A document written by LibreOffice: a footnote cited in the middle of a paragraph, then a table.
+  const auto project = parse_scrivener_project(std::string(TALLOWIND_FIXTURES) + "/scrivener/Station Clock.scriv");
+  ASSERT_TRUE(project) << project.error();
+  const auto& p = project.value();
+  ASSERT_EQ(p.items.size(), 1u);
+  EXPECT_EQ(p.items[0].content,
+            "The station clock said midnight. Ada read the board.\n"
+            "The clock had been wrong since 1974.\n"
+            "Train\tLeaves\tPlatform\n"
+            "Night Express\t23:40\t4\n"
+            "She ran for platform four.");
 }
 
 // Reads the folder on a thread of its own. A read held up by a pipe must fail the test rather than
