@@ -26,8 +26,10 @@ const std::string kGet = select_where("WHERE id = ?1");
 const std::string kList = select_where("WHERE deleted_at IS NULL ORDER BY updated_at DESC");
 const std::string kListInSeries = select_where("WHERE series_id = ?1 AND deleted_at IS NULL ORDER BY created_at ASC");
 
+// One statement, so a project asked for in the trash is never live, not even for a moment.
 constexpr std::string_view kInsert =
-    "INSERT INTO projects (id, title, idea, style, provider, ollama_model) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+    "INSERT INTO projects (id, title, idea, style, provider, ollama_model, deleted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+    "CASE WHEN ?7 THEN strftime('%Y-%m-%dT%H:%M:%fZ', 'now') END)";
 
 constexpr std::string_view kInsertCopy =
     "INSERT INTO projects (id, title, idea, style, outline, provider, ollama_model, author, publisher, "
@@ -172,6 +174,7 @@ Result<Project> project_create(sqlite3* db, const CreateProject& input) {
   w.bind_optional_text(4, input.style ? std::optional(db::stored_json_text(*input.style)) : std::nullopt);
   w.bind_text(5, input.provider.value_or("ollama"));
   w.bind_optional_text(6, input.ollama_model);
+  w.bind_int(7, input.trashed ? 1 : 0);
   if (auto st = w.run(); !st) return fail(st.error());
   return project_get(db, id.value());
 }

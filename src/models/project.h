@@ -52,6 +52,9 @@ struct CreateProject {
   std::optional<nlohmann::json> style;
   std::optional<std::string> provider;
   std::optional<std::string> ollama_model;
+  // Made straight into the trash, in the same statement that inserts it: an import fills the book
+  // and restores it as its last step, so a run cut short never leaves a live book behind.
+  bool trashed = false;
 };
 
 // Changes to a project; a field not given keeps the stored value. `milestones` is the JSON text of the milestones
@@ -90,7 +93,7 @@ Result<Project> project_get(sqlite3* db, const std::string& id);
 // The projects not in the trash, most recently updated first.
 Result<std::vector<Project>> project_list(sqlite3* db);
 
-// Inserts a new project with a new id and answers it as stored.
+// Inserts a new project with a new id (in the trash when `trashed`) and answers it as stored.
 Result<Project> project_create(sqlite3* db, const CreateProject& input);
 
 // A project as a clone writes it: the source's fields under the new title, the JSON columns as
@@ -142,7 +145,8 @@ struct RecordDescriptor<models::CreateProject> {
   static constexpr auto fields = std::make_tuple(
       field("title", &models::CreateProject::title), field("idea", &models::CreateProject::idea),
       field("style", &models::CreateProject::style), field("provider", &models::CreateProject::provider),
-      field("ollamaModel", &models::CreateProject::ollama_model));
+      field("ollamaModel", &models::CreateProject::ollama_model),
+      field_or_false("trashed", &models::CreateProject::trashed));
 };
 
 template <>

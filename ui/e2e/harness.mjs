@@ -135,6 +135,20 @@ class Host {
   }
 
   /**
+   * Ends the host at once with SIGKILL, as a crash or a power cut ends the program: nothing is
+   * flushed or closed. `start` with `args` and `dataHome` brings it back on the same data folder.
+   */
+  async kill() {
+    const child = this.child;
+    if (!child) return;
+    this.child = null;
+    child.kill("SIGKILL");
+    await new Promise((r) => (child.exitCode !== null || child.signalCode !== null ? r() : child.once("exit", r)));
+    this.agent.destroy();
+    this.agent = new Agent({ keepAlive: true });
+  }
+
+  /**
    * Ends the host and starts it again on the same data folder, as the application restarts (a new
    * address and token: pages must log in again). Close the pages' contexts first.
    */

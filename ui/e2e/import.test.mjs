@@ -2,7 +2,8 @@
 // through the fake model server, a Markdown file dropped and a Windows-1252 text picked as basic
 // imports, a backup downloaded from the Exports tab read back into the same book, and a Scrivener
 // project chosen through the folder dialog; each new book opened to see its chapters. A failing
-// import leaves nothing but a trashed project. Screenshots of the stages in light and dark.
+// import leaves nothing but a trashed project, and so does one killed the moment its project is
+// made. Screenshots of the stages in light and dark.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -431,4 +432,27 @@ test("without a model server the analysis fails with the provider's text; a basi
   assert.ok(await projectByTitle("Quiet"));
   // The failed model request is the page's own console line; nothing else went wrong.
   assert.ok(problems.every((line) => /AI|provider|Connection failed|analy/i.test(line)), problems.join("\n"));
+});
+
+test("an import killed the moment its project is made leaves no live book after the restart", async () => {
+  const title = "Cut At Birth";
+  const { page, context, dialog } = await openImport();
+  await dialog.getByLabel(/^Basic import/).check();
+  await page
+    .getByTestId("import-file-input")
+    .setInputFiles({ name: `${title}.md`, mimeType: "text/markdown", buffer: Buffer.from(`# Chapter 1\n\n${words(30, "ash")}`) });
+  await waitStage(page, "review");
+  // The core stores the project and answers; the program dies before the page hears of it, so
+  // nothing the run does after the create can have reached the core.
+  let answered;
+  const created = new Promise((resolve) => (answered = resolve));
+  await page.route("**/__ipc/create_project", async (route) => answered(await (await route.fetch()).json()));
+  await page.getByRole("button", { name: "Import Project" }).click();
+  const project = await created;
+  await host.kill();
+  await context.close();
+  await host.start({ args: host.args, dataHome: host.dataHome });
+
+  assert.equal(await projectByTitle(title), undefined, "no live book after the restart");
+  assert.notEqual((await host.ok("get_project", { id: project.id })).deletedAt, null);
 });

@@ -5,7 +5,6 @@
 // item closed and opened again inside the delay, and an import killed in the middle of its run.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { Agent } from "node:http";
 import { after, before, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
 import { usePages, waitForStart } from "./harness.mjs";
@@ -236,12 +235,8 @@ test("an import killed in the middle of its run leaves no live partial book", as
   const count = (sql) => Number(execFileSync("sqlite3", ["-cmd", ".timeout 5000", host.databasePath, sql]).toString().trim() || 0);
   const madeSoFar = () => count("SELECT COUNT(*) FROM chapters WHERE project_id IN (SELECT id FROM projects WHERE title = 'Cut Short')");
   assert.ok((await eventually(async () => madeSoFar() >= 20, true)) === true, "the run never got going");
-  host.child.kill("SIGKILL");
-  await new Promise((resolve) => host.child.once("exit", resolve));
-  host.child = null;
+  await host.kill();
   await chrome.closeContexts();
-  host.agent.destroy();
-  host.agent = new Agent({ keepAlive: true });
   await host.start({ args: host.args, dataHome: host.dataHome });
 
   const made = madeSoFar();

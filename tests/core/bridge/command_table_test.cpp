@@ -177,7 +177,7 @@ TEST(CommandDecls, TheFullSetIsConsistent) {
 
 // The number of fields of each record, which is also the length its array form must have.
 TEST(CommandDecls, RecordFieldCounts) {
-  EXPECT_EQ(field_count<models::CreateProject>, 5u);
+  EXPECT_EQ(field_count<models::CreateProject>, 6u);
   EXPECT_EQ(field_count<models::UpdateProject>, 12u);
   EXPECT_EQ(field_count<models::CloneProjectInput>, 12u);
   EXPECT_EQ(field_count<models::PopulateOutlineInput>, 5u);

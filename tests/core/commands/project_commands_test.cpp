@@ -108,6 +108,47 @@ TEST_F(ProjectCommands, QuickIdeaAndTrashRoundTrip) {
   EXPECT_EQ(run("list_projects").body, "[" + r.body + "]");
 }
 
+// A project asked for in the trash is stored there by the create itself: no list ever shows it
+// until it is restored. `trashed` is a boolean that reads as false when absent.
+TEST_F(ProjectCommands, CreateInTheTrashIsNeverListedUntilRestored) {
+  struct Case {
+    const char* name;
+    std::string input;   // each case under a title of its own
+    const char* answer;  // a fragment of the answer, or the refusal after the argument's prefix
+    bool trashed;
+  };
+  const Case cases[] = {
+      {"trashed", R"({"title":"A","trashed":true})", R"("title":"A",)", true},
+      {"trashed in the array form", R"(["B",null,null,null,null,true])", R"("title":"B",)", true},
+      {"not trashed", R"({"title":"C","trashed":false})", R"("deletedAt":null,)", false},
+      {"array form without the flag", R"(["D",null,null,null,null])", R"("deletedAt":null,)", false},
+      {"a text", R"({"title":"E","trashed":"yes"})", "invalid type: string \"yes\", expected a boolean", false},
+      {"null", R"({"title":"F","trashed":null})", "invalid type: null, expected a boolean", false},
+      {"a number", R"({"title":"G","trashed":1})", "invalid type: integer `1`, expected a boolean", false},
+  };
+  const auto listed = [&](const std::string& id) { return run("list_projects").body.find(id) != std::string::npos; };
+  for (const Case& c : cases) {
+    const Reply r = run("create_project", R"({"input":)" + c.input + "}");
+    if (r.kind == Reply::Kind::error) {
+      EXPECT_EQ(r.body, std::string("invalid args `input` for command `create_project`: ") + c.answer) << c.name;
+      continue;
+    }
+    ASSERT_EQ(r.kind, Reply::Kind::json) << c.name << ": " << r.body;
+    EXPECT_NE(r.body.find(c.answer), std::string::npos) << c.name << ": " << r.body;
+    const auto made = nlohmann::json::parse(r.body);
+    const std::string id = made["id"];
+    EXPECT_EQ(made["deletedAt"].is_string(), c.trashed) << c.name;
+    EXPECT_EQ(listed(id), !c.trashed) << c.name;
+    if (!c.trashed) continue;
+    EXPECT_EQ(made["createdAt"], made["updatedAt"]) << c.name;
+    const Reply restored = run("restore_project", R"({"id":")" + id + R"("})");
+    EXPECT_NE(restored.body.find(R"("deletedAt":null,)"), std::string::npos) << c.name << ": " << restored.body;
+    EXPECT_TRUE(listed(id)) << c.name;
+  }
+  // A refused input stores nothing: only the four that were read made a project.
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM projects"), "4");
+}
+
 TEST_F(ProjectCommands, TheTwoBatchesThroughTheDispatcher) {
   Reply r = run("create_project", R"({"input":{"title":"Book One","idea":"I"}})");
   const std::string id = nlohmann::json::parse(r.body)["id"];

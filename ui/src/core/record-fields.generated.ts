@@ -94,6 +94,7 @@ export interface CreateProjectFields {
   style?: unknown | null;
   provider?: string | null;
   ollamaModel?: string | null;
+  trashed?: boolean;
 }
 
 /** The input record CreateQuickIdea as the core reads it; a field marked `?` may be left out or null. */

@@ -44,6 +44,8 @@ export interface CreateProject extends CreateProjectFields {
   style?: ProjectStyle;
   provider?: string;
   ollamaModel?: string;
+  /** Stores the project already in the trash (an import, which restores it as its last step). */
+  trashed?: boolean;
 }
 
 /** Argument `input` of `update_project`; a field left out keeps the stored value. */

@@ -109,12 +109,14 @@ describe("Scrivener import", () => {
   it("writes the front matter before the outline and the chapters, and counts in run order", async () => {
     const statuses: string[] = [];
     const result = await importScrivenerProject(scrivener, (s) => statuses.push(s));
-    // The new book waits in the trash until the run's last step brings it out.
-    expect(commands().slice(0, 4)).toEqual(["create_project", "delete_project", "update_project", "update_project"]);
+    // The new book is made in the trash and waits there until the run's last step brings it out.
+    expect(commands().slice(0, 3)).toEqual(["create_project", "update_project", "update_project"]);
+    expect(inputs("create_project")).toEqual([{ title: "Harbour", trashed: true }]);
+    expect(commands()).not.toContain("delete_project");
     expect(commands().at(-1)).toBe("restore_project");
     expect(core.calls.at(-1)?.args).toEqual({ id: "p1" });
-    expect(core.calls[2].args).toEqual({ id: "p1", input: { frontMatter: "For M." } });
-    expect(Object.keys(core.calls[3].args.input as Input)).toEqual(["outline"]);
+    expect(core.calls[1].args).toEqual({ id: "p1", input: { frontMatter: "For M." } });
+    expect(Object.keys(core.calls[2].args.input as Input)).toEqual(["outline"]);
     // Items without an id still land under the right parent: the plan keys nodes by position.
     expect(inputs("create_chapter")).toEqual([
       { projectId: "p1", title: "The Storm", sortOrder: 0, nodeType: "CHAPTER" },
@@ -143,9 +145,7 @@ describe("Scrivener import", () => {
     expect(commands()).toEqual(["create_project"]);
 
     core = memoryCore({ command: "create_chapter", text: "no such table: chapters" });
-    // The trash at the start works; the one of the rollback fails.
-    let trashes = 0;
-    core.answers.set("delete_project", () => (++trashes > 1 ? new Failure("poisoned lock: another task failed inside") : null));
+    core.answers.set("delete_project", () => new Failure("poisoned lock: another task failed inside"));
     await expect(importScrivenerProject(scrivener, () => {})).rejects.toBe("no such table: chapters");
     expect(commands().at(-1)).toBe("delete_project");
   });
@@ -178,7 +178,7 @@ describe("manuscript import", () => {
 
   it("creates the project from the analysis, the planned binder and the story bible", async () => {
     const result = await importManuscript(chapters, analysis, () => {});
-    expect(inputs("create_project")).toEqual([{ title: "Book", idea: "", style: { genre: "Mystery", themes: ["loss"] } }]);
+    expect(inputs("create_project")).toEqual([{ title: "Book", idea: "", style: { genre: "Mystery", themes: ["loss"] }, trashed: true }]);
     expect(inputs("update_project")).toEqual([
       { outline: { acts: [{ title: "Act", description: "", chapters: [{ title: "C", summary: "", scenes: [] }] }] } },
     ]);
@@ -220,14 +220,14 @@ describe("manuscript import", () => {
     core = memoryCore({ command: "create_relationship", text: "CHECK constraint failed" });
     const result = await importManuscript(chapters, analysis, () => {});
     expect(result.counts.relationships).toBeUndefined();
-    expect(commands().filter((c) => c === "delete_project")).toHaveLength(1);
+    expect(commands()).not.toContain("delete_project");
     expect(commands().at(-1)).toBe("restore_project");
   });
 
   it("a basic import creates only the project and its binder", async () => {
     await importManuscript(chapters, normalizeAnalysis({ title: "my first novel" }), () => {});
-    expect([...new Set(commands())]).toEqual(["create_project", "delete_project", "create_chapter", "restore_project"]);
-    expect(inputs("create_project")).toEqual([{ title: "my first novel", idea: "", style: {} }]);
+    expect([...new Set(commands())]).toEqual(["create_project", "create_chapter", "restore_project"]);
+    expect(inputs("create_project")).toEqual([{ title: "my first novel", idea: "", style: {}, trashed: true }]);
   });
 });
 
@@ -249,7 +249,7 @@ describe("backup import", () => {
       compass: { theme: "", centralConflict: "War", worldRules: [], characterGoals: { Ann: "home" } },
     });
     const result = await importBackup(backup, () => {});
-    expect(inputs("create_project")).toEqual([{ title: "B", style: null }]);
+    expect(inputs("create_project")).toEqual([{ title: "B", style: null, trashed: true }]);
     expect(inputs("create_relationship")).toEqual([
       { projectId: "p1", characterId1: "c1", characterId2: "c2", type: "FRIENDSHIP", dynamics: "warm" },
     ]);
@@ -340,7 +340,7 @@ describe("backup import", () => {
     });
     await importBackup(readBackupText(backupText(written)), () => {});
 
-    expect(inputs("create_project")).toEqual([{ title: "Book", idea: "An idea", style: { genre: "Noir" } }]);
+    expect(inputs("create_project")).toEqual([{ title: "Book", idea: "An idea", style: { genre: "Noir" }, trashed: true }]);
     // The book's details come back too; an empty one is left out.
     expect(inputs("update_project")).toEqual([
       { outline: { acts: [{ id: "a", title: "A", scenes: [] }] }, author: "A. Writer", frontMatter: "For Kit.", acknowledgements: "Thanks, all." },

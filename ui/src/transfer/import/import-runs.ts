@@ -1,9 +1,10 @@
 // The three imports that turn a reviewed source into a new project: a Scrivener project, a backup
 // and a manuscript with its analysis. Records are created through the ordinary commands, strictly
-// one after another. The new project is moved to the trash as soon as it exists and restored only
-// as the run's last step, so a run cut short in any way (a failed step, a quit, a crash, the power)
-// leaves at most a trashed project, never a half-filled book among the writer's books. When a step
-// fails, the project is trashed again in case the trash itself was the step that failed.
+// one after another. The new project is created already in the trash (one statement in the core, so
+// it is never live, not even between two commands) and restored only as the run's last step, so a
+// run cut short in any way (a failed step, a quit, a crash, the power) leaves at most a trashed
+// project, never a half-filled book among the writer's books. When a step fails, the project is
+// trashed again, in case the restore was the step that failed.
 
 import { callCommand } from "../../core/commands";
 import type { CreateProject, ProjectStyle } from "../../core/records/projects";
@@ -72,11 +73,10 @@ interface RunState {
   counts: ImportCounts;
 }
 
-/** Creates the run's project and moves it to the trash at once, where it stays until the run ends. */
+/** Creates the run's project in the trash, where it stays until the run ends. */
 async function createHidden(run: RunState, input: CreateProject): Promise<string> {
-  const project = await callCommand("create_project", { input });
+  const project = await callCommand("create_project", { input: { ...input, trashed: true } });
   run.projectId = project.id;
-  await callCommand("delete_project", { id: project.id });
   return project.id;
 }
 
