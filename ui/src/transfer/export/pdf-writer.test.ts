@@ -25,6 +25,7 @@ describe("buildPdf", () => {
     ["Cyrillic", "Мы ждём.", undefined, ["М", "ы", "ж", "д", "ё", "м"]],
     ["Greek in a heading", "Plain text.", "Κεφ", ["Κ", "ε", "φ"]],
     ["arrows", "Left ← right →", undefined, ["←", "→"]],
+    ["Latin Extended-A", "Zażółć gęślą jaźń. Příliš žluťoučký kůň.", undefined, ["ż", "ł", "ć", "ę", "ś", "ą", "ź", "ń", "ř", "ť", "č", "ů", "ň"]],
   ])("knows what Helvetica cannot show: %s", (_name, content, heading, missing) => {
     expect(Array.from(pdfDocument(book(content, heading), { author: "Zoë" }).missing)).toEqual(missing);
   });
