@@ -82,10 +82,13 @@ describe("buildPdf", () => {
     expect(new TextDecoder("latin1").decode(await fileBytes(blob))).toMatch(/\/BaseFont \/DejaVuSans/);
   });
 
-  it("refuses text no font of the PDF can show, naming it, before any file is made", async () => {
-    const refusal = buildPdf(book("Am Abend kam der Regen. 雨が降った。"), {}, async () => fonts);
+  it.each([
+    ["Japanese", "Am Abend kam der Regen. 雨が降った。", /its fonts have no letters for "雨", "が", "降", "っ", "た" and others \(Chinese, Japanese or Korean writing\)/],
+    ["a line mixing Hebrew, Arabic and English", "שלום and السلام عليكم: this line mixes languages.", /it cannot join the letters of Arabic writing \("ا", "ل", "س", "م", "ع" and others\)/],
+  ])("refuses text the PDF cannot show, naming it, before any file is made: %s", async (_name, content, notice) => {
+    const refusal = buildPdf(book(content), {}, async () => fonts);
     await expect(refusal).rejects.toBeInstanceOf(ExportRefused);
-    await expect(refusal).rejects.toThrow(/"雨", "が", "降", "っ", "た" and others \(Chinese, Japanese or Korean writing\)/);
+    await expect(refusal).rejects.toThrow(notice);
   });
 
   it.each([

@@ -1,8 +1,9 @@
 // The PDF layout: A4 in millimetres, Helvetica, blocks that never run off the bottom of a page.
 // Text beyond what Helvetica can show (Cyrillic, Greek, Hebrew, arrows) is written in the embedded
-// DejaVu Sans instead; text no font of the PDF can show (Chinese, Japanese, Korean) is refused
-// before the file is written, since it would come out as gibberish. Right-to-left paragraphs are
-// laid out in their reading order and set flush right.
+// DejaVu Sans instead; text no font of the PDF can show (Chinese, Japanese, Korean), and writing
+// whose letters must be joined (Arabic), is refused before the file is written, since it would
+// come out as gibberish. Right-to-left paragraphs are laid out in their reading order and set flush
+// right.
 import bidiFactory from "bidi-js";
 import { jsPDF } from "jspdf";
 import { ExportRefused, paragraphsOf, type ExportDocument, type ExportMeta } from "./export-document";
@@ -17,6 +18,14 @@ const DIRECTION_MARKS = new RegExp(DIRECTION_MARK.source, "g");
 const INVISIBLE = /[\p{Cc}\p{Cf}]/gu;
 const printable = (text: string) =>
   text.replace(/\t/g, " ").replace(INVISIBLE, (char) => (char === "\n" || DIRECTION_MARK.test(char) ? char : ""));
+
+// Joining scripts: the fonts have Arabic and N'Ko letters, but the PDF writer draws each letter
+// on its own (Arabic only in the few forms it knows), which no reader of those scripts can read.
+const JOINED_WRITINGS: Array<[RegExp, string]> = [
+  [/\p{Script=Arabic}/u, "Arabic"],
+  [/\p{Script=Nko}/u, "N'Ko"],
+];
+const needsJoining = (char: string) => JOINED_WRITINGS.some(([script]) => script.test(char));
 
 const bidi = bidiFactory();
 type EmbeddingLevels = ReturnType<typeof bidi.getEmbeddingLevels>;
@@ -71,7 +80,7 @@ function embedFonts(pdf: jsPDF, fonts: PdfFontFiles): Map<Style, Record<number, 
 
 /**
  * The PDF laid out with Helvetica, or with the embedded fonts when given, and the characters of
- * its text the fonts used cannot show.
+ * its text it cannot show: those the fonts used lack, and letters it would have to join.
  */
 export function pdfDocument(doc: ExportDocument, meta: ExportMeta, fonts: PdfFontFiles | null = null): { pdf: jsPDF; missing: Set<string> } {
   const pdf = new jsPDF({ unit: "mm", format: "a4", orientation: "portrait" });
@@ -97,7 +106,7 @@ export function pdfDocument(doc: ExportDocument, meta: ExportMeta, fonts: PdfFon
     const codeMap = codeMaps?.get(style);
     for (const char of text) {
       if (char === "\n" || char === " ") continue;
-      if (codeMap ? !codeMap[char.codePointAt(0)!] : !helveticaShows(char)) missing.add(char);
+      if (needsJoining(char) || (codeMap ? !codeMap[char.codePointAt(0)!] : !helveticaShows(char))) missing.add(char);
     }
     pdf.setFont(family, style);
     pdf.setFontSize(size);
@@ -188,12 +197,24 @@ export function pdfDocument(doc: ExportDocument, meta: ExportMeta, fonts: PdfFon
 
 const EAST_ASIAN = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Hangul}\p{Script=Bopomofo}]/u;
 
-/** The refusal for text no font of the PDF can show, naming a few of the characters. */
+/**
+ * The refusal for text the PDF cannot show, naming a few of the characters: those no font of the
+ * PDF has, and those of writing whose letters it cannot join.
+ */
 export function unshowableText(missing: ReadonlySet<string>): string {
-  const chars = Array.from(missing);
-  const named = chars.slice(0, 5).map((c) => `"${c}"`).join(", ") + (chars.length > 5 ? " and others" : "");
-  const script = chars.some((c) => EAST_ASIAN.test(c)) ? " (Chinese, Japanese or Korean writing)" : "";
-  return `The PDF cannot show some of this text: its fonts have no letters for ${named}${script}. Word, EPUB and text exports keep every character.`;
+  const name = (chars: string[]) => chars.slice(0, 5).map((c) => `"${c}"`).join(", ") + (chars.length > 5 ? " and others" : "");
+  const unjoined = Array.from(missing).filter(needsJoining);
+  const absent = Array.from(missing).filter((c) => !needsJoining(c));
+  const reasons: string[] = [];
+  if (absent.length > 0) {
+    const script = absent.some((c) => EAST_ASIAN.test(c)) ? " (Chinese, Japanese or Korean writing)" : "";
+    reasons.push(`its fonts have no letters for ${name(absent)}${script}`);
+  }
+  if (unjoined.length > 0) {
+    const writings = JOINED_WRITINGS.filter(([script]) => unjoined.some((c) => script.test(c))).map(([, writing]) => writing);
+    reasons.push(`it cannot join the letters of ${writings.join(" and ")} writing (${name(unjoined)})`);
+  }
+  return `The PDF cannot show some of this text: ${reasons.join("; ")}. Word, EPUB and text exports keep every character.`;
 }
 
 /**
