@@ -2,9 +2,10 @@
 # Produces every export of a fixture book (non-ASCII text, book data, parts, chapters, scenes) with
 # the interface's own writers and opens each file in the tools writers' programs rely on: the EPUB
 # books with epubcheck, every Word file converted by LibreOffice headless, every PDF read back with
-# pdftotext (Cyrillic and Greek come through the embedded font; Japanese is refused). Not part of
-# the test command: the tools are large. Needs the Debian packages epubcheck,
-# libreoffice-writer-nogui and poppler-utils, and ui/node_modules (scripts/deps.sh).
+# pdftotext (Cyrillic, Greek and Hebrew come through the embedded font, Hebrew in its reading
+# order; Japanese is refused). Not part of the test command: the tools are large. Needs the Debian
+# packages epubcheck, libreoffice-writer-nogui and poppler-utils, and ui/node_modules
+# (scripts/deps.sh).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -70,7 +71,8 @@ for pdf in "$samples"/*.pdf; do
     case "$name" in
       manuscript) expect_text "$work/$name.pdf.txt" "Über der Stadt lag Nebel." "$name.pdf"
                   expect_text "$work/$name.pdf.txt" "by Zoë Ångström" "$name.pdf"
-                  expect_text "$work/$name.pdf.txt" "Мы ждём рассвета → Ελπίδα." "$name.pdf" ;;
+                  expect_text "$work/$name.pdf.txt" "Мы ждём рассвета → Ελπίδα." "$name.pdf"
+                  expect_text "$work/$name.pdf.txt" "הפרדס שקט בלילה" "$name.pdf" ;;
       outline) expect_text "$work/$name.pdf.txt" "Die Brücke fällt." "$name.pdf" ;;
       characters) expect_text "$work/$name.pdf.txt" "Zoë Brand" "$name.pdf" ;;
     esac

@@ -74,7 +74,7 @@ const chapters = [
   node("Erster Teil", "PART", null, null),
   node("Kapitel Eins", "CHAPTER", "Erster Teil", "Der Morgen war kalt.\n\n* * *\n\nÜber der Stadt lag Nebel\u0007."),
   node("Szene am Fluss", "SCENE", "Kapitel Eins", "Das Wasser rauschte — laut & <schnell>."),
-  node("Kapitel Zwei", "CHAPTER", "Erster Teil", "## Später\nAm Abend kam der Regen. 雨が降った。\n\nМы ждём рассвета → Ελπίδα."),
+  node("Kapitel Zwei", "CHAPTER", "Erster Teil", "## Später\nAm Abend kam der Regen. 雨が降った。\n\nМы ждём рассвета → Ελπίδα.\n\nהפרדס שקט בלילה, 1948."),
   node("Leerer Ordner", "FOLDER", null, null),
   node("Epilog", "CHAPTER", null, "Ende."),
 ];

@@ -1,7 +1,7 @@
 // The fonts a PDF carries when its text goes beyond what the PDF's built-in Helvetica can show:
 // DejaVu Sans (Debian's fonts-dejavu-core and fonts-dejavu-extra, licence in fonts/LICENSE), which
-// covers Latin, Greek, Cyrillic and many symbols. The files are separate assets fetched only when
-// such a PDF is written, so neither the first page nor the Exports tab loads them.
+// covers Latin, Greek, Cyrillic, Hebrew and many symbols. The files are separate assets fetched
+// only when such a PDF is written, so neither the first page nor the Exports tab loads them.
 import boldUrl from "./fonts/DejaVuSans-Bold.ttf?url";
 import italicUrl from "./fonts/DejaVuSans-Oblique.ttf?url";
 import normalUrl from "./fonts/DejaVuSans.ttf?url";

@@ -1,16 +1,53 @@
 // The PDF layout: A4 in millimetres, Helvetica, blocks that never run off the bottom of a page.
-// Text beyond what Helvetica can show (Cyrillic, Greek, arrows) is written in the embedded DejaVu
-// Sans instead; text no font of the PDF can show (Chinese, Japanese, Korean) is refused before the
-// file is written, since it would come out as gibberish.
+// Text beyond what Helvetica can show (Cyrillic, Greek, Hebrew, arrows) is written in the embedded
+// DejaVu Sans instead; text no font of the PDF can show (Chinese, Japanese, Korean), and writing
+// whose letters must be joined (Arabic), is refused before the file is written, since it would
+// come out as gibberish. Right-to-left paragraphs are laid out in their reading order and set flush
+// right.
+import bidiFactory from "bidi-js";
 import { jsPDF } from "jspdf";
 import { ExportRefused, paragraphsOf, type ExportDocument, type ExportMeta } from "./export-document";
 import { fetchPdfFonts, helveticaShows, PDF_FONT_FAMILY, type PdfFontFiles, type PdfFontLoader } from "./pdf-fonts";
 
 const MARGIN = 20;
 
-// Controls and invisible format characters draw nothing, or a box; a tab is a space.
-const INVISIBLE = /(?!\n)[\p{Cc}\p{Cf}]/gu;
-const printable = (text: string) => text.replace(/\t/g, " ").replace(INVISIBLE, "");
+// Controls and invisible format characters draw nothing, or a box; a tab is a space. The marks
+// that steer the order of right-to-left text are kept until the order is settled.
+const DIRECTION_MARK = /[\u061C\u200E\u200F\u202A-\u202E\u2066-\u2069]/;
+const DIRECTION_MARKS = new RegExp(DIRECTION_MARK.source, "g");
+const INVISIBLE = /[\p{Cc}\p{Cf}]/gu;
+const printable = (text: string) =>
+  text.replace(/\t/g, " ").replace(INVISIBLE, (char) => (char === "\n" || DIRECTION_MARK.test(char) ? char : ""));
+
+// Joining scripts: the fonts have Arabic and N'Ko letters, but the PDF writer draws each letter
+// on its own (Arabic only in the few forms it knows), which no reader of those scripts can read.
+const JOINED_WRITINGS: Array<[RegExp, string]> = [
+  [/\p{Script=Arabic}/u, "Arabic"],
+  [/\p{Script=Nko}/u, "N'Ko"],
+];
+const needsJoining = (char: string) => JOINED_WRITINGS.some(([script]) => script.test(char));
+
+const bidi = bidiFactory();
+type EmbeddingLevels = ReturnType<typeof bidi.getEmbeddingLevels>;
+
+// Lines go to the PDF writer in the order they are drawn, left to right; its own reordering, which
+// takes each line for a paragraph of its own, is kept out of the way.
+const AS_DRAWN = { isInputVisual: true, isOutputVisual: true };
+
+/**
+ * The characters of text[start..end], one line of a paragraph, in the order they are drawn from
+ * left to right: the paragraph's levels decide the order, and brackets in right-to-left runs face
+ * the other way.
+ */
+function drawingOrder(text: string, levels: EmbeddingLevels, start: number, end: number): string {
+  const order: number[] = [];
+  for (let i = start; i <= end; i++) order.push(i);
+  for (const [from, to] of bidi.getReorderSegments(text, levels, start, end)) {
+    const run = order.slice(from - start, to - start + 1).reverse();
+    order.splice(from - start, run.length, ...run);
+  }
+  return order.map((i) => ((levels.levels[i] & 1) === 1 && bidi.getMirroredCharacter(text[i])) || text[i]).join("");
+}
 
 // The PDF writer takes a font file as a string of bytes; made once per file, not per export.
 const binaryStrings = new WeakMap<Uint8Array, string>();
@@ -43,7 +80,7 @@ function embedFonts(pdf: jsPDF, fonts: PdfFontFiles): Map<Style, Record<number, 
 
 /**
  * The PDF laid out with Helvetica, or with the embedded fonts when given, and the characters of
- * its text the fonts used cannot show.
+ * its text it cannot show: those the fonts used lack, and letters it would have to join.
  */
 export function pdfDocument(doc: ExportDocument, meta: ExportMeta, fonts: PdfFontFiles | null = null): { pdf: jsPDF; missing: Set<string> } {
   const pdf = new jsPDF({ unit: "mm", format: "a4", orientation: "portrait" });
@@ -64,21 +101,42 @@ export function pdfDocument(doc: ExportDocument, meta: ExportMeta, fonts: PdfFon
     if (y + height > bottom) newPage(MARGIN);
   };
   const block = (raw: string, size: number, style: Style, align: "left" | "center") => {
-    const text = printable(raw);
+    const steered = printable(raw);
+    const text = steered.replace(DIRECTION_MARKS, "");
     const codeMap = codeMaps?.get(style);
     for (const char of text) {
       if (char === "\n" || char === " ") continue;
-      if (codeMap ? !codeMap[char.codePointAt(0)!] : !helveticaShows(char)) missing.add(char);
+      if (needsJoining(char) || (codeMap ? !codeMap[char.codePointAt(0)!] : !helveticaShows(char))) missing.add(char);
     }
     pdf.setFont(family, style);
     pdf.setFontSize(size);
     const lines = pdf.splitTextToSize(text, textWidth) as string[];
+    // Each paragraph (line breaks in the text end one) takes its direction from its first letter,
+    // or from the marks that steer it.
+    const levels = bidi.getEmbeddingLevels(steered);
+    const at: number[] = [];
+    for (let i = 0; i < steered.length; i++) if (!DIRECTION_MARK.test(steered[i])) at.push(i);
     const lineHeight = 0.5 * size;
     makeRoom(lines.length * lineHeight);
+    let from = 0;
     for (const line of lines) {
       if (y > bottom) newPage(MARGIN);
-      if (align === "center") pdf.text(line, pageWidth / 2, y, { align: "center" });
-      else pdf.text(line, MARGIN, y);
+      // The wrapped lines are pieces of the text in order, the spaces they break at left out.
+      const start = line === "" ? -1 : text.indexOf(line, from);
+      let drawn = line;
+      let rightToLeft = false;
+      if (start >= 0) {
+        from = start + line.length;
+        drawn = drawingOrder(steered, levels, at[start], at[from - 1]).replace(DIRECTION_MARKS, "");
+        rightToLeft = levels.paragraphs.some((p) => p.start <= at[start] && at[start] <= p.end && p.level === 1);
+      } else if (line !== "") {
+        const own = bidi.getEmbeddingLevels(line);
+        drawn = drawingOrder(line, own, 0, line.length - 1);
+        rightToLeft = own.paragraphs[0].level === 1;
+      }
+      if (align === "center") pdf.text(drawn, pageWidth / 2, y, { align: "center", ...AS_DRAWN });
+      else if (rightToLeft) pdf.text(drawn, pageWidth - MARGIN, y, { align: "right", ...AS_DRAWN });
+      else pdf.text(drawn, MARGIN, y, AS_DRAWN);
       y += lineHeight;
     }
   };
@@ -139,12 +197,24 @@ export function pdfDocument(doc: ExportDocument, meta: ExportMeta, fonts: PdfFon
 
 const EAST_ASIAN = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Hangul}\p{Script=Bopomofo}]/u;
 
-/** The refusal for text no font of the PDF can show, naming a few of the characters. */
+/**
+ * The refusal for text the PDF cannot show, naming a few of the characters: those no font of the
+ * PDF has, and those of writing whose letters it cannot join.
+ */
 export function unshowableText(missing: ReadonlySet<string>): string {
-  const chars = Array.from(missing);
-  const named = chars.slice(0, 5).map((c) => `"${c}"`).join(", ") + (chars.length > 5 ? " and others" : "");
-  const script = chars.some((c) => EAST_ASIAN.test(c)) ? " (Chinese, Japanese or Korean writing)" : "";
-  return `The PDF cannot show some of this text: its fonts have no letters for ${named}${script}. Word, EPUB and text exports keep every character.`;
+  const name = (chars: string[]) => chars.slice(0, 5).map((c) => `"${c}"`).join(", ") + (chars.length > 5 ? " and others" : "");
+  const unjoined = Array.from(missing).filter(needsJoining);
+  const absent = Array.from(missing).filter((c) => !needsJoining(c));
+  const reasons: string[] = [];
+  if (absent.length > 0) {
+    const script = absent.some((c) => EAST_ASIAN.test(c)) ? " (Chinese, Japanese or Korean writing)" : "";
+    reasons.push(`its fonts have no letters for ${name(absent)}${script}`);
+  }
+  if (unjoined.length > 0) {
+    const writings = JOINED_WRITINGS.filter(([script]) => unjoined.some((c) => script.test(c))).map(([, writing]) => writing);
+    reasons.push(`it cannot join the letters of ${writings.join(" and ")} writing (${name(unjoined)})`);
+  }
+  return `The PDF cannot show some of this text: ${reasons.join("; ")}. Word, EPUB and text exports keep every character.`;
 }
 
 /**
