@@ -2,7 +2,7 @@
 // series, the trash with Undo, and ideas captured from anywhere and triaged.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { screenshot, usePages, waitForStart } from "./harness.mjs";
+import { menuAction, menuReady, screenshot, usePages, waitForStart } from "./harness.mjs";
 
 // The onboarding tour is not what these tests look at.
 const { host, open } = usePages({}, (started) =>
@@ -267,4 +267,44 @@ test("the dashboard with a few books and ideas in light and dark", async () => {
     assert.deepEqual(problems, []);
     await context.close();
   }
+});
+
+test("File › New Project inside a book saves what was typed and opens the dialog on the dashboard", async () => {
+  const book = await createProject({ title: "Harbour Lights" });
+  const { context, page, problems } = await open();
+  await page.goto(new URL(`/project/${book.id}?tab=idea`, host.url).href);
+  assert.equal(await waitForStart(page), "frame");
+  await menuReady(page, host);
+  // Chosen at once after typing: leaving the book sends the title on its way.
+  await page.getByLabel("Project Title").fill("Harbour Lights at Dusk");
+  await menuAction(host, "new_project");
+  const dialog = page.getByRole("dialog", { name: "Create New Project" });
+  await dialog.waitFor();
+  assert.equal(new URL(page.url()).pathname, "/");
+  await page.getByTestId("project-card").filter({ hasText: "Harbour Lights at Dusk" }).waitFor();
+  assert.equal((await listProjects()).find((p) => p.id === book.id).title, "Harbour Lights at Dusk");
+  await settledScreenshot(page, "dashboard-new-project-from-menu");
+
+  // A second choice of the item while the dialog is open leaves it as it is, and adds no page to
+  // the history.
+  await dialog.getByRole("button", { name: /Start from Scratch/ }).click();
+  await page.getByPlaceholder("e.g., The Dragon's Heir").fill("Second Thoughts");
+  const pages = await page.evaluate(() => {
+    window.__routeStates = [];
+    const replace = history.replaceState.bind(history);
+    history.replaceState = (state, ...rest) => {
+      window.__routeStates.push(state?.usr ?? null);
+      return replace(state, ...rest);
+    };
+    return history.length;
+  });
+  await menuAction(host, "new_project");
+  // The request arrives in the history entry and the dashboard takes it out again.
+  await page.waitForFunction(() => window.__routeStates.length >= 2);
+  assert.deepEqual(await page.evaluate(() => window.__routeStates), [{ newProject: true }, null]);
+  assert.equal(await page.evaluate(() => history.length), pages);
+  await page.getByRole("dialog", { name: "Start from Scratch" }).waitFor();
+  assert.equal(await page.getByPlaceholder("e.g., The Dragon's Heir").inputValue(), "Second Thoughts");
+  assert.deepEqual(problems, []);
+  await context.close();
 });

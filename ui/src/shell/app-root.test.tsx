@@ -9,6 +9,8 @@ vi.mock("../core/transport", () => ({
   invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args),
   // The frame's menu subscription: no menu events in these tests.
   listen: () => Promise.resolve(() => {}),
+  // The screen savers' quit flush: nothing waits in these tests.
+  onFlush: () => () => undefined,
 }));
 
 const { AppRoot } = await import("./app-root");

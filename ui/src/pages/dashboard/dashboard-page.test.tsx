@@ -1,14 +1,19 @@
-import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { MemoryRouter, Route, Routes } from "react-router";
 import { notify } from "../../components/notifications";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { Project } from "../../core/records/projects";
-import { fakeCore, Failure, type FakeCore } from "../../test/fake-core";
+import { fakeCore, Failure, settingsRecord, type FakeCore } from "../../test/fake-core";
 import { projectRecord, quickIdeaRecord } from "../../test/project-fixtures";
 import { installResizeObserver, renderRouted } from "../../test/render-routed";
 
 let core: FakeCore;
-vi.mock("../../core/transport", () => ({ invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args) }));
+vi.mock("../../core/transport", () => ({
+  invoke: (command: string, args?: Record<string, unknown>) => core.invoke(command, args),
+  onFlush: () => () => undefined,
+}));
 const { DashboardPage } = await import("./dashboard-page");
+const { ProjectEditorPage } = await import("../project/project-editor");
 // Loaded ahead, so the lazy import dialog's first opening waits on nothing but the page.
 await import("./import/import-dialog");
 const { NotificationArea } = await import("../../components/notifications");
@@ -241,5 +246,40 @@ describe("DashboardPage", () => {
     fireEvent.keyDown(document.body, { key: "Escape" });
     fireEvent.keyDown(document.body, { key: ",", ctrlKey: true });
     expect(screen.getByTestId("location").textContent).toBe("/settings");
+  });
+
+  test("a title typed just before going back shows on its card once its save has answered", async () => {
+    let stored = books;
+    let answer: () => void = () => undefined;
+    core.answers.set("list_projects", () => stored);
+    core.answers.set("get_project", ({ id }: Record<string, unknown>) => stored.find((b) => b.id === id));
+    core.answers.set("list_chapters", []);
+    core.answers.set("get_settings", settingsRecord());
+    // The save reaches the core only when the test lets it.
+    core.answers.set(
+      "update_project",
+      ({ id, input }: Record<string, unknown>) =>
+        new Promise((resolve) => {
+          answer = () => {
+            stored = stored.map((b) => (b.id === id ? { ...b, ...(input as Partial<Project>) } : b));
+            resolve(stored.find((b) => b.id === id));
+          };
+        }),
+    );
+    render(
+      <MemoryRouter initialEntries={["/project/solo?tab=idea"]}>
+        <Routes>
+          <Route path="/" element={<DashboardPage />} />
+          <Route path="/project/:id" element={<ProjectEditorPage />} />
+        </Routes>
+      </MemoryRouter>,
+    );
+    fireEvent.change(await screen.findByLabelText("Project Title", {}, { timeout: 5000 }), { target: { value: "Winter Ledger, Revised" } });
+    fireEvent.click(screen.getByRole("button", { name: "Back to dashboard" }));
+    await screen.findByTestId("dashboard-page");
+    await waitFor(() => expect(core.calls.some((c) => c.command === "update_project")).toBe(true));
+    act(() => answer());
+    await waitFor(() => expect(cardTitles()).toContain("Winter Ledger, Revised"));
+    expect(cardTitles()).not.toContain("Winter Ledger");
   });
 });

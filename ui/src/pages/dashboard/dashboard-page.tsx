@@ -2,7 +2,7 @@
 // that start a new book, and the panel of captured ideas still waiting to be triaged.
 import { Plus, Search, Upload } from "lucide-react";
 import { Suspense, useEffect, useMemo, useRef, useState } from "react";
-import { useNavigate } from "react-router";
+import { useLocation, useNavigate } from "react-router";
 import { Button } from "../../components/ui/button";
 import { Input } from "../../components/ui/input";
 import type { Project } from "../../core/records/projects";
@@ -12,6 +12,7 @@ import { CapturedIdeas } from "./captured-ideas";
 import { filterProjects, seriesPositions } from "./dashboard-projects";
 import { EmptyState } from "./empty-state";
 import { NewProjectDialog } from "./new-project-dialog";
+import { asksForNewProject } from "./new-project-request";
 import { ProjectCard } from "./project-card";
 import { useDashboardData } from "./use-dashboard-data";
 
@@ -43,6 +44,15 @@ export function DashboardPage() {
     [navigate],
   );
   useShortcuts(shortcuts);
+
+  // Asked for from elsewhere (the application menu): the dialog opens, an open one stays as it is,
+  // and the request leaves the history entry, so going back or reloading does not ask again.
+  const location = useLocation();
+  useEffect(() => {
+    if (!asksForNewProject(location.state)) return;
+    setNewProjectOpen(true);
+    navigate({ pathname: location.pathname, search: location.search, hash: location.hash }, { replace: true });
+  }, [location, navigate]);
 
   const visible = useMemo(() => filterProjects(projects, query), [projects, query]);
   // Numbered over every listed book, so a search never renumbers a series.

@@ -1,11 +1,14 @@
 // The dashboard's data: the project list and the waiting ideas, read from the core when the screen
-// opens, and the actions on them. A failed call is logged and, where the writer acted, shown.
+// opens, and the actions on them. A failed call is logged and, where the writer acted, shown. The
+// project list is read once the Idea tab's saves on their way have ended, so a title or idea typed
+// just before the writer left a book shows on its card.
 import { useCallback, useEffect, useState } from "react";
 import { callOrReport } from "../../components/call-or-report";
 import { notify } from "../../components/notifications";
 import type { Project } from "../../core/records/projects";
 import type { QuickIdea } from "../../core/records/quick-ideas";
 import { cutToUnits } from "../../lib/cut-text";
+import { ideaSaver } from "../project/idea/use-idea-copies";
 
 /** How much of a title a notice quotes; the notice itself cuts it to a few lines. */
 const NOTICE_TITLE_UNITS = 200;
@@ -39,6 +42,7 @@ export function useDashboardData(): DashboardData {
   const [ideas, setIdeas] = useState<QuickIdea[]>([]);
 
   const loadProjects = useCallback(async () => {
+    await ideaSaver.settled();
     const listed = await callOrReport("list_projects", {}, { failure: "Failed to load projects" });
     if (listed.ok) setProjects(listed.answer);
     setLoading(false);

@@ -26,11 +26,13 @@ vi.mock("../../core/transport", () => ({
 vi.mock("../../components/notifications", () => ({ notify: { error: vi.fn() } }));
 
 const { routeMenuAction, useMenuActions, MAIL_FAILED } = await import("./use-menu-actions");
+const { NEW_PROJECT_REQUEST } = await import("../../pages/dashboard/new-project-request");
 const { notify } = await import("../../components/notifications");
 
 function deps() {
   return {
     navigate: vi.fn(),
+    pathname: "/",
     handlers: { onNewProject: vi.fn(), onShortcuts: vi.fn(), onCheckUpdates: vi.fn() },
     reportProblem: vi.fn(() => Promise.resolve()),
     reportAiResponse: vi.fn((_where: string) => Promise.resolve()),
@@ -81,9 +83,20 @@ describe("routeMenuAction", () => {
     },
   );
 
+  test.each([
+    { pathname: "/project/p1", replace: false },
+    { pathname: "/settings", replace: false },
+    { pathname: "/", replace: true },
+  ])("new_project without a handler of the frame asks the dashboard for its dialog, from $pathname", ({ pathname, replace }) => {
+    const { onShortcuts, onCheckUpdates } = deps().handlers;
+    const d = { ...deps(), pathname, handlers: { onShortcuts, onCheckUpdates } };
+    routeMenuAction("new_project", d);
+    expect(d.navigate).toHaveBeenCalledExactlyOnceWith("/", { state: NEW_PROJECT_REQUEST, replace });
+  });
+
   test("handlers the frame does not give are skipped", () => {
     const d = { ...deps(), handlers: {} };
-    expect(() => routeMenuAction("new_project", d)).not.toThrow();
+    expect(() => routeMenuAction("shortcuts", d)).not.toThrow();
   });
 
   test("a report that cannot open the mail program says so", async () => {

@@ -1,10 +1,11 @@
 // The interface's side of the application menu: each "menu-action" id becomes a navigation, one of
 // the frame's dialogs or a prepared mail message.
 import { useEffect } from "react";
-import { useNavigate } from "react-router";
+import { useLocation, useNavigate } from "react-router";
 import { reportFailure } from "../../components/call-or-report";
 import { onMenuAction } from "../../core/frame/menu-actions";
 import { CONTACT_ADDRESS, reportAiResponse, reportProblem } from "../../lib/problem-reports";
+import { NEW_PROJECT_REQUEST } from "../../pages/dashboard/new-project-request";
 
 export interface MenuActionHandlers {
   onNewProject?: () => void;
@@ -13,7 +14,9 @@ export interface MenuActionHandlers {
 }
 
 export interface MenuActionDeps {
-  navigate: (path: string) => void;
+  navigate: (path: string, options?: { state?: unknown; replace?: boolean }) => void;
+  /** The path of the page shown now. */
+  pathname: string;
   handlers: MenuActionHandlers;
   reportProblem: () => Promise<void>;
   reportAiResponse: (where: string) => Promise<void>;
@@ -26,10 +29,14 @@ function report(start: () => Promise<void>): void {
 }
 
 /** Routes one menu item id; ids that name no item are ignored. */
-export function routeMenuAction(id: unknown, { navigate, handlers, ...reports }: MenuActionDeps): void {
+export function routeMenuAction(id: unknown, { navigate, pathname, handlers, ...reports }: MenuActionDeps): void {
   switch (id) {
     case "new_project":
-      handlers.onNewProject?.();
+      if (handlers.onNewProject) handlers.onNewProject();
+      // The dashboard opens its New Project dialog when shown with this request. From a book it is
+      // an ordinary leaving, so the book's tabs send what waits; on the dashboard the entry is
+      // replaced rather than doubled.
+      else navigate("/", { state: NEW_PROJECT_REQUEST, replace: pathname === "/" });
       break;
     case "settings":
     case "about":
@@ -64,11 +71,13 @@ export function routeMenuAction(id: unknown, { navigate, handlers, ...reports }:
 /** Listens to the menu's "menu-action" events while the calling component is shown. */
 export function useMenuActions(handlers: MenuActionHandlers): void {
   const navigate = useNavigate();
+  const { pathname } = useLocation();
   useEffect(() => {
     let active = true;
     let stop: (() => void) | null = null;
     const deps: MenuActionDeps = {
-      navigate: (path) => navigate(path),
+      navigate: (path, options) => navigate(path, options),
+      pathname,
       handlers,
       reportProblem,
       reportAiResponse: (where) => reportAiResponse(where),
@@ -82,5 +91,5 @@ export function useMenuActions(handlers: MenuActionHandlers): void {
       active = false;
       stop?.();
     };
-  }, [navigate, handlers]);
+  }, [navigate, pathname, handlers]);
 }
