@@ -1,6 +1,6 @@
 import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
-import { epubEntries, epubPages, epubZip, splitEpubChapters } from "./epub-writer";
+import { epubEntries, epubPages, epubParagraphs, epubZip, splitEpubChapters } from "./epub-writer";
 import type { ExportDocument } from "./export-document";
 
 const NOW = new Date("2024-05-01T12:34:56.789Z");
@@ -51,6 +51,12 @@ describe("EPUB pages", () => {
       if (e.name.endsWith(".xhtml") || e.name.endsWith(".opf")) expect(parses(e.text), e.name).toBe(true);
     }
     expect(entry(dirty, "OEBPS/ch1.xhtml")).toContain("<p>bad  text  end</p>");
+  });
+});
+
+describe("epubParagraphs", () => {
+  it("keeps the cells of a table row apart: a tab, which XHTML folds into a space, is an em space", () => {
+    expect(epubParagraphs("Train\tLeaves\nNight Express\t23:40")).toBe("<p>Train\u2003Leaves<br/>Night Express\u200323:40</p>");
   });
 });
 

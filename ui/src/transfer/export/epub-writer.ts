@@ -28,14 +28,17 @@ export const epubStyleSheet = [
   ".front-matter p { text-indent: 0; font-style: italic; }",
 ].join("\n");
 
-/** Paragraph elements of a text; a scene-break paragraph becomes a rule. */
+/**
+ * Paragraph elements of a text; a scene-break paragraph becomes a rule. A tab, which XHTML would
+ * fold into one space, becomes an em space, so the cells of an imported table row stay apart.
+ */
 export function epubParagraphs(text: string): string {
   return stripXmlInvalid(text)
     .split("\n\n")
     .map((p) => p.trim())
     .filter((p) => p !== "")
     .map((p) =>
-      SCENE_BREAKS.has(p) ? "<hr/>" : `<p>${p.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/\n/g, "<br/>")}</p>`,
+      SCENE_BREAKS.has(p) ? "<hr/>" : `<p>${p.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/\n/g, "<br/>").replace(/\t/g, "\u2003")}</p>`,
     )
     .join("\n");
 }

@@ -102,6 +102,13 @@ describe("buildPdf", () => {
     for (const line of laid) expect(line.right).toBeCloseTo(190, 1);
   });
 
+  it("keeps the cells of a table row apart: a tab is a gap of four spaces", () => {
+    expect(chapterLines("Train\tLeaves\tPlatform\nNight Express\t23:40\t4").map((line) => line.text)).toEqual([
+      "Train    Leaves    Platform",
+      "Night Express    23:40    4",
+    ]);
+  });
+
   it("keeps a right-to-left paragraph wrapped over lines in reading order, line by line", () => {
     const paragraph = "הפרדס שקט בלילה והרוח נושבת בין העצים הגבוהים. ליד השער עומד שומר זקן ומחכה לבוקר, ובכפר הסמוך כבר ישנים כולם מלבד הנער שכותב מכתב ארוך לאחותו הרחוקה.";
     const laid = chapterLines(paragraph);

@@ -11,13 +11,15 @@ import { fetchPdfFonts, helveticaShows, PDF_FONT_FAMILY, type PdfFontFiles, type
 
 const MARGIN = 20;
 
-// Controls and invisible format characters draw nothing, or a box; a tab is a space. The marks
-// that steer the order of right-to-left text are kept until the order is settled.
+// Controls and invisible format characters draw nothing, or a box. A tab is a gap of four spaces,
+// so the cells of an imported table row stay apart. The marks that steer the order of
+// right-to-left text are kept until the order is settled.
 const DIRECTION_MARK = /[\u061C\u200E\u200F\u202A-\u202E\u2066-\u2069]/;
 const DIRECTION_MARKS = new RegExp(DIRECTION_MARK.source, "g");
 const INVISIBLE = /[\p{Cc}\p{Cf}]/gu;
+const TAB_GAP = "    ";
 const printable = (text: string) =>
-  text.replace(/\t/g, " ").replace(INVISIBLE, (char) => (char === "\n" || DIRECTION_MARK.test(char) ? char : ""));
+  text.replace(/\t/g, TAB_GAP).replace(INVISIBLE, (char) => (char === "\n" || DIRECTION_MARK.test(char) ? char : ""));
 
 // Joining scripts: the fonts have Arabic and N'Ko letters, but the PDF writer draws each letter
 // on its own (Arabic only in the few forms it knows), which no reader of those scripts can read.
