@@ -12,6 +12,7 @@ namespace tallowind::db {
 
 void ConnectionCloser::operator()(sqlite3* db) const {
   release_statements(db);
+  // A statement still held elsewhere keeps the connection until that statement is finalized.
   sqlite3_close_v2(db);
 }
 

@@ -88,26 +88,31 @@ Result<Statement> Statement::prepare(sqlite3* db, std::string_view sql) {
 }
 
 void Statement::release() {
-  if (stmt_ == nullptr) return;
-  if (!kept_) {
-    sqlite3_finalize(std::exchange(stmt_, nullptr));
-    return;
-  }
-  sqlite3_reset(stmt_);
-  sqlite3_clear_bindings(stmt_);
-  std::lock_guard hold(kept_mutex());
-  auto& sets = kept_sets();
-  if (auto set = sets.find(db_); set != sets.end()) {
-    // sqlite3_sql gives back the text the statement was prepared from, its key.
-    const char* text = sqlite3_sql(stmt_);
-    auto it = set->second.find(std::string_view(text != nullptr ? text : ""));
-    if (it == set->second.end() || it->second.stmt != stmt_) {
-      // A text with something after its first statement is kept under the whole text.
-      it = std::find_if(set->second.begin(), set->second.end(), [&](const auto& e) { return e.second.stmt == stmt_; });
+  sqlite3_stmt* stmt = std::exchange(stmt_, nullptr);
+  if (stmt == nullptr) return;
+  if (kept_) {
+    std::lock_guard hold(kept_mutex());
+    auto& sets = kept_sets();
+    if (auto set = sets.find(db_); set != sets.end()) {
+      // sqlite3_sql gives back the text the statement was prepared from, its key.
+      const char* text = sqlite3_sql(stmt);
+      auto it = set->second.find(std::string_view(text != nullptr ? text : ""));
+      if (it == set->second.end() || it->second.stmt != stmt) {
+        // A text with something after its first statement is kept under the whole text.
+        it = std::find_if(set->second.begin(), set->second.end(), [&](const auto& e) { return e.second.stmt == stmt; });
+      }
+      if (it != set->second.end()) {
+        // Reset under the lock, so that the statement goes back whole.
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        it->second.in_use = false;
+        return;
+      }
     }
-    if (it != set->second.end()) it->second.in_use = false;
   }
-  stmt_ = nullptr;
+  // Not kept, or kept by a connection that was released while this statement was in use: it is
+  // this Statement's to finalize, and a connection closed in the meantime finishes closing now.
+  sqlite3_finalize(stmt);
 }
 
 Statement::Statement(Statement&& other) noexcept
@@ -133,7 +138,12 @@ void release_statements(sqlite3* db) {
   std::lock_guard hold(kept_mutex());
   auto& sets = kept_sets();
   if (auto set = sets.find(db); set != sets.end()) {
-    for (auto& [text, kept] : set->second) sqlite3_finalize(kept.stmt);
+    // A statement still held by a Statement is left to it: finalizing it here would leave the
+    // Statement with freed memory. The connection forgets it either way, so nothing of this
+    // connection is handed out again, not even to a later connection at the same address.
+    for (auto& [text, kept] : set->second) {
+      if (!kept.in_use) sqlite3_finalize(kept.stmt);
+    }
     sets.erase(set);
   }
 }

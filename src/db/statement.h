@@ -28,7 +28,8 @@ Status exec(sqlite3* db, std::string_view sql);
 // same text when it is free (reset, bindings cleared) and prepares it only on its first use; when
 // the Statement is dropped it is reset and goes back. A text whose kept statement is still in use
 // (a query inside another query's loop) gets a fresh statement that is finalized when dropped. The
-// kept statements are finalized when the connection is closed (`release_statements`).
+// kept statements are finalized when the connection is closed (`release_statements`); one still in
+// use then is finalized when its Statement is dropped.
 class Statement {
  public:
   static Result<Statement> prepare(sqlite3* db, std::string_view sql);
@@ -76,8 +77,9 @@ class Statement {
   std::string bind_error_;
 };
 
-// Finalizes the statements kept for `db`; called right before the connection is closed. None of
-// them may be in use.
+// Finalizes the statements kept for `db` and forgets them; called right before the connection is
+// closed. A kept statement still in use is left to its Statement, which finalizes it when dropped;
+// the connection's sqlite3_close_v2 completes only then.
 void release_statements(sqlite3* db);
 
 // How many statements are kept for `db` (for tests).

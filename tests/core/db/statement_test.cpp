@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -107,20 +108,22 @@ TEST_F(StatementHelpers, KeptStatementsAreReusedCleanAndSafely) {
   }
   EXPECT_EQ(kept_statement_count(conn.get()), before + 1);
 
-  // The same text inside its own loop: each row of the outer query looks up its own key.
-  auto outer = Statement::prepare(conn.get(), "SELECT n FROM t ORDER BY n");
-  ASSERT_TRUE(outer.ok());
-  std::string seen;
-  while (outer.value().step().value()) {
-    auto a = Statement::prepare(conn.get(), kByKey);
-    auto b = Statement::prepare(conn.get(), kByKey);
-    ASSERT_TRUE(a.ok() && b.ok());
-    a.value().bind_int(1, outer.value().column_int64(0));
-    b.value().bind_int(1, 3 - outer.value().column_int64(0));
-    ASSERT_TRUE(a.value().step().value() && b.value().step().value());
-    seen += a.value().column_text(0) + "/" + b.value().column_text(0) + " ";
+  {
+    // The same text inside its own loop: each row of the outer query looks up its own key.
+    auto outer = Statement::prepare(conn.get(), "SELECT n FROM t ORDER BY n");
+    ASSERT_TRUE(outer.ok());
+    std::string seen;
+    while (outer.value().step().value()) {
+      auto a = Statement::prepare(conn.get(), kByKey);
+      auto b = Statement::prepare(conn.get(), kByKey);
+      ASSERT_TRUE(a.ok() && b.ok());
+      a.value().bind_int(1, outer.value().column_int64(0));
+      b.value().bind_int(1, 3 - outer.value().column_int64(0));
+      ASSERT_TRUE(a.value().step().value() && b.value().step().value());
+      seen += a.value().column_text(0) + "/" + b.value().column_text(0) + " ";
+    }
+    EXPECT_EQ(seen, "one/two two/one ");
   }
-  EXPECT_EQ(seen, "one/two two/one ");
   EXPECT_EQ(kept_statement_count(conn.get()), before + 2);
 
   // A column added after the statement was kept is seen by the kept statement.
@@ -140,6 +143,31 @@ TEST_F(StatementHelpers, KeptStatementsAreReusedCleanAndSafely) {
   release_statements(raw);
   EXPECT_EQ(kept_statement_count(raw), 0u);
   EXPECT_EQ(sqlite3_close(raw), SQLITE_OK);
+}
+
+// A statement still held when its connection is closed keeps the connection open until it is
+// dropped, and is then finalized with it; a connection opened later prepares its own statements.
+TEST_F(StatementHelpers, AStatementHeldPastItsConnectionsCloseIsFinalizedWhenDropped) {
+  tallowind::testing::must_exec(conn.get(), "INSERT INTO t VALUES (1, 'one'), (2, 'two')");
+  constexpr std::string_view kAll = "SELECT v FROM t ORDER BY n";
+  const auto file = tmp.path() / "helpers.db";
+  const auto log = tmp.path() / "helpers.db-wal";  // removed when the last connection closes
+  std::optional<Statement> held;
+  held.emplace(Statement::prepare(conn.get(), kAll).value());
+  ASSERT_TRUE(held->step().value());
+  EXPECT_EQ(held->column_text(0), "one");
+
+  conn.reset();  // released and closed while `held` still has its statement
+  EXPECT_TRUE(std::filesystem::exists(log)) << "closed under a statement in use";
+  held.reset();
+  EXPECT_FALSE(std::filesystem::exists(log)) << "still open after its last statement was dropped";
+
+  Connection again = tallowind::testing::raw_connection(file);
+  EXPECT_EQ(kept_statement_count(again.get()), 0u);
+  auto first = query_one<std::string>(again.get(), kAll,
+                                      [](const Statement& row) -> Result<std::string> { return row.column_text(0); });
+  ASSERT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(first.value(), "one");
 }
 
 }  // namespace
