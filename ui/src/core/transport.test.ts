@@ -55,6 +55,40 @@ describe("host", () => {
   });
 });
 
+describe("calls while the page goes away", () => {
+  afterEach(() => {
+    window.dispatchEvent(new Event("pageshow"));
+    vi.unstubAllGlobals();
+  });
+
+  const keptAlive = (fetch: ReturnType<typeof vi.fn>) => fetch.mock.calls.map(([, init]) => (init as RequestInit).keepalive === true);
+
+  it("are kept alive past the page once it is hidden, unless the body is over the browser's allowance", async () => {
+    window.__tallowindNative = true;
+    const fetch = vi.fn(async () => new Response("null", { headers: { "Content-Type": "application/json" } }));
+    vi.stubGlobal("fetch", fetch);
+    await invoke("update_character", { id: "c1", payload: { name: "Ada" } });
+    window.dispatchEvent(new Event("pagehide"));
+    await invoke("update_character", { id: "c1", payload: { name: "Ada" } });
+    await invoke("update_chapter", { id: "n1", input: { content: "word ".repeat(20_000) } });
+    window.dispatchEvent(new Event("pageshow"));
+    await invoke("update_character", { id: "c1", payload: { name: "Ada" } });
+    expect(keptAlive(fetch)).toEqual([false, true, false, false]);
+  });
+
+  it("go as plain requests when the browser refuses to keep them alive", async () => {
+    window.__tallowindNative = true;
+    const fetch = vi.fn(async (_url: string, init?: RequestInit) => {
+      if (init?.keepalive) throw new TypeError("Failed to fetch");
+      return new Response('"stored"', { headers: { "Content-Type": "application/json" } });
+    });
+    vi.stubGlobal("fetch", fetch);
+    window.dispatchEvent(new Event("pagehide"));
+    await expect(invoke("update_character", { id: "c1", payload: {} })).resolves.toBe("stored");
+    expect(keptAlive(fetch)).toEqual([true, false]);
+  });
+});
+
 describe("the exit flush", () => {
   afterEach(() => vi.unstubAllGlobals());
 

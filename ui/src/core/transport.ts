@@ -100,10 +100,20 @@ declare global {
 
 let stream: Promise<void> | null = null;
 
+// A page going away (a reload, a closed tab) may take a plain request it has just started with it,
+// before the request has left. From the page's hide on, calls are marked keepalive, which the
+// browser carries to the end without the page. It holds at most 64 KiB of such bodies at once, so a
+// larger body, or one it refuses, goes as a plain request as before.
+const KEEPALIVE_BODY_BYTES = 60 * 1024;
+let leaving = false;
+
 /** Opens the event stream once (test host only; the window pushes messages itself). */
 function ensureStream(): Promise<void> {
   if (stream) return stream;
   window.__tallowindDeliver = deliver;
+  // Captured, so it is known before the screens' own pagehide listeners send what they hold.
+  window.addEventListener("pagehide", () => (leaving = true), { capture: true });
+  window.addEventListener("pageshow", () => (leaving = false));
   if (window.__tallowindNative || typeof EventSource === "undefined") {
     stream = Promise.resolve();
     return stream;
@@ -123,17 +133,26 @@ function channelsIn(args: unknown, found: Channel<unknown>[] = []): Channel<unkn
   return found;
 }
 
+/** Sends one call's body; keepalive while the page is going away and the body is small enough. */
+async function post(url: string, body: string): Promise<Response> {
+  const init: RequestInit = { method: "POST", headers: { "Content-Type": "application/json" }, body };
+  if (leaving && new TextEncoder().encode(body).length <= KEEPALIVE_BODY_BYTES) {
+    try {
+      return await fetch(url, { ...init, keepalive: true });
+    } catch {
+      // Over the browser's allowance for such requests: sent as a plain one.
+    }
+  }
+  return fetch(url, init);
+}
+
 /**
  * Calls a named command of the core. Resolves with its JSON answer (or raw bytes as an
  * ArrayBuffer) and rejects with the core's plain error text.
  */
 export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   await ensureStream();
-  const response = await fetch(`/__ipc/${encodeURIComponent(command)}`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify(args),
-  });
+  const response = await post(`/__ipc/${encodeURIComponent(command)}`, JSON.stringify(args));
   if (!response.ok) throw await response.text();
   // Channel messages travel apart from the answer: wait until all that were sent have arrived.
   const sent = response.headers.get("X-Tallowind-Channel-Messages");
