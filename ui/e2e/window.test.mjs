@@ -1,7 +1,9 @@
 // Smoke test of the real desktop window under a virtual display (Xvfb with openbox): the page
-// loads, a menu click reaches the page as "menu-action", "Quit" ends with status 0, and a start
-// that cannot use its data folder ends with 101. The window is the test build, whose probe answers
-// commands on standard input. Skipped when TALLOWIND_WINDOW does not name the executable.
+// loads, a menu click reaches the page as "menu-action", "Quit" ends with status 0, a start that
+// cannot use its data folder ends with 101, and keys typed into a lagging page are stored where they
+// were typed before a click, a menu command or closing takes effect. The window is the test build,
+// whose probe answers commands on standard input. Skipped when TALLOWIND_WINDOW does not name the
+// executable.
 import assert from "node:assert/strict";
 import { execFile, spawn } from "node:child_process";
 import { randomBytes } from "node:crypto";
@@ -10,6 +12,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, test } from "node:test";
+import { prose } from "../bench/book-seed.mjs";
 
 const windowPath = process.env.TALLOWIND_WINDOW ? resolve(process.env.TALLOWIND_WINDOW) : null;
 const skip = !windowPath || !existsSync(windowPath) ? "TALLOWIND_WINDOW is not set" : false;
@@ -428,4 +431,123 @@ test("an export saved through the save dialog is recorded; a cancelled one is no
   await app.click("quit");
   const { code } = await app.exited;
   assert.equal(code, 0, app.stderr().slice(-2000));
+});
+
+/** Reads one value from the window's database once the window has ended. */
+function storedText(dataHome, sql) {
+  const database = join(dataHome, "app.tallowind.desktop", "tallowind.db");
+  return new Promise((resolveRun, reject) =>
+    execFile("sqlite3", [database, sql], (err, out) => (err ? reject(err) : resolveRun(out.replace(/\n$/, "")))),
+  );
+}
+
+/** Clicks the page's element that `script` finds, with the real pointer. */
+async function clickInPage(app, script) {
+  // Where the page sits on the screen: the pointer's own move tells it.
+  await app.evaluate("window.__at = null, addEventListener('mousemove', (e) => (window.__at ??= [e.screenX - e.clientX, e.screenY - e.clientY]), true), true");
+  await xdotool("mousemove", 600, 400);
+  const [dx, dy] = await app.until("window.__at", (at) => at !== null);
+  const [x, y] = await app.evaluate(`(() => { const r = (${script}).getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
+  await xdotool("mousemove", Math.round(x + dx), Math.round(y + dy), "click", "1");
+}
+
+const LONG_NIGHT = prose(12000);
+const TYPED = " Zebra closes here.";
+const rowOf = (title) => `[...document.querySelectorAll('button')].find((b) => b.textContent === ${JSON.stringify(title)})`;
+const fieldOf = (title) => `document.querySelector('textarea[aria-label=${JSON.stringify(`Text of ${title}`)}]')`;
+
+/**
+ * A window showing the 12,000-word chapter "Long Night" in the Draft tab, the caret at its end, on
+ * a page that spends `msPerKey` on every key before the editor sees it: a slow, busy computer, on
+ * which keys wait in the web view.
+ */
+async function lagging(msPerKey) {
+  const dataHome = dataFolder();
+  const app = startWindow(dataHome);
+  await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
+  await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
+  await callFrom(app, "update_settings", { updates: { onboardingCompleted: true } });
+  const book = JSON.parse(await callFrom(app, "create_project", { input: { title: "Harbour" } }));
+  // The word milestones are behind this book already, so no dialog takes the focus mid-typing.
+  const reached = JSON.stringify({ first_10000_words: "2026-01-01T00:00:00.000Z" });
+  await callFrom(app, "update_project", { id: book.id, input: { milestones: reached } });
+  for (const [title, content] of [["Long Night", LONG_NIGHT], ["The Quay", "The quay was empty."]]) {
+    await callFrom(app, "create_chapter", { input: { projectId: book.id, title, nodeType: "CHAPTER", content } });
+  }
+  await app.evaluate(`location.assign('/project/${book.id}?tab=draft'), true`);
+  await app.until(`${rowOf("Long Night")} !== undefined`, (found) => found);
+  await app.evaluate(`${rowOf("Long Night")}.click(), true`);
+  await app.until(`${fieldOf("Long Night")}?.value.length ?? 0`, (length) => length === LONG_NIGHT.length);
+  await app.evaluate(`(() => { const f = ${fieldOf("Long Night")}; f.focus(); f.setSelectionRange(f.value.length, f.value.length); return true; })()`);
+  await app.evaluate(
+    `addEventListener('keydown', () => { const end = performance.now() + ${msPerKey}; while (performance.now() < end); }, true), true`,
+  );
+  // A loaded machine must not cut the waits for the page short.
+  await app.command("flush-wait 60000", /^flush-wait set$/);
+  await app.command("key-wait 60000", /^key-wait set$/);
+  return { app, dataHome };
+}
+
+async function quitAndWait(app) {
+  await app.click("file");
+  await app.click("quit");
+  const { code } = await app.exited;
+  assert.equal(code, 0, app.stderr().slice(-2000));
+}
+
+const overtaking = [
+  {
+    name: "closing the window",
+    async act(app) {
+      await xdotool("key", "alt+F4"); // the window manager's close, as the title bar's X
+      assert.equal((await app.next(/^exit (\S+)$/, 70000))[1], "flushed");
+      assert.equal((await app.exited).code, 0, app.stderr().slice(-2000));
+    },
+  },
+  {
+    name: "clicking another chapter",
+    async act(app) {
+      await clickInPage(app, rowOf("The Quay"));
+      await app.until(`${fieldOf("The Quay")} !== null`, (shown) => shown);
+      await quitAndWait(app);
+    },
+  },
+  {
+    name: "File › New Project",
+    async act(app) {
+      await app.click("file");
+      await app.click("new_project");
+      const dialog = "document.querySelector('[role=dialog]')";
+      await app.until(`${dialog}?.textContent.includes('Create New Project') ?? false`, (shown) => shown);
+      // Nothing typed before the command reached the dialog (a space would have chosen its first button).
+      const fields = `[...${dialog}.querySelectorAll('input, textarea')].map((f) => f.value)`;
+      assert.ok((await app.evaluate(fields)).every((value) => value === ""));
+      await quitAndWait(app);
+    },
+  },
+];
+
+for (const { name, act } of overtaking) {
+  test(`keys typed into a lagging page are stored where they were typed before ${name}`, { skip, timeout: 180000 }, async () => {
+    const { app, dataHome } = await lagging(150);
+    await xdotool("type", "--delay", "100", TYPED);
+    await act(app);
+    assert.equal(await storedText(dataHome, "SELECT substr(content, -40) FROM chapters WHERE title = 'Long Night'"), (LONG_NIGHT + TYPED).slice(-40));
+    assert.equal(await storedText(dataHome, "SELECT content FROM chapters WHERE title = 'The Quay'"), "The quay was empty.");
+    assert.equal(await storedText(dataHome, "SELECT count(*) FROM projects"), "1");
+  });
+}
+
+test("a page that stops handling keys still lets the window close", { skip, timeout: 180000 }, async () => {
+  const { app } = await lagging(0);
+  // The fourth key holds the page for longer than the window waits for it.
+  await app.evaluate(
+    "(() => { let n = 0; addEventListener('keydown', () => { n += 1; if (n === 4) { const end = performance.now() + 6000; while (performance.now() < end); } }, true); return true; })()",
+  );
+  await app.command("key-wait 2000", /^key-wait set$/);
+  await app.command("flush-wait 2000", /^flush-wait set$/);
+  await xdotool("type", "--delay", "50", "Held up");
+  await xdotool("key", "alt+F4");
+  await app.next(/^keys stalled$/, 70000);
+  assert.equal((await app.exited).code, 0, app.stderr().slice(-2000));
 });

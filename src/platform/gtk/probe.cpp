@@ -17,6 +17,7 @@ GtkDialog* g_dialog = nullptr;
 std::map<std::string, GtkWidget*> g_widgets;
 std::deque<std::optional<std::string>> g_answers;
 std::optional<guint> g_flush_wait_ms;
+std::optional<guint> g_key_wait_ms;
 
 void say(const std::string& line) {
   std::printf("PROBE %s\n", line.c_str());
@@ -79,12 +80,12 @@ void command(const std::string& line) {
     g_answers.emplace_back(std::nullopt);
     return say("dialog queued");
   }
-  if (verb == "flush-wait") {
+  if (verb == "flush-wait" || verb == "key-wait") {
     char* end = nullptr;
     const unsigned long ms = std::strtoul(rest.c_str(), &end, 10);
-    if (rest.empty() || *end != '\0' || ms > G_MAXUINT) return say("flush-wait refused");
-    g_flush_wait_ms = static_cast<guint>(ms);
-    return say("flush-wait set");
+    if (rest.empty() || *end != '\0' || ms > G_MAXUINT) return say(verb + " refused");
+    (verb == "flush-wait" ? g_flush_wait_ms : g_key_wait_ms) = static_cast<guint>(ms);
+    return say(verb + " set");
   }
   if (verb == "dismiss" && g_dialog != nullptr) {
     gtk_dialog_response(g_dialog, GTK_RESPONSE_CLOSE);
@@ -141,6 +142,8 @@ void dialog_shown(GtkDialog* dialog) {
 }
 
 std::optional<guint> flush_wait_ms() { return g_flush_wait_ms; }
+std::optional<guint> key_wait_ms() { return g_key_wait_ms; }
+void keys_stalled() { say("keys stalled"); }
 
 void exit_finished(const char* how) { say(std::string("exit ") + how); }
 std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy() {
@@ -170,6 +173,8 @@ void page_loaded(WebKitWebView*) {}
 void opened(const std::string&) {}
 void dialog_shown(GtkDialog*) {}
 std::optional<guint> flush_wait_ms() { return std::nullopt; }
+std::optional<guint> key_wait_ms() { return std::nullopt; }
+void keys_stalled() {}
 void exit_finished(const char*) {}
 std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy() { return std::nullopt; }
 std::optional<std::optional<std::string>> take_dialog_answer() { return std::nullopt; }

@@ -2,7 +2,7 @@
 // Test probe of the window, compiled in only when TALLOWIND_WINDOW_PROBE is set (the test build):
 // reads commands from standard input (evaluate a script in the page, locate a menu item on screen,
 // take a screenshot, answer the next file dialog, dismiss the start-failure dialog, set the exit's
-// wait for the page) and prints
+// wait for the page and the wait for keys) and prints
 // "PROBE ..." lines. In the application every function does nothing.
 
 #include <gtk/gtk.h>
@@ -24,6 +24,11 @@ void dialog_shown(GtkDialog* dialog);
 // ("flush-wait <ms>"), so that a test on a loaded machine sees the page's answer and not the wait
 // running out.
 std::optional<guint> flush_wait_ms();
+// How long the window waits without a word from the page before held input goes ahead of keys the
+// page has not handled yet, when a test set it ("key-wait <ms>").
+std::optional<guint> key_wait_ms();
+// That wait ran out.
+void keys_stalled();
 // The exit's wait for the page ended: "flushed" (the page answered), "waited" (the wait ran out)
 // or "no-page" (no page to ask).
 void exit_finished(const char* how);

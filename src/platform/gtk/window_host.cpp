@@ -28,6 +28,7 @@
 #include "platform/gtk/main_loop.h"
 #include "platform/gtk/probe.h"
 #include "platform/gtk/scheme_handler.h"
+#include "platform/gtk/view_input.h"
 #include "platform/setup.h"
 #include "platform/start.h"
 #include "platform/threads/thread_runtime.h"
@@ -103,7 +104,7 @@ class WindowHost : public app::Frame,
   void request_exit(int code) override;
   Status restart() override;
   void flush_done() override {
-    if (exiting_) finish_exit("flushed");
+    if (flushing_) finish_exit("flushed");
   }
   app::InnerSize inner_size() override {
     return {gtk_widget_get_allocated_width(GTK_WIDGET(view_)), gtk_widget_get_allocated_height(GTK_WIDGET(view_))};
@@ -130,6 +131,8 @@ class WindowHost : public app::Frame,
  private:
   void create_window();
   bool own_page() const { return shows_own_page(view_); }
+  // Asks the page to save what it holds, then ends the main loop (at most kFlushWaitMs later).
+  void flush_and_exit();
   void deliver(const nlohmann::json& message, std::function<void(bool)> delivered = {});
   // Ends the main loop once; `how` names what ended the wait for the page (for the probe).
   void finish_exit(const char* how);
@@ -151,9 +154,12 @@ class WindowHost : public app::Frame,
   GtkWidget* box_ = nullptr;
   GtkWidget* menubar_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  // Menu commands, clicks and the exit's request to save wait here for the keys typed before them.
+  std::unique_ptr<ViewInput> input_;
   bool menu_handler_ready_ = false;
 
   bool exiting_ = false;
+  bool flushing_ = false;  // the page was asked to save before the exit
   bool quitting_ = false;
   int exit_code_ = 0;
   guint flush_timer_ = 0;
@@ -217,6 +223,10 @@ void WindowHost::create_window() {
                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, bootstrap);
   webkit_user_script_unref(bootstrap);
+  WebKitUserScript* input_order = webkit_user_script_new(kInputOrderScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, input_order);
+  webkit_user_script_unref(input_order);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_javascript(settings, TRUE);
@@ -256,6 +266,7 @@ void WindowHost::create_window() {
                    }),
                    nullptr);
   gtk_widget_set_size_request(GTK_WIDGET(view_), main_window.min_width, main_window.min_height);
+  input_ = std::make_unique<ViewInput>(view_);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), std::string(main_window.title).c_str());
@@ -367,8 +378,8 @@ Status WindowHost::build_menu(std::span<const app::Menu> bar) {
           g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer self) {
                              auto* host = static_cast<WindowHost*>(self);
                              if (!host->menu_handler_ready_) return;
-                             const char* clicked = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "tallowind-id"));
-                             app::handle_menu_event(*host, clicked);
+                             std::string clicked = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "tallowind-id"));
+                             host->input_->after_keys([host, clicked] { app::handle_menu_event(*host, clicked); });
                            }),
                            this);
           probe::name_widget(std::string(item.id), widget);
@@ -390,7 +401,11 @@ Status WindowHost::build_menu(std::span<const app::Menu> bar) {
           g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer self) {
                              auto* host = static_cast<WindowHost*>(self);
                              const char* cmd = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "tallowind-edit"));
-                             if (cmd && host->view_) webkit_web_view_execute_editing_command(host->view_, cmd);
+                             if (cmd == nullptr) return;
+                             // Undo, paste and the rest act on the text as the keys typed before left it.
+                             host->input_->after_keys([host, cmd] {
+                               if (host->view_) webkit_web_view_execute_editing_command(host->view_, cmd);
+                             });
                            }),
                            this);
           break;
@@ -494,6 +509,13 @@ void WindowHost::request_exit(int code) {
   if (exiting_) return;
   exiting_ = true;
   exit_code_ = code;
+  // Keys typed just before closing may still wait in the view: the page handles them first, so
+  // that what it saves holds them.
+  input_->after_keys([this] { flush_and_exit(); });
+}
+
+void WindowHost::flush_and_exit() {
+  flushing_ = true;
   // Ask the page to save what it still holds; it answers with flush_done. Wait at most 2 s, and
   // not at all when no page is there to answer.
   flush_timer_ = g_timeout_add(
