@@ -66,6 +66,11 @@ describe("stripMarkdown", () => {
     ["a grid table is its cells", "+---+---+\n| A | B |\n+===+===+\n| c | d |\n+---+---+", "A\tB\nc\td"],
     ["a rule of dashes is a scene break", "One.\n\n-----\n\nTwo.\n\n- - -\n\nThree.", "One.\n\n⁂\n\nTwo.\n\n⁂\n\nThree."],
     ["indented text is kept", "    Indented paragraph.", "Indented paragraph."],
+    ["metadata is no text", "---\ntitle: The Quay\nauthor: A. Writer\ntags:\n  - sea\n- bells\n...\n\nMorning.", "Morning."],
+    ["an opening rule before a heading keeps the heading", "---\n# One\n\nDawn.\n\n---\n\nNoon.", "One\n\nDawn.\n\n⁂\n\nNoon."],
+    ["an opening rule before prose keeps the prose", "---\nThe storm came.\n\n---\n\nMorning.", "The storm came.\n\n⁂\n\nMorning."],
+    ["a block of list items alone is no metadata", "---\n- Dawn came.\n- Noon.\n---\n\nMorning.", "• Dawn came.\n• Noon.\n\n⁂\n\nMorning."],
+    ["a block holding a heading after a key is text", "---\ntitle: The Quay\n# One\n---\n\nMorning.", "title: The Quay\n\nOne\n\n⁂\n\nMorning."],
   ])("%s", (_name, md, text) => {
     expect(stripMarkdown(md, [])).toBe(text);
   });

@@ -83,6 +83,32 @@ describe("a Markdown manuscript", () => {
       "# Chapter One\n\nThe bells rang.\n\n#\n\nThey stopped.\n",
       [["Chapter One", ["The bells rang.", "They stopped."]]],
     ],
+    [
+      "metadata with a list and a blank line is no text",
+      "---\ntitle: The Quay\nauthor: A. Writer\n\ntags:\n  - sea\n- bells\n---\n\n# Chapter One\n\nThe bells rang.\n",
+      [["Chapter One", ["The bells rang."]]],
+    ],
+    [
+      "an opening rule before a heading is a scene break, not metadata",
+      "---\n# Chapter One\n\nThe bells rang at dawn.\n\n---\n\nThey stopped at noon.\n\n# Chapter Two\n\nSilence fell over the quay.\n",
+      [
+        ["Chapter One", ["The bells rang at dawn.", "They stopped at noon."]],
+        ["Chapter Two", ["Silence fell over the quay."]],
+      ],
+    ],
+    [
+      "an opening rule before prose is a scene break, and a book without headings is one chapter",
+      "---\nThe storm came in the night, and nobody slept.\n\n---\n\nMorning found the harbour empty.\n",
+      [["Chapter 1", ["The storm came in the night, and nobody slept.", "Morning found the harbour empty."]]],
+    ],
+    [
+      "a sentence among key lines makes the block text",
+      "---\ntitle: The Quay\nThe bells rang at dawn.\n\n---\n\n# Chapter One\n\nThey stopped at noon.\n",
+      [
+        ["Opening pages", ["title: The Quay The bells rang at dawn."]],
+        ["Chapter One", ["They stopped at noon."]],
+      ],
+    ],
   ])("%s", async (_name, md, expected) => {
     expect(await chaptersWithScenes("book.md", md)).toEqual(expected);
   });

@@ -103,10 +103,31 @@ function liftTables(text: string): { markdown: string; tables: string[][]; mark:
   return { markdown: out.join("\n"), tables, mark };
 }
 
+// The line shapes of a YAML mapping: "key: value" (or "key:" before a nested value), a list item,
+// and an indented line continuing the entry above.
+const YAML_KEY_LINE = /^[A-Za-z_][\w-]*:(?:[ \t]|$)/;
+const YAML_ITEM_LINE = /^-(?:[ \t]|$)/;
+const YAML_CONTINUED_LINE = /^[ \t]+\S/;
+
+/**
+ * Whether the lines between the opening and closing rules read as YAML metadata: none at all, or a
+ * key line first and every other non-blank line a key, a list item or a continuation. Anything
+ * else, a heading or a sentence, means the opening rule was a scene break and the lines are the
+ * book's.
+ */
+function readsAsMetadata(lines: readonly string[]): boolean {
+  if (lines.length === 0) return true;
+  return (
+    YAML_KEY_LINE.test(lines[0]) &&
+    lines.every((line) => line.trim() === "" || YAML_KEY_LINE.test(line) || YAML_ITEM_LINE.test(line) || YAML_CONTINUED_LINE.test(line))
+  );
+}
+
 /**
  * The text without the metadata block pandoc reads at its very start (after a byte-order mark): a
- * "---" line not followed by a blank line, up to the next line that is "---" or "...". A "---"
- * line followed by a blank line, or one with no closing line, is a rule as before.
+ * "---" line not followed by a blank line, up to the next line that is "---" or "...", holding a
+ * YAML mapping. A "---" line followed by a blank line, with no closing line, or with anything but
+ * metadata before its closing line, is a rule as before.
  */
 function withoutMetadata(markdown: string): string {
   const text = markdown.startsWith("\ufeff") ? markdown.slice(1) : markdown;
@@ -114,7 +135,8 @@ function withoutMetadata(markdown: string): string {
   const lines = text.split(/\r\n|\r|\n/);
   if (/^[ \t]*$/.test(lines[1])) return markdown;
   const close = lines.findIndex((line, i) => i > 0 && /^(?:---|\.\.\.)[ \t]*$/.test(line));
-  return close < 0 ? markdown : lines.slice(close + 1).join("\n");
+  if (close < 0 || !readsAsMetadata(lines.slice(1, close))) return markdown;
+  return lines.slice(close + 1).join("\n");
 }
 
 /** The text of raw HTML: comments left out whole (a ">" inside one ends no tag), then the tags. */
@@ -137,6 +159,12 @@ const RAW_HTML = /^\{=html\}/;
 const RAW_HTML_BLOCK = "{=html}";
 
 const parser = unified().use(remarkParse).use(remarkGfm);
+
+/** The blocks from the first that is not a scene break: a rule opening the file separates nothing. */
+function withoutLeadingBreaks(blocks: readonly string[]): readonly string[] {
+  const first = blocks.findIndex((block) => block !== MARKDOWN_SCENE_BREAK);
+  return first < 0 ? [] : blocks.slice(first);
+}
 
 function isParent(node: Nodes): node is Parents {
   return "children" in node;
@@ -262,5 +290,5 @@ export function stripMarkdown(markdown: string, headings: string[]): string {
 
   const out: string[] = [];
   blocks(root.children, out);
-  return out.filter((block) => block.trim() !== "").join("\n\n");
+  return withoutLeadingBreaks(out.filter((block) => block.trim() !== "")).join("\n\n");
 }
