@@ -233,6 +233,27 @@ describe("Saver", () => {
     ]);
   });
 
+  it("a switch after the open node's own flush shows nothing while its timer has nothing left to save", async () => {
+    const h = harness();
+    h.saver.edit("A", "typed");
+    // A split sends the node's text at once, then opens the new node.
+    await h.saver.flush("A");
+    h.saver.resetStatus();
+    expect(last(h)).toBe("idle");
+    await vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS + SAVED_SHOWN_MS);
+    expect(last(h)).toBe("idle");
+    expect(h.saves).toEqual([["A", "typed"]]);
+    // With a value still on its way, the switch shows it saving until it is stored.
+    h.gate.held = true;
+    h.saver.edit("B", "b");
+    void h.saver.flush("B");
+    h.saver.resetStatus();
+    expect(last(h)).toBe("saving");
+    release(h);
+    await settle();
+    expect(last(h)).toBe("saved");
+  });
+
   it("a value on its way stays the record's newest until stored, and a flush meanwhile does not send it twice", async () => {
     const h = harness();
     h.gate.held = true;

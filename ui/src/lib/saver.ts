@@ -186,10 +186,12 @@ export class Saver<V> {
     } while (seen !== this.chain);
   }
 
-  /** After a switch of record: nothing to show unless a failure still waits. */
+  /** After a switch of record: nothing to show unless a failure or a value not yet stored still waits. */
   resetStatus(): void {
     if (this.status === "error" && this.unsaved.size > 0) return;
-    this.setStatus(this.timer ? "saving" : "idle");
+    // A timer whose values a flush of their record has sent already (a split) has nothing to save
+    // when it fires, so it would never end a "saving" shown for it.
+    this.setStatus(this.timer && this.unsaved.size > 0 ? "saving" : "idle");
   }
 
   private cancelRetry() {
