@@ -49,10 +49,12 @@ const menuReady = (page) => waitForMenu(page, host);
 
 test("the status dot checks at once and reads Connected or Disconnected by the provider", async () => {
   await models.reset();
-  await models.script({ path: "/api/tags", headDelayMs: 1500 });
+  // The answer waits until the check was seen under way.
+  await models.script({ path: "/api/tags", gate: "tags" });
   const { context, page, problems } = await open();
   assert.equal(await waitForStart(page), "frame");
   await status(page, "Ollama: Checking...").waitFor();
+  await models.release("tags");
   await status(page, "Ollama: Connected").waitFor();
   assert.ok((await models.requests()).some((r) => r.method === "GET" && r.path === "/api/tags"));
 
