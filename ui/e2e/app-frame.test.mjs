@@ -137,8 +137,9 @@ test("an offered update opens by itself, installs with progress and offers the r
   const logs = [];
   page.on("console", (msg) => logs.push(msg.text()));
   assert.equal(await waitForStart(page), "frame");
+  // The sidebar checks 3 seconds after it first shows; the dialog opens once the answer is in.
   const dialog = page.getByRole("dialog", { name: "Software Update" });
-  await dialog.waitFor({ timeout: 8000 });
+  await dialog.waitFor();
   assert.ok(logs.includes("[updater] checking for updates\u2026"));
   assert.ok(logs.includes("[updater] result: v1.5.0 available"));
   await dialog.getByText("Version 1.5.0 is available.").waitFor();

@@ -330,16 +330,15 @@ test("in a series book a shared character's delete warns of every book; a pair l
   await card(page, "Sam Shared").click();
   // Both are shared while the book is in the series: Lou took the series when it was created.
   assert.equal(await page.getByTestId("character-list").getByTestId("series-badge").count(), 2);
-  const asked = [];
-  page.once("dialog", (d) => {
-    asked.push(d.message());
-    return d.dismiss();
+  const asked = page.waitForEvent("dialog").then(async (dialog) => {
+    await dialog.dismiss();
+    return dialog.message();
   });
   await page.getByRole("button", { name: "Delete Character" }).click();
-  await page.waitForTimeout(200);
-  assert.deepEqual(asked, [
+  assert.equal(
+    await asked,
     'Delete "Sam Shared"? This character is shared across the series: it will be removed from every book in the series. This cannot be undone.',
-  ]);
+  );
   assert.ok((await stored(first.id))["Sam Shared"], "dismissed: still in the first book");
 
   // Book One does not list Book Two's link, and the store keeps one link per pair: linking the

@@ -344,8 +344,12 @@ test("a failed save shows Not saved, and nothing is lost once saving works again
     await status(page).getByText("Not saved").waitFor();
     await page.getByText("Failed to save").waitFor();
     // More typing retries and still shows the failure, never "Saving..." for good.
+    const retried = page.waitForResponse(
+      (response) => response.url().endsWith("/__ipc/update_chapter") && (response.request().postData() ?? "").includes("survive twice"),
+    );
     await editor(page, "One").pressSequentially(" twice");
-    await page.waitForTimeout(1500);
+    await retried;
+    await status(page).getByText("Not saved", { exact: true }).waitFor();
     assert.equal(await status(page).textContent(), "Not saved");
   } finally {
     host.sql("DROP TRIGGER refuse_text;");
