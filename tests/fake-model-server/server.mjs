@@ -25,6 +25,9 @@
 //   gate         a name: the answer waits before its head until the gate is released
 //   contentLength  true: send one Content-Length body instead of chunked writes
 //   fault        "close-before-head" | "stall-before-head" | "stall-after-head" | "close-mid-body"
+//                | "exit-before-head": the whole server stops once the request is read, before any
+//                answer (listener and every connection closed, the process ends), as a model server
+//                that is shut down while a request waits; later requests are refused
 import http from 'node:http';
 import fs from 'node:fs';
 
@@ -176,6 +179,7 @@ async function answer(req, res, path, body) {
   if (step.gate !== undefined) await passGate(String(step.gate));
   if (step.headDelayMs) await sleep(step.headDelayMs);
   if (step.fault === 'close-before-head') return socket.destroy();
+  if (step.fault === 'exit-before-head') return stop();
   if (step.fault === 'stall-before-head') return;
 
   const whole = step.contentLength || (writes.length === 1 && !step.fault);

@@ -49,10 +49,12 @@ const menuReady = (page) => waitForMenu(page, host);
 
 test("the status dot checks at once and reads Connected or Disconnected by the provider", async () => {
   await models.reset();
-  await models.script({ path: "/api/tags", headDelayMs: 1500 });
+  // The answer waits until the check was seen under way.
+  await models.script({ path: "/api/tags", gate: "tags" });
   const { context, page, problems } = await open();
   assert.equal(await waitForStart(page), "frame");
   await status(page, "Ollama: Checking...").waitFor();
+  await models.release("tags");
   await status(page, "Ollama: Connected").waitFor();
   assert.ok((await models.requests()).some((r) => r.method === "GET" && r.path === "/api/tags"));
 
@@ -135,8 +137,9 @@ test("an offered update opens by itself, installs with progress and offers the r
   const logs = [];
   page.on("console", (msg) => logs.push(msg.text()));
   assert.equal(await waitForStart(page), "frame");
+  // The sidebar checks 3 seconds after it first shows; the dialog opens once the answer is in.
   const dialog = page.getByRole("dialog", { name: "Software Update" });
-  await dialog.waitFor({ timeout: 8000 });
+  await dialog.waitFor();
   assert.ok(logs.includes("[updater] checking for updates\u2026"));
   assert.ok(logs.includes("[updater] result: v1.5.0 available"));
   await dialog.getByText("Version 1.5.0 is available.").waitFor();

@@ -2,7 +2,7 @@
 // be reached by the keyboard, renamed, reordered by dragging and scrolled to when it opens.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { usePages, waitForStart } from "./harness.mjs";
+import { keyboardDrag, usePages, waitForStart } from "./harness.mjs";
 
 const CHAPTERS = 240;
 
@@ -68,11 +68,7 @@ test("a far row of a long binder is reached by keyboard, renamed and reordered",
   await row(page, "The Last").waitFor();
 
   // Dragged one place up by the keyboard, from its handle.
-  await page.getByRole("button", { name: "Reorder The Last" }).focus();
-  for (const key of ["Space", "ArrowUp", "Space"]) {
-    await page.keyboard.press(key);
-    await page.waitForTimeout(150);
-  }
+  await keyboardDrag(page.getByRole("button", { name: "Reorder The Last" }), ["ArrowUp"]);
   for (let i = 0; i < 30 && (await order(book.id)).at(-1) === "The Last"; i += 1) await page.waitForTimeout(100);
   assert.deepEqual((await order(book.id)).slice(-3), [`Chapter ${CHAPTERS - 2}`, "The Last", `Chapter ${CHAPTERS - 1}`]);
 

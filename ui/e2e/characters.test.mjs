@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
-import { screenshot, usePages, waitForStart } from "./harness.mjs";
+import { keyboardDrag, screenshot, usePages, waitForStart } from "./harness.mjs";
 
 const { host, open } = usePages();
 
@@ -47,15 +47,8 @@ async function waitForStored(bookId, check, what) {
   assert.fail(`never stored: ${what}`);
 }
 
-// Picks a card up by its grip, moves it with the arrow keys and puts it down; the drag library
-// measures between the steps.
-async function keyboardDrag(page, name, keys) {
-  await page.getByRole("button", { name: `Drag to reorder ${name}` }).focus();
-  for (const key of ["Space", ...keys, "Space"]) {
-    await page.keyboard.press(key);
-    await page.waitForTimeout(150);
-  }
-}
+// Picks a card up by its grip, moves it with the arrow keys and puts it down.
+const dragByGrip = (page, name, keys) => keyboardDrag(page.getByRole("button", { name: `Drag to reorder ${name}` }), keys);
 
 async function settledScreenshot(page, name) {
   await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running"));
@@ -104,7 +97,7 @@ test("a cast built by hand: search, the three orders, dragging by pointer and ke
   assert.deepEqual(await cardNames(page), ["Bram", "Thomas", "Elara"]);
 
   // The keyboard: Elara's grip, Space, up, Space.
-  await keyboardDrag(page, "Elara", ["ArrowUp"]);
+  await dragByGrip(page, "Elara", ["ArrowUp"]);
   await page.waitForFunction(() => document.querySelectorAll("[data-testid=character-card] button[aria-pressed] > span:first-child")[1]?.textContent === "Elara");
   await waitForStored(book.id, (s) => s.Bram.sortOrder === 0 && s.Elara.sortOrder === 1 && s.Thomas.sortOrder === 2, "the new order");
 
@@ -122,9 +115,11 @@ test("a cast built by hand: search, the three orders, dragging by pointer and ke
   await page.getByRole("heading", { name: "Ungrouped (2)" }).waitFor();
   assert.equal(await group.inputValue(), "Crew");
   await waitForStored(book.id, (s) => s.Thomas.groupName === "Crew", "the group");
-  // A drop onto a character of another group changes nothing.
-  await keyboardDrag(page, "Elara", ["ArrowUp", "ArrowUp"]);
-  await page.waitForTimeout(300);
+  // A drop onto a character of another group changes nothing. A new order would show with the drop
+  // itself, before it is stored.
+  const shown = await cardNames(page);
+  await dragByGrip(page, "Elara", ["ArrowUp", "ArrowUp"]);
+  assert.deepEqual(await cardNames(page), shown);
   assert.equal((await stored(book.id)).Elara.sortOrder, 1);
 
   await page.reload();
@@ -335,16 +330,15 @@ test("in a series book a shared character's delete warns of every book; a pair l
   await card(page, "Sam Shared").click();
   // Both are shared while the book is in the series: Lou took the series when it was created.
   assert.equal(await page.getByTestId("character-list").getByTestId("series-badge").count(), 2);
-  const asked = [];
-  page.once("dialog", (d) => {
-    asked.push(d.message());
-    return d.dismiss();
+  const asked = page.waitForEvent("dialog").then(async (dialog) => {
+    await dialog.dismiss();
+    return dialog.message();
   });
   await page.getByRole("button", { name: "Delete Character" }).click();
-  await page.waitForTimeout(200);
-  assert.deepEqual(asked, [
+  assert.equal(
+    await asked,
     'Delete "Sam Shared"? This character is shared across the series: it will be removed from every book in the series. This cannot be undone.',
-  ]);
+  );
   assert.ok((await stored(first.id))["Sam Shared"], "dismissed: still in the first book");
 
   // Book One does not list Book Two's link, and the store keeps one link per pair: linking the

@@ -154,17 +154,23 @@ test("a stopped model server disables the input with the status line", async () 
   assert.deepEqual(problems, []);
 });
 
-test("a server that stops before the reply: the question stays stored and the notice says why", async () => {
+test("a server that stops before the reply: the question stays stored and the notice says why", async (t) => {
+  // The server shuts down when the question reaches it, before it answers. Stopped any earlier, the
+  // page's status checks (at the tab's start and every 15 seconds) would find it gone and lock the
+  // field before the question is typed.
   const leaving = await startFakeModelServer();
+  t.after(() => leaving.stop());
+  await leaving.script({ path: "/api/chat", fault: "exit-before-head" });
   await useModel(leaving);
   const { book } = await newBook("Stopped");
   const { page, problems } = await openChat(book.id);
   await page.getByRole("img", { name: "Ollama: Connected" }).waitFor();
-  await leaving.stop();
   const input = page.getByRole("textbox", { name: "Message" });
   await input.fill("Are you there?");
   await input.press("Enter");
   await page.getByText("Failed to get a response. AI provider is not running — start Ollama or LM Studio and try again").waitFor();
+  // The question reached the server: only the chat request stops it.
+  await assert.rejects(leaving.requests(), (error) => error.cause?.code === "ECONNREFUSED");
   await page.getByTestId("chat-message").first().getByText("Are you there?").waitFor();
   assert.equal(await page.getByTestId("chat-message").count(), 1);
   assert.equal(await input.inputValue(), "");

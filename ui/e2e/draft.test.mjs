@@ -3,7 +3,7 @@
 // held lock, and screenshots.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { screenshot, usePages, waitForStart } from "./harness.mjs";
+import { keyboardDrag, screenshot, usePages, waitForStart } from "./harness.mjs";
 
 const { host, open } = usePages();
 
@@ -120,13 +120,8 @@ test("binder nodes are created, renamed, nested, reordered, moved and deleted", 
   await addFromMenu(page, "Chapter", "Storm");
   await row(page, "Book One").click();
   await addFromMenu(page, "Chapter", "Calm");
-  const handle = page.getByRole("button", { name: "Reorder The Arrival" });
-  await handle.focus();
   // The keyboard drag moves one row per step; the scene under the chapter is another group's row.
-  for (const key of ["Space", "ArrowDown", "ArrowDown", "Space"]) {
-    await page.keyboard.press(key);
-    await page.waitForTimeout(150);
-  }
+  await keyboardDrag(page.getByRole("button", { name: "Reorder The Arrival" }), ["ArrowDown", "ArrowDown"]);
   const order = async () =>
     (await stored(book.id))
       .filter((n) => n.parentId === part.id)
@@ -349,8 +344,12 @@ test("a failed save shows Not saved, and nothing is lost once saving works again
     await status(page).getByText("Not saved").waitFor();
     await page.getByText("Failed to save").waitFor();
     // More typing retries and still shows the failure, never "Saving..." for good.
+    const retried = page.waitForResponse(
+      (response) => response.url().endsWith("/__ipc/update_chapter") && (response.request().postData() ?? "").includes("survive twice"),
+    );
     await editor(page, "One").pressSequentially(" twice");
-    await page.waitForTimeout(1500);
+    await retried;
+    await status(page).getByText("Not saved", { exact: true }).waitFor();
     assert.equal(await status(page).textContent(), "Not saved");
   } finally {
     host.sql("DROP TRIGGER refuse_text;");

@@ -31,18 +31,17 @@ test("the page loads under its policy and starts on the core's answers", async (
 test("an inline script added to the page does not run", async () => {
   const { context, page } = await open();
   await waitForStart(page);
-  const outcome = await page.evaluate(
-    () =>
-      new Promise((resolve) => {
-        let violated = false;
-        document.addEventListener("securitypolicyviolation", () => (violated = true));
-        const s = document.createElement("script");
-        s.textContent = "window.__inlineRan = true";
-        document.body.appendChild(s);
-        setTimeout(() => resolve({ ran: window.__inlineRan === true, violated }), 200);
-      }),
-  );
-  assert.deepEqual(outcome, { ran: false, violated: true });
+  // An inline script runs as it is added, if at all; the policy's report of it comes in a task of its own.
+  const ran = await page.evaluate(() => {
+    document.addEventListener("securitypolicyviolation", () => (window.__violated = true));
+    const s = document.createElement("script");
+    s.textContent = "window.__inlineRan = true";
+    document.body.appendChild(s);
+    return window.__inlineRan === true;
+  });
+  assert.equal(ran, false);
+  await page.waitForFunction(() => window.__violated === true);
+  assert.equal(await page.evaluate(() => window.__inlineRan === true), false);
   await context.close();
 });
 

@@ -337,6 +337,60 @@ export async function focusSteadily(locator) {
   throw new Error("the focus did not stay on the element");
 }
 
+/** Resolves once the page has run the tasks queued before this call, a frame included. */
+function pageTasksRun(page) {
+  return page.evaluate(() => new Promise((resolve) => setTimeout(() => requestAnimationFrame(() => setTimeout(resolve)))));
+}
+
+/**
+ * Moves a sortable item with the keyboard from its handle: Space picks it up, each arrow moves it one
+ * place, Space puts it down. The drag library takes a key only once it is ready for it: it listens
+ * for the arrows from a timer it sets at the pick-up, works each move out from the places it measured
+ * and from where the last move left the item, and tells screen readers each step in its live region.
+ * So each key waits until the one before has shown: the pick-up once the item is announced over a
+ * place, a move once the item stands elsewhere, the drop once it is announced.
+ */
+export async function keyboardDrag(handle, arrows) {
+  const page = handle.page();
+  const element = await handle.elementHandle();
+  const said = () =>
+    page.evaluate(() => Object.fromEntries([...document.querySelectorAll('[id^="DndLiveRegion-"]')].map((r) => [r.id, r.textContent])));
+  // A live region that now says something new of that kind.
+  const announced = (pattern, before) =>
+    page.waitForFunction(
+      ([source, was]) =>
+        [...document.querySelectorAll('[id^="DndLiveRegion-"]')].some(
+          (region) => region.textContent !== was[region.id] && new RegExp(source).test(region.textContent),
+        ),
+      [pattern.source, before],
+    );
+  // Where the library moved the item: the transform of the nearest element around the handle that has one.
+  const offset = (from) => {
+    for (let at = from; at; at = at.parentElement) if (at.style.transform) return at.style.transform;
+    return "";
+  };
+  await handle.focus();
+  let before = await said();
+  await page.keyboard.press("Space");
+  await announced(/was moved over droppable area/, before);
+  await pageTasksRun(page);
+  for (const key of arrows) {
+    const was = await element.evaluate(offset);
+    await page.keyboard.press(key);
+    await page.waitForFunction(
+      ([from, last]) => {
+        for (let at = from; at; at = at.parentElement) if (at.style.transform) return at.style.transform !== last;
+        return last !== "";
+      },
+      [element, was],
+    );
+    await pageTasksRun(page);
+  }
+  before = await said();
+  await page.keyboard.press("Space");
+  await announced(/was dropped/, before);
+}
+
 /** Chooses an item of the application menu, as the window's menu does: the "menu-action" event with its id. */
 export function menuAction(host, id) {
   return host.control("emit", { event: "menu-action", payload: id });

@@ -58,12 +58,18 @@ async function openImport(options = {}) {
 const stageOf = (page) => page.getByTestId("import-dialog").getAttribute("data-stage");
 const waitStage = (page, stage) => page.locator(`[data-testid="import-dialog"][data-stage="${stage}"]`).waitFor();
 
-/** Holds the page's calls of `command` back a moment, so the busy screen of a quick step can be seen. */
-async function slowCommand(page, command, ms = 700) {
+/**
+ * Holds the page's calls of `command` until the answered function is called, so the busy screen of a
+ * quick step stays until the test has seen it; the held calls go on then, and later ones pass.
+ */
+async function holdCommand(page, command) {
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
   await page.route(`**/__ipc/${command}`, async (route) => {
-    await new Promise((resolve) => setTimeout(resolve, ms));
+    await released;
     await route.continue();
   });
+  return release;
 }
 
 async function settledScreenshot(page, name) {
@@ -124,8 +130,8 @@ test("a Word file made by the docx package, analysed by the model, becomes a boo
     timeline: [{ title: "The storm", description: "", eventDate: "Autumn" }],
     relationships: [{ character1: "jonas", character2: "Maren Holt", type: "FAMILY", description: "siblings" }],
   };
-  // The answer waits a moment, so the analysing screen can be seen.
-  await model.script({ path: "/api/chat", reply: "```json\n" + JSON.stringify(analysis) + "\n```", headDelayMs: 800 });
+  // The answer waits until the analysing screen was seen.
+  await model.script({ path: "/api/chat", reply: "```json\n" + JSON.stringify(analysis) + "\n```", gate: "analysed" });
 
   const { page, dialog, problems } = await openImport();
   await settledScreenshot(page, "import-upload-light");
@@ -133,6 +139,7 @@ test("a Word file made by the docx package, analysed by the model, becomes a boo
   await dialog.getByText("AI is analyzing your manuscript...").waitFor();
   await dialog.getByText("This may take a minute depending on manuscript length and your model.").waitFor();
   await screenshot(page, "import-analyzing-light");
+  await model.release("analysed");
 
   await waitStage(page, "review");
   await dialog.getByText("The Lighthouse Keeper").waitFor();
@@ -280,11 +287,12 @@ test("a backup downloaded from the Exports tab reads back into the same book", a
   await dialog.getByText("JSON IMPORT").waitFor();
   await dialog.getByText("Eine Brücke über den Fluss.").waitFor();
   await settledScreenshot(page, "import-review-backup-light");
-  await slowCommand(page, "create_character");
+  const createCharacters = await holdCommand(page, "create_character");
   await page.getByRole("button", { name: "Import Project" }).click();
   await dialog.getByText("Importing into project...").waitFor();
   await dialog.getByText("Creating characters...").waitFor();
   await screenshot(page, "import-importing-light");
+  createCharacters();
   await page.getByText("Import Complete!").waitFor();
   assert.deepEqual(await page.getByTestId("import-counts").getByRole("listitem").allTextContents(), [
     "5 chapters",
@@ -331,12 +339,13 @@ test("a Scrivener project through the folder dialog, in dark, with the welcome a
   assert.equal(await stageOf(page), "upload");
 
   await host.control("dialog", { answer: scrivenerFixture });
-  await slowCommand(page, "parse_scrivener_project");
+  const parse = await holdCommand(page, "parse_scrivener_project");
   await page.getByRole("button", { name: "Import Scrivener Project (.scriv)" }).click();
   const review = page.getByRole("dialog", { name: "Import Scrivener Project" });
   await review.getByText("Reading file...").waitFor();
   await review.getByText("Reading Scrivener project...").waitFor();
   await screenshot(page, "import-parsing-dark");
+  parse();
   await review.getByText("SCRIVENER", { exact: true }).waitFor();
   await review.getByText("Harbour Lights", { exact: true }).waitFor();
   assert.deepEqual(await page.getByTestId("import-tiles").getByRole("listitem").allTextContents(), [
@@ -350,10 +359,11 @@ test("a Scrivener project through the folder dialog, in dark, with the welcome a
   await review.getByText("The Old Lighthouse").waitFor();
   await settledScreenshot(page, "import-review-scrivener-dark");
 
-  await slowCommand(page, "create_worldbuilding_item");
+  const createLocations = await holdCommand(page, "create_worldbuilding_item");
   await page.getByRole("button", { name: "Import Project" }).click();
   await review.getByText("Importing locations...").waitFor();
   await screenshot(page, "import-importing-dark");
+  createLocations();
   await page.getByText("Import Complete!").waitFor();
   assert.deepEqual(await page.getByTestId("import-counts").getByRole("listitem").allTextContents(), ["2 acts", "2 scenes", "2 chapters", "1 character", "1 location"]);
   await settledScreenshot(page, "import-done-dark");
@@ -388,13 +398,14 @@ test("a failing import leaves nothing but a trashed project", async () => {
   await useModel();
   const title = "Nameless World";
   const answer = { title, worldbuilding: [{ type: "FACTION", description: "no name" }] };
-  await model.script({ path: "/api/chat", reply: JSON.stringify(answer), headDelayMs: 800 });
+  await model.script({ path: "/api/chat", reply: JSON.stringify(answer), gate: "analysed" });
   const { page, dialog, problems } = await openImport({ colorScheme: "dark" });
   await page
     .getByTestId("import-file-input")
     .setInputFiles({ name: "draft.txt", mimeType: "text/plain", buffer: Buffer.from(`Chapter 1\n\n${words(40, "dust")}`) });
   await dialog.getByText("AI is analyzing your manuscript...").waitFor();
   await screenshot(page, "import-analyzing-dark");
+  await model.release("analysed");
   await waitStage(page, "review");
   await page.getByRole("button", { name: "Import Project" }).click();
   await dialog.getByText("Import Failed").waitFor();

@@ -179,12 +179,13 @@ test("the voice analysis answering while the writer types keeps what was typed",
   const book = await host.ok("create_project", { input: { title: "Voiced", style: { tone: "Wry" } } });
   await host.ok("create_chapter", { input: { projectId: book.id, title: "One", content: words(250, "sea") } });
   const profile = { metrics: { sentenceLengthAvg: 9 }, writingPrompt: "Write in a style that drifts.", sampleExcerpts: [] };
-  // The model answers well after the Idea tab's autosave has stored the genre.
-  await model.script({ path: "/api/chat", reply: JSON.stringify(profile), headDelayMs: 4000 });
+  // The model answers once the Idea tab's autosave has stored the genre.
+  await model.script({ path: "/api/chat", reply: JSON.stringify(profile), gate: "profile" });
   const { page, problems } = await openBook(book.id, "idea");
   await page.getByRole("button", { name: "Analyze My Voice" }).click();
   await page.getByLabel("Genre").fill("Sea thriller");
   assert.equal(await eventually(async () => (await host.ok("get_project", { id: book.id })).style.genre, "Sea thriller"), "Sea thriller");
+  await model.release("profile");
   await page.getByTestId("voice-profile-card").getByText("Write in a style that drifts.").waitFor();
   const stored = (await host.ok("get_project", { id: book.id })).style;
   assert.equal(stored.genre, "Sea thriller");

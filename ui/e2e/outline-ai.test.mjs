@@ -64,12 +64,14 @@ const GENERATED = {
 test("a new book's outline is generated from its idea, with characters, world elements and rules; a second run asks first", async () => {
   const book = await host.ok("create_project", { input: { title: "Skerry", idea: "A lighthouse keeper's last winter on a storm-bound rock." } });
   await model.reset();
-  await model.script({ path: "/api/chat", reply: `Here you go:\n\`\`\`json\n${JSON.stringify(GENERATED)}\n\`\`\``, headDelayMs: 1500 });
+  // The answer waits until the run was seen under way.
+  await model.script({ path: "/api/chat", reply: `Here you go:\n\`\`\`json\n${JSON.stringify(GENERATED)}\n\`\`\``, gate: "generated" });
   const { page, problems } = await openOutline(`project/${book.id}?tab=outline&generate=true`);
   // While it runs the outline says what it is doing.
   await page.getByTestId("outline-ai-status").getByText("Generating outline with AI...").waitFor();
   await page.getByRole("button", { name: "Generating..." }).waitFor();
   await screenshot(page, "outline-ai-generating");
+  await model.release("generated");
 
   await page.getByText("Done! Created 2 characters, 1 world elements, and 2 consistency rules.").waitFor();
   await page.getByTestId("outline-counts").getByText("2 acts, 2 scenes").waitFor();
@@ -268,17 +270,18 @@ test("the emotional arc from the model: a short list, odd values mended, the cha
   const { book } = await linkedBook("Arc");
   const { page, problems } = await openOutline(`project/${book.id}?tab=outline`);
   await model.reset();
-  // Slow enough to see the outline hold still while it runs.
+  // Held until the outline was seen holding still while it runs.
   await model.script({
     path: "/api/chat",
     reply: JSON.stringify([{ emotion: "Hope", intensity: 12 }, { emotion: "fear", intensity: "7/10" }]),
-    headDelayMs: 800,
+    gate: "analysed",
   });
   await page.getByRole("button", { name: "Analyze with AI" }).click();
   await page.getByText("Analyzing emotional arc...").waitFor();
   await page.getByText("This may take a minute with local models...").waitFor();
   assert.equal(await page.getByRole("button", { name: "Add Act", exact: true }).isDisabled(), true);
   assert.equal(await page.getByRole("button", { name: "Delete act" }).first().isDisabled(), true);
+  await model.release("analysed");
   await page.getByText("Emotional arc analyzed").waitFor();
 
   const [sent] = await chatBodies();

@@ -3,7 +3,7 @@
 // screenshots of the list, the corkboard and the chart in both colour schemes.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { screenshot, usePages, waitForStart } from "./harness.mjs";
+import { keyboardDrag, screenshot, usePages, waitForStart } from "./harness.mjs";
 
 const { host, open } = usePages();
 
@@ -101,12 +101,7 @@ test("scenes reorder by keyboard on their handle; the corkboard opens the editor
   });
   const { page, problems } = await openOutline(book.id);
   const handle = page.getByTestId("outline-scene").filter({ hasText: "First" }).getByRole("button", { name: "Drag to reorder scene" });
-  await handle.focus();
-  // Each key waits for the sorting to take the step before the next.
-  for (const key of ["Space", "ArrowDown", "ArrowDown", "Space"]) {
-    await page.keyboard.press(key);
-    await page.waitForTimeout(250);
-  }
+  await keyboardDrag(handle, ["ArrowDown", "ArrowDown"]);
   const titles = async () => (await storedOutline(book.id)).acts[0].scenes.map((s) => s.title);
   for (let i = 0; i < 20 && (await titles())[0] !== "Second"; i += 1) await page.waitForTimeout(100);
   assert.deepEqual(await titles(), ["Second", "Third", "First"]);

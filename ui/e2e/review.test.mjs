@@ -171,17 +171,20 @@ test("an AI run adds the model's findings, lists its failures, can be cancelled,
   await tab.getByTestId("chapter-open").getByText('"Anna was tired and she was sad."').waitFor();
   await settledScreenshot(page, "review-report-ai-dark");
 
-  // A run answered slowly, cancelled during its first chapter: that chapter finishes, the rest wait.
+  // A run cancelled during its first chapter (its answer held until then): that chapter finishes,
+  // the rest wait.
   await model.reset();
   await model.script([
-    detector(findings([{ phrase: "gulls wheeled", sample: "Gulls wheeled over the harbour" }]), { headDelayMs: 1500 }),
+    detector(findings([{ phrase: "gulls wheeled", sample: "Gulls wheeled over the harbour" }]), { gate: "first" }),
     detector(findings([]), { headDelayMs: 1500 }),
     judge(findings([]), { headDelayMs: 1500 }),
     detector(findings([]), { headDelayMs: 1500 }),
   ]);
   await tab.getByRole("button", { name: "Run with AI" }).click();
   await tab.getByTestId("ai-progress").getByText("— chapter 1 of 3 (Arrival)").waitFor();
+  await untilRequests((requests) => requests.length === 1);
   await tab.getByRole("button", { name: "Cancel" }).click();
+  await model.release("first");
   await page.getByText("AI run cancelled. Showing partial results.").waitFor();
   assert.equal((await detectorRequests()).length, 1);
   await aiCliches.getByText("gulls wheeled", { exact: true }).waitFor();

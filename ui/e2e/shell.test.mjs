@@ -172,10 +172,14 @@ test("the shortcuts dialog opens with Ctrl+?, keeps Tab inside, and not from a t
     input.setAttribute("aria-label", "Probe");
     document.querySelector("main").prepend(input);
   });
-  await page.getByRole("textbox", { name: "Probe" }).focus();
+  const probe = page.getByRole("textbox", { name: "Probe" });
+  await probe.focus();
   await page.keyboard.press("Control+Shift+Slash");
-  await page.waitForTimeout(200);
+  // Keys are handled in order: once a letter typed after it shows, the page has handled the shortcut.
+  await page.keyboard.press("x");
+  await page.waitForFunction(() => document.querySelector('input[aria-label="Probe"]').value.endsWith("x"));
   assert.equal(await dialog.count(), 0);
+  assert.equal(await probe.inputValue(), "x");
   await context.close();
 });
 

@@ -3,7 +3,7 @@
 // cleared, the sync from an outline and a HISTORY item, the compass filled and cleared, and themes.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { directionOf, screenshot, usePages, waitForStart } from "./harness.mjs";
+import { directionOf, keyboardDrag, screenshot, usePages, waitForStart } from "./harness.mjs";
 
 const { host, open } = usePages();
 
@@ -131,11 +131,7 @@ test("events are reordered by dragging their handle, with the keyboard too", asy
   assert.deepEqual(await titles(), ["First", "Second", "Third"]);
 
   // Space lifts the event, each arrow moves it one place, Space puts it down.
-  await page.getByRole("button", { name: "Move Third" }).focus();
-  for (const key of ["Space", "ArrowUp", "ArrowUp", "Space"]) {
-    await page.keyboard.press(key);
-    await page.waitForTimeout(150);
-  }
+  await keyboardDrag(page.getByRole("button", { name: "Move Third" }), ["ArrowUp", "ArrowUp"]);
   await page.waitForFunction(() => [...document.querySelectorAll("[data-testid=timeline-event] h3")].map((h) => h.textContent).join() === "Third,First,Second");
   await until(async () => (await events(book.id)).map((e) => e.title).join() === "Third,First,Backdrop,Second");
 

@@ -147,11 +147,12 @@ test("the voice analysis and the idea suggestions through the fake model server"
   assert.equal(await offered.getByRole("button").count(), 1);
   await offered.getByRole("button").click();
   assert.equal(await page.getByLabel("Story Idea").inputValue(), "A keeper bargains with the tide.");
-  await page.waitForFunction(async () => true);
   // The chosen idea is saved with the voice profile kept in the style sheet.
   await page.getByTestId("idea-suggestions").waitFor({ state: "detached" });
-  await new Promise((r) => setTimeout(r, 2000));
-  const after = await host.ok("get_project", { id: book.id });
+  let after;
+  for (let i = 0; i < 100 && (after = await host.ok("get_project", { id: book.id })).idea !== "A keeper bargains with the tide."; i++) {
+    await page.waitForTimeout(100);
+  }
   assert.equal(after.idea, "A keeper bargains with the tide.");
   assert.equal(after.style.voiceProfile.writingPrompt, "Write in a style that lingers.");
   assert.deepEqual(problems, []);
