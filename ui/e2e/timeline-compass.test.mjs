@@ -133,7 +133,10 @@ test("events are reordered by dragging their handle, with the keyboard too", asy
   // Space lifts the event, each arrow moves it one place, Space puts it down.
   await keyboardDrag(page.getByRole("button", { name: "Move Third" }), ["ArrowUp", "ArrowUp"]);
   await page.waitForFunction(() => [...document.querySelectorAll("[data-testid=timeline-event] h3")].map((h) => h.textContent).join() === "Third,First,Second");
-  await until(async () => (await events(book.id)).map((e) => e.title).join() === "Third,First,Backdrop,Second");
+  // Every event's place is stored, not only an order the titles already read in (two events can
+  // share a place while the saves, one event at a time, are still on their way).
+  const placed = async (expected) => JSON.stringify((await events(book.id)).map((e) => [e.title, e.sortOrder])) === JSON.stringify(expected);
+  await until(() => placed([["Third", 0], ["First", 1], ["Backdrop", 2], ["Second", 3]]));
 
   // With the mouse: Second up onto First.
   const from = await page.getByRole("button", { name: "Move Second" }).boundingBox();
@@ -145,7 +148,7 @@ test("events are reordered by dragging their handle, with the keyboard too", asy
   await page.mouse.up();
   await page.waitForFunction(() => [...document.querySelectorAll("[data-testid=timeline-event] h3")].map((h) => h.textContent).join() === "Third,Second,First");
   // The new order shows at once; the saves follow one event at a time.
-  await until(async () => (await events(book.id)).map((e) => e.title).join() === "Third,Second,First,Backdrop");
+  await until(() => placed([["Third", 0], ["Second", 1], ["First", 2], ["Backdrop", 3]]));
 
   await page.reload();
   await timelineReady(page);
