@@ -186,6 +186,14 @@ function dataFolder() {
   return folder;
 }
 
+/** Reads one value from the window's database once the window has ended. */
+function storedText(dataHome, sql) {
+  const database = join(dataHome, "app.tallowind.desktop", "tallowind.db");
+  return new Promise((resolveRun, reject) =>
+    execFile("sqlite3", [database, sql], (err, out) => (err ? reject(err) : resolveRun(out.replace(/\n$/, "")))),
+  );
+}
+
 before(async () => {
   if (!skip) display = await startDisplay();
 });
@@ -293,13 +301,7 @@ test("quitting with unsaved typing in the Draft tab saves it first", { skip, tim
   assert.equal((await app.next(/^exit (\S+)$/, 70000))[1], "flushed");
   const { code } = await app.exited;
   assert.equal(code, 0, app.stderr().slice(-2000));
-  const database = join(dataHome, "app.tallowind.desktop", "tallowind.db");
-  const content = await new Promise((resolveRun, reject) =>
-    execFile("sqlite3", [database, "SELECT content FROM chapters WHERE title = 'One'"], (err, out) =>
-      err ? reject(err) : resolveRun(out.trim()),
-    ),
-  );
-  assert.equal(content, "kept at quit");
+  assert.equal(await storedText(dataHome, "SELECT content FROM chapters WHERE title = 'One'"), "kept at quit");
 });
 
 test("a start whose data folder cannot be made shows why and exits with 101", { skip, timeout: 60000 }, async () => {
@@ -432,14 +434,6 @@ test("an export saved through the save dialog is recorded; a cancelled one is no
   const { code } = await app.exited;
   assert.equal(code, 0, app.stderr().slice(-2000));
 });
-
-/** Reads one value from the window's database once the window has ended. */
-function storedText(dataHome, sql) {
-  const database = join(dataHome, "app.tallowind.desktop", "tallowind.db");
-  return new Promise((resolveRun, reject) =>
-    execFile("sqlite3", [database, sql], (err, out) => (err ? reject(err) : resolveRun(out.replace(/\n$/, "")))),
-  );
-}
 
 /** Clicks the page's element that `script` finds, with the real pointer. */
 async function clickInPage(app, script) {

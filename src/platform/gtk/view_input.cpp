@@ -16,7 +16,12 @@ const char* const kInputOrderScript = R"js((() => {
   let marker = null;
   let turn = 0;
   let waiting = [];
-  const answer = (what) => { const w = waiting; waiting = []; for (const resolve of w) resolve(what); };
+  const answer = (what) => {
+    if (waiting.length === 0) return;
+    const w = waiting;
+    waiting = [];
+    for (const resolve of w) resolve(what);
+  };
   const isMarker = (e) => e.key === 'Unidentified' && e.code === 'Unidentified' && e.keyCode === 0;
   const seen = (e) => {
     if (isMarker(e)) {
@@ -163,16 +168,7 @@ void ViewInput::page_answered(std::uint64_t fence, JSCValue* value, bool arming)
       return;
     }
     token_ = said;
-    // The marker goes through the view's own key handling, so it queues behind the keys waiting there.
-    GdkEvent* marker = gdk_event_new(GDK_KEY_PRESS);
-    marker->key.window = GDK_WINDOW(g_object_ref(window));
-    marker->key.send_event = TRUE;
-    marker->key.time = GDK_CURRENT_TIME;
-    marker->key.keyval = kMarkerKeyval;
-    marker->key.string = g_strdup("");
-    gdk_event_set_device(marker, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(window))));
-    gtk_widget_event(GTK_WIDGET(view_), marker);
-    gdk_event_free(marker);
+    put_marker(window);
     ask(fence);
     return;
   }
@@ -181,6 +177,19 @@ void ViewInput::page_answered(std::uint64_t fence, JSCValue* value, bool arming)
                                   : said == "progress" ? InputOrder::Answer::progress
                                                        : InputOrder::Answer::gone;
   order_.answered(fence, kind);
+}
+
+// The marker goes through the view's own key handling, so it queues behind the keys waiting there.
+void ViewInput::put_marker(GdkWindow* window) {
+  GdkEvent* marker = gdk_event_new(GDK_KEY_PRESS);
+  marker->key.window = GDK_WINDOW(g_object_ref(window));
+  marker->key.send_event = TRUE;
+  marker->key.time = GDK_CURRENT_TIME;
+  marker->key.keyval = kMarkerKeyval;
+  marker->key.string = g_strdup("");
+  gdk_event_set_device(marker, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(window))));
+  gtk_widget_event(GTK_WIDGET(view_), marker);
+  gdk_event_free(marker);
 }
 
 void ViewInput::watch(std::uint64_t fence) {

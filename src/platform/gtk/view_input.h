@@ -7,7 +7,6 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +16,7 @@
 namespace tallowind::platform {
 
 // Runs at document start in our own page, before any of the page's own scripts, so that its
-// listeners see every key first: it counts the keys the page has handled and answers for markers.
+// listeners see every key first: it answers for markers, and tells of every other key handled.
 extern const char* const kInputOrderScript;
 
 class ViewInput : public InputOrder::Page {
@@ -40,6 +39,7 @@ class ViewInput : public InputOrder::Page {
   void hold(GdkEvent* event);
   void call_page(const char* function, GVariant* args, std::uint64_t fence, bool arming);
   void page_answered(std::uint64_t fence, JSCValue* value, bool arming);
+  void put_marker(GdkWindow* window);
   void watch(std::uint64_t fence);
   void stop_watch();
 
