@@ -66,11 +66,20 @@ describe("stripMarkdown", () => {
     ["a grid table is its cells", "+---+---+\n| A | B |\n+===+===+\n| c | d |\n+---+---+", "A\tB\nc\td"],
     ["a rule of dashes is a scene break", "One.\n\n-----\n\nTwo.\n\n- - -\n\nThree.", "One.\n\n⁂\n\nTwo.\n\n⁂\n\nThree."],
     ["indented text is kept", "    Indented paragraph.", "Indented paragraph."],
-    ["metadata is no text", "---\ntitle: The Quay\nauthor: A. Writer\ntags:\n  - sea\n- bells\n...\n\nMorning.", "Morning."],
+    ["metadata closed by dots is no text", "---\ntitle: The Quay\nauthor: A. Writer\ntags:\n  - sea\n  - bells\n...\n\nMorning.", "Morning."],
+    ["a block of comments alone is metadata", "---\n# second draft\n---\n\nMorning.", "Morning."],
+    ["a block holding only a null is metadata", "---\n~\n---\n\nMorning.", "Morning."],
+    ["metadata repeating a key is no text", "---\ntitle: Bells\ntitle: The Quay\n---\n\nMorning.", "Morning."],
+    [
+      "a block refused as YAML keeps its dotted closing line",
+      "---\ntitle: The Quay\ntags:\n  - sea\n- bells\n...\n\nMorning.",
+      "title: The Quay tags:\n\n• sea\n• bells ...\n\nMorning.",
+    ],
+    ["aliases in metadata are never expanded", "---\na: &a [x, x, x, x, x, x, x, x, x, x]\nb: &b [*a, *a, *a, *a, *a, *a, *a, *a, *a, *a]\nc: &c [*b, *b, *b, *b, *b, *b, *b, *b, *b, *b]\nd: [*c, *c, *c, *c, *c, *c, *c, *c, *c, *c]\n---\n\nMorning.", "Morning."],
     ["an opening rule before a heading keeps the heading", "---\n# One\n\nDawn.\n\n---\n\nNoon.", "One\n\nDawn.\n\n⁂\n\nNoon."],
     ["an opening rule before prose keeps the prose", "---\nThe storm came.\n\n---\n\nMorning.", "The storm came.\n\n⁂\n\nMorning."],
     ["a block of list items alone is no metadata", "---\n- Dawn came.\n- Noon.\n---\n\nMorning.", "• Dawn came.\n• Noon.\n\n⁂\n\nMorning."],
-    ["a block holding a heading after a key is text", "---\ntitle: The Quay\n# One\n---\n\nMorning.", "title: The Quay\n\nOne\n\n⁂\n\nMorning."],
+    ["a \"#\" line after a key is a YAML comment, so the block is metadata", "---\ntitle: The Quay\n# One\n---\n\nMorning.", "Morning."],
   ])("%s", (_name, md, text) => {
     expect(stripMarkdown(md, [])).toBe(text);
   });

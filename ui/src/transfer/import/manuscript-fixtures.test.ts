@@ -85,7 +85,7 @@ describe("a Markdown manuscript", () => {
     ],
     [
       "metadata with a list and a blank line is no text",
-      "---\ntitle: The Quay\nauthor: A. Writer\n\ntags:\n  - sea\n- bells\n---\n\n# Chapter One\n\nThe bells rang.\n",
+      "---\ntitle: The Quay\nauthor: A. Writer\n\ntags:\n  - sea\n  - bells\n---\n\n# Chapter One\n\nThe bells rang.\n",
       [["Chapter One", ["The bells rang."]]],
     ],
     [
@@ -108,6 +108,39 @@ describe("a Markdown manuscript", () => {
         ["Opening pages", ["title: The Quay The bells rang at dawn."]],
         ["Chapter One", ["They stopped at noon."]],
       ],
+    ],
+    [
+      "a list item set back from its key's list is no YAML, so the block is text",
+      "---\ntitle: The Quay\nauthor: A. Writer\n\ntags:\n  - sea\n- bells\n---\n\n# Chapter One\n\nThe bells rang.\n",
+      [
+        ["Opening pages", ["title: The Quay author: A. Writer\n\ntags:\n\n• sea\n• bells"]],
+        ["Chapter One", ["The bells rang."]],
+      ],
+    ],
+    [
+      "lines of dialogue between two rules are scenes, not metadata",
+      "---\nAnna: Where were you? I said: come home.\nBen: Out. By the water.\n---\n\nThe bells rang.\n",
+      [["Chapter 1", ["Anna: Where were you? I said: come home. Ben: Out. By the water.", "The bells rang."]]],
+    ],
+    [
+      "a line of quoted dialogue between two rules is a scene, not metadata",
+      '---\nAnna: "Where were you?" she asked.\n---\n\nThe bells rang.\n',
+      [["Chapter 1", ['Anna: "Where were you?" she asked.', "The bells rang."]]],
+    ],
+    [
+      "a key-like line before a list is a scene, not metadata",
+      "---\nTime: midnight\n- Anna ran.\n- Ben stayed by the boats.\n---\n\nThe bells rang.\n",
+      [["Chapter 1", ["Time: midnight\n\n• Anna ran.\n• Ben stayed by the boats.", "The bells rang."]]],
+    ],
+    [
+      "metadata with a comment among its keys is no text",
+      "---\nlayout: post\n# first drafted on the ferry\ntitle: Bells\n---\n\n# Chapter One\n\nThe bells rang.\n",
+      [["Chapter One", ["The bells rang."]]],
+    ],
+    [
+      "metadata with an accented key is no text",
+      "---\nTíempo: medianoche\n---\n\n# Capítulo uno\n\nSonaron las campanas.\n",
+      [["Capítulo uno", ["Sonaron las campanas."]]],
     ],
   ])("%s", async (_name, md, expected) => {
     expect(await chaptersWithScenes("book.md", md)).toEqual(expected);

@@ -8,6 +8,7 @@ import type { Nodes, Parents, PhrasingContent, Root, RootContent } from "mdast";
 import remarkGfm from "remark-gfm";
 import remarkParse from "remark-parse";
 import { unified } from "unified";
+import { isMap, isScalar, parseDocument } from "yaml";
 
 /** The scene-break sign a thematic break becomes. */
 export const MARKDOWN_SCENE_BREAK = "⁂";
@@ -103,31 +104,27 @@ function liftTables(text: string): { markdown: string; tables: string[][]; mark:
   return { markdown: out.join("\n"), tables, mark };
 }
 
-// The line shapes of a YAML mapping: "key: value" (or "key:" before a nested value), a list item,
-// and an indented line continuing the entry above.
-const YAML_KEY_LINE = /^[A-Za-z_][\w-]*:(?:[ \t]|$)/;
-const YAML_ITEM_LINE = /^-(?:[ \t]|$)/;
-const YAML_CONTINUED_LINE = /^[ \t]+\S/;
-
 /**
- * Whether the lines between the opening and closing rules read as YAML metadata: none at all, or a
- * key line first and every other non-blank line a key, a list item or a continuation. Anything
- * else, a heading or a sentence, means the opening rule was a scene break and the lines are the
- * book's.
+ * Whether the lines between the opening and closing rules are metadata as pandoc reads it: YAML that
+ * parses, without an error, to a mapping or to nothing at all (blank, comment or null lines). Lines
+ * that look like keys but are no YAML, "Anna: Where were you? I said: come home.", and a sentence,
+ * a heading or a list, which YAML reads as a string or a sequence, are the book's. A repeated key
+ * is allowed, as pandoc allows it. The document is never turned into values, so no alias is expanded.
  */
 function readsAsMetadata(lines: readonly string[]): boolean {
-  if (lines.length === 0) return true;
-  return (
-    YAML_KEY_LINE.test(lines[0]) &&
-    lines.every((line) => line.trim() === "" || YAML_KEY_LINE.test(line) || YAML_ITEM_LINE.test(line) || YAML_CONTINUED_LINE.test(line))
-  );
+  const doc = parseDocument(lines.join("\n"), { uniqueKeys: false });
+  if (doc.errors.length > 0) return false;
+  const { contents } = doc;
+  return contents === null || isMap(contents) || (isScalar(contents) && contents.value === null);
 }
 
 /**
  * The text without the metadata block pandoc reads at its very start (after a byte-order mark): a
- * "---" line not followed by a blank line, up to the next line that is "---" or "...", holding a
- * YAML mapping. A "---" line followed by a blank line, with no closing line, or with anything but
- * metadata before its closing line, is a rule as before.
+ * "---" line not followed by a blank line, up to the next line that is "---" or "...", holding
+ * metadata. A "---" line followed by a blank line, or with no closing line, is a rule as before.
+ * When the lines before the closing line are not metadata, the opening rule is a scene break and
+ * the lines are the book's; a closing "---" is set apart from them so that it is a scene break too,
+ * not the underline of a heading.
  */
 function withoutMetadata(markdown: string): string {
   const text = markdown.startsWith("\ufeff") ? markdown.slice(1) : markdown;
@@ -135,8 +132,10 @@ function withoutMetadata(markdown: string): string {
   const lines = text.split(/\r\n|\r|\n/);
   if (/^[ \t]*$/.test(lines[1])) return markdown;
   const close = lines.findIndex((line, i) => i > 0 && /^(?:---|\.\.\.)[ \t]*$/.test(line));
-  if (close < 0 || !readsAsMetadata(lines.slice(1, close))) return markdown;
-  return lines.slice(close + 1).join("\n");
+  if (close < 0) return markdown;
+  if (readsAsMetadata(lines.slice(1, close))) return lines.slice(close + 1).join("\n");
+  if (lines[close].startsWith("---")) lines.splice(close, 0, "");
+  return lines.join("\n");
 }
 
 /** The text of raw HTML: comments left out whole (a ">" inside one ends no tag), then the tags. */
