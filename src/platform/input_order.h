@@ -1,10 +1,11 @@
 #pragma once
-// Keeps the writer's keys ahead of what they did after typing them. The window's web view hands the
-// page one key at a time, each once the page has handled the one before, so on a lagging page keys
-// wait in the view; a mouse click, a menu command or the frame's request to save before closing
-// reaches the page at once and would overtake them (a sentence cut short at closing, the last keys
-// landing on the binder row that was clicked). `InputOrder` holds such work back until the page has
-// handled every key sent before it: it asks the page to answer for a marker put behind those keys.
+// Keeps what the writer does in the window in the order it was done. The web view hands the page
+// its keys one at a time and its pointer input one at a time, each queue waiting for the page to
+// take the event before, while menu commands and the frame's own requests reach the page at once;
+// on a page that lags, one kind of input would overtake another (a sentence cut short at closing,
+// the last keys landing on the binder row that was clicked, a copy taken after the keys typed
+// behind it). `InputOrder` lets input through as long as it cannot overtake anything; otherwise it
+// holds it, and everything after it, until the page has taken what went before.
 
 #include <cstdint>
 #include <deque>
@@ -14,52 +15,81 @@ namespace tallowind::platform {
 
 class InputOrder {
  public:
-  // What the page said of the marker in flight.
-  enum class Answer {
-    handled,   // the page handled the marker: every key before it is handled
-    progress,  // the page handled another key first; it is still working through them
-    gone,      // no page that answers (another address, a page reloading): nothing to wait for
+  // The kinds of input, by how they may overtake each other in the view.
+  enum class Kind {
+    key,     // a key press or release: the view's key queue
+    button,  // a button press or release, a touch's start or end: the view's pointer queue
+    drag,    // pointer motion with a button held, a touch's move
+    hover,   // pointer motion without a button, or the pointer entering or leaving the view
+    scroll,  // a wheel or touchpad scroll
   };
+
+  // Which of the view's queues may still hold input the page has not taken.
+  enum class Lane { none, keys, pointer };
 
   // The web view and its page, as the order uses them; the window implements it, tests fake it.
   class Page {
    public:
     virtual ~Page() = default;
-    // Puts a marker behind every key sent to the view so far and asks the page to answer for it.
-    // The answer, or the lack of one for too long, comes back as `answered` or `stalled` with `fence`.
-    virtual void send_marker(std::uint64_t fence) = 0;
-    // Asks again after a progress answer, for the same marker.
-    virtual void ask(std::uint64_t fence) = 0;
+    // Finds out when everything sent into `lane` so far has reached the page, and answers with
+    // `passed(fence)`, or with `page_gone()` when there is no page to ask.
+    virtual void confirm(Lane lane, std::uint64_t fence) = 0;
+    // Calls `resume()` after `ms` milliseconds: held pointer input goes back to the view at the pace
+    // the writer made it, so that a drag the page sees is a drag and not one jump.
+    virtual void resume_after(std::uint32_t ms) = 0;
   };
 
   explicit InputOrder(Page& page) : page_(page) {}
 
-  // A key of the writer went to the web view.
-  void key_sent() { keys_sent_ = true; }
-  // Whether a key sent since the last marker may still wait in the view.
-  bool keys_may_wait() const { return keys_sent_; }
-  // Whether work is held back now; input that must keep its place behind it is held too.
+  // Input of the writer on its way into the view, made at `time` (the window system's milliseconds).
+  // Returns true when it may go on now. Otherwise the order keeps `replay` and calls it in its turn,
+  // and the caller stops the original.
+  bool arrive(Kind kind, std::uint32_t time, std::function<void()> replay);
+
+  // Work that must come after everything the writer did before it (a menu command, closing): runs
+  // now when nothing can be overtaken, otherwise in its turn.
+  void after_input(std::function<void()> work);
+
+  // The page has taken everything sent before fence `fence`; answers for an older fence are ignored.
+  void passed(std::uint64_t fence);
+
+  // The page went away (crashed, reloaded, left for another address) or is given up as hung:
+  // everything held goes to the view in its order, without waiting.
+  void page_gone();
+
+  // The pause before the next held pointer event is over.
+  void resume();
+
+  // Whether input is held now; new input then waits behind it.
   bool holding() const { return !held_.empty(); }
+  // Whether a fence is out, waiting for the page.
+  bool fencing() const { return fencing_; }
+  // The queue that may still hold input the page has not taken.
+  Lane unconfirmed() const { return unconfirmed_; }
 
-  // Runs `work` now when no key can be waiting and nothing is held; otherwise once the page has
-  // handled the keys sent before it, after the work held before it.
-  void after_keys(std::function<void()> work);
-
-  // The page's answer for marker `fence`; answers for a marker no longer waited for are ignored.
-  void answered(std::uint64_t fence, Answer answer);
-  // The page gave no answer for marker `fence` for too long (a page that stopped handling keys):
-  // the held work runs without it, so that a hung page cannot keep the window from closing.
-  void stalled(std::uint64_t fence);
+  // The longest pause put between two held pointer events when they go back to the view.
+  static constexpr std::uint32_t kLongestPauseMs = 250;
 
  private:
-  void send_marker();
-  void release();
+  struct Item {
+    bool work;  // a menu command or closing, not input
+    Kind kind;
+    std::uint32_t time;
+    std::function<void()> run;
+  };
+
+  bool may_go(const Item& item) const;
+  void sent(const Item& item);
+  void pump();
+  void start_fence();
 
   Page& page_;
-  std::deque<std::function<void()>> held_;
-  bool keys_sent_ = false;
-  bool fencing_ = false;    // a marker is in flight
-  bool releasing_ = false;  // the held work is running
+  std::deque<Item> held_;
+  Lane unconfirmed_ = Lane::none;
+  bool fencing_ = false;
+  bool pausing_ = false;  // waiting out the pause before a held pointer event
+  bool pumping_ = false;  // the held items are going out; a nested call only asks for another round
+  bool again_ = false;
   std::uint64_t fence_ = 0;
 };
 

@@ -1,7 +1,8 @@
 // Smoke test of the real desktop window under a virtual display (Xvfb with openbox): the page
 // loads, a menu click reaches the page as "menu-action", "Quit" ends with status 0, a start that
-// cannot use its data folder ends with 101, and keys typed into a lagging page are stored where they
-// were typed before a click, a menu command or closing takes effect. The window is the test build,
+// cannot use its data folder ends with 101, and the writer's input into a lagging or paused page
+// keeps its order around clicks, drags, menu commands and closing, while a hung page still lets the
+// window close. The window is the test build,
 // whose probe answers commands on standard input. Skipped when TALLOWIND_WINDOW does not name the
 // executable.
 import assert from "node:assert/strict";
@@ -113,6 +114,10 @@ function startWindow(dataHome) {
         waiters.push(check);
         check();
       });
+    },
+    /** Whether any probe line so far matches `pattern`, taken or not. */
+    said(pattern) {
+      return lines.some((line) => pattern.test(line));
     },
     async command(text, answer) {
       child.stdin.write(`${text}\n`);
@@ -435,25 +440,36 @@ test("an export saved through the save dialog is recorded; a cancelled one is no
   assert.equal(code, 0, app.stderr().slice(-2000));
 });
 
-/** Clicks the page's element that `script` finds, with the real pointer. */
-async function clickInPage(app, script) {
-  // Where the page sits on the screen: the pointer's own move tells it.
+/** Where the page's top left corner is on the screen: the pointer's own move tells it. */
+async function pageOrigin(app) {
   await app.evaluate("window.__at = null, addEventListener('mousemove', (e) => (window.__at ??= [e.screenX - e.clientX, e.screenY - e.clientY]), true), true");
   await xdotool("mousemove", 600, 400);
-  const [dx, dy] = await app.until("window.__at", (at) => at !== null);
+  return app.until("window.__at", (at) => at !== null);
+}
+
+/** The screen point at the centre of the page's element that `script` finds, moved by `dy`. */
+async function pointOf(app, script, [dx, dy], shift = 0) {
   const [x, y] = await app.evaluate(`(() => { const r = (${script}).getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
-  await xdotool("mousemove", Math.round(x + dx), Math.round(y + dy), "click", "1");
+  return [Math.round(x + dx), Math.round(y + dy + shift)];
+}
+
+/** Clicks the page's element that `script` finds, with the real pointer. */
+async function clickInPage(app, script) {
+  const [x, y] = await pointOf(app, script, await pageOrigin(app));
+  await xdotool("mousemove", x, y, "click", "1");
 }
 
 const LONG_NIGHT = prose(12000);
 const TYPED = " Zebra closes here.";
 const rowOf = (title) => `[...document.querySelectorAll('button')].find((b) => b.textContent === ${JSON.stringify(title)})`;
 const fieldOf = (title) => `document.querySelector('textarea[aria-label=${JSON.stringify(`Text of ${title}`)}]')`;
+const handleOf = (title) => `document.querySelector('button[aria-label=${JSON.stringify(`Reorder ${title}`)}]')`;
+const storedContent = (dataHome, title) => storedText(dataHome, `SELECT content FROM chapters WHERE title = '${title}'`);
 
 /**
  * A window showing the 12,000-word chapter "Long Night" in the Draft tab, the caret at its end, on
  * a page that spends `msPerKey` on every key before the editor sees it: a slow, busy computer, on
- * which keys wait in the web view.
+ * which input waits in the web view.
  */
 async function lagging(msPerKey) {
   const dataHome = dataFolder();
@@ -476,9 +492,8 @@ async function lagging(msPerKey) {
   await app.evaluate(
     `addEventListener('keydown', () => { const end = performance.now() + ${msPerKey}; while (performance.now() < end); }, true), true`,
   );
-  // A loaded machine must not cut the waits for the page short.
+  // A loaded machine must not cut the exit's wait for the page's save short.
   await app.command("flush-wait 60000", /^flush-wait set$/);
-  await app.command("key-wait 60000", /^key-wait set$/);
   return { app, dataHome };
 }
 
@@ -489,23 +504,27 @@ async function quitAndWait(app) {
   assert.equal(code, 0, app.stderr().slice(-2000));
 }
 
+/** The window never gave up waiting for the page: neither as hung nor for a marker it never saw. */
+function nothingGivenUp(app) {
+  assert.equal(app.said(/^keys (stalled|quiet)$/), false, "the window gave up waiting for the page");
+}
+
+async function closeByWindowManager(app) {
+  await xdotool("key", "alt+F4"); // the window manager's close, as the title bar's X
+  assert.equal((await app.next(/^exit (\S+)$/, 70000))[1], "flushed");
+  assert.equal((await app.exited).code, 0, app.stderr().slice(-2000));
+}
+
+async function clickTheQuay(app) {
+  await clickInPage(app, rowOf("The Quay"));
+  await app.until(`${fieldOf("The Quay")} !== null`, (shown) => shown);
+  await quitAndWait(app);
+}
+
+// What the writer does right after typing into a page that lags, and what must be stored for it.
 const overtaking = [
-  {
-    name: "closing the window",
-    async act(app) {
-      await xdotool("key", "alt+F4"); // the window manager's close, as the title bar's X
-      assert.equal((await app.next(/^exit (\S+)$/, 70000))[1], "flushed");
-      assert.equal((await app.exited).code, 0, app.stderr().slice(-2000));
-    },
-  },
-  {
-    name: "clicking another chapter",
-    async act(app) {
-      await clickInPage(app, rowOf("The Quay"));
-      await app.until(`${fieldOf("The Quay")} !== null`, (shown) => shown);
-      await quitAndWait(app);
-    },
-  },
+  { name: "closing the window", act: closeByWindowManager },
+  { name: "clicking another chapter", act: clickTheQuay },
   {
     name: "File › New Project",
     async act(app) {
@@ -519,29 +538,122 @@ const overtaking = [
       await quitAndWait(app);
     },
   },
+  {
+    name: "a click in the text and more typing",
+    // The click puts the caret a screen above the end; what is typed after it goes there, not
+    // after the sentence typed before it.
+    after: "Qx9",
+    async act(app) {
+      const origin = await pageOrigin(app);
+      const [x, y] = await pointOf(app, fieldOf("Long Night"), origin, -100);
+      await xdotool("mousemove", x, y, "click", "1", "type", "--delay", "20", "Qx9");
+      await app.until(`${fieldOf("Long Night")}.value.length`, (length) => length === LONG_NIGHT.length + TYPED.length + 3);
+      await quitAndWait(app);
+    },
+  },
 ];
 
-for (const { name, act } of overtaking) {
-  test(`keys typed into a lagging page are stored where they were typed before ${name}`, { skip, timeout: 180000 }, async () => {
+for (const { name, act, after } of overtaking) {
+  test(`input made into a lagging page keeps its order around ${name}`, { skip, timeout: 180000 }, async () => {
     const { app, dataHome } = await lagging(150);
     await xdotool("type", "--delay", "100", TYPED);
     await act(app);
-    assert.equal(await storedText(dataHome, "SELECT substr(content, -40) FROM chapters WHERE title = 'Long Night'"), (LONG_NIGHT + TYPED).slice(-40));
-    assert.equal(await storedText(dataHome, "SELECT content FROM chapters WHERE title = 'The Quay'"), "The quay was empty.");
+    const stored = await storedContent(dataHome, "Long Night");
+    assert.equal(stored.slice(-40), (LONG_NIGHT + TYPED).slice(-40));
+    if (after) {
+      assert.equal(stored.length, LONG_NIGHT.length + TYPED.length + after.length);
+      assert.ok(stored.indexOf(after) < LONG_NIGHT.length, "typed after the click, stored before it");
+    }
+    assert.equal(await storedContent(dataHome, "The Quay"), "The quay was empty.");
     assert.equal(await storedText(dataHome, "SELECT count(*) FROM projects"), "1");
   });
 }
 
-test("a page that stops handling keys still lets the window close", { skip, timeout: 180000 }, async () => {
+// A page the computer stops for a while (its web process paused) is slow, not hung: the window
+// waits for it as long as it takes. Where to click is found before the page stops answering.
+for (const { name, act } of [
+  {
+    name: "a click on another chapter",
+    async act(app, [x, y]) {
+      await xdotool("mousemove", x, y, "click", "1");
+      await app.until(`${fieldOf("The Quay")} !== null`, (shown) => shown);
+      await quitAndWait(app);
+    },
+  },
+  { name: "closing the window", act: closeByWindowManager },
+]) {
+  test(`keys typed into a page paused for 3 s are kept for ${name}`, { skip, timeout: 180000 }, async () => {
+    const { app, dataHome } = await lagging(0);
+    const quay = await pointOf(app, rowOf("The Quay"), await pageOrigin(app));
+    await app.command("pause-page 3000", /^page paused [1-9]\d*$/);
+    await xdotool("type", "--delay", "20", TYPED);
+    await act(app, quay);
+    nothingGivenUp(app);
+    assert.equal((await storedContent(dataHome, "Long Night")).slice(-40), (LONG_NIGHT + TYPED).slice(-40));
+    assert.equal(await storedContent(dataHome, "The Quay"), "The quay was empty.");
+  });
+}
+
+test("a menu command after typing into a paused page acts on the text as typed", { skip, timeout: 180000 }, async () => {
+  const { app, dataHome } = await lagging(0);
+  await app.command("pause-page 3000", /^page paused [1-9]\d*$/);
+  await xdotool("type", "--delay", "20", " Kilo");
+  await app.click("edit");
+  await app.click("select_all");
+  // Select All came after every key: the whole chapter is selected, and no key typed before it
+  // replaced the selection.
+  const selection = `(() => { const f = ${fieldOf("Long Night")}; return [f.value.length, f.selectionStart, f.selectionEnd]; })()`;
+  const full = LONG_NIGHT.length + " Kilo".length;
+  assert.deepEqual(await app.until(selection, ([, start, end]) => start === 0 && end > 0, 30000), [full, 0, full]);
+  nothingGivenUp(app);
+  await quitAndWait(app);
+  assert.equal(await storedContent(dataHome, "Long Night"), LONG_NIGHT + " Kilo");
+});
+
+test("Copy, End, typing and Paste from the menu act in the order they were made", { skip, timeout: 180000 }, async () => {
+  const { app, dataHome } = await lagging(150);
+  await xdotool("type", "--delay", "20", " Kilo");
+  await xdotool("key", "ctrl+shift+Left");
+  await app.click("edit");
+  await app.click("copy");
+  await xdotool("key", "End", "type", "--delay", "20", " P");
+  await app.click("edit");
+  await app.click("paste");
+  await app.until(`${fieldOf("Long Night")}.value.slice(-20)`, (end) => end.endsWith(" Kilo PKilo"), 30000);
+  await quitAndWait(app);
+  assert.equal(await storedContent(dataHome, "Long Night"), LONG_NIGHT + " Kilo PKilo");
+});
+
+test("a binder row dragged right after typing into a lagging page moves", { skip, timeout: 180000 }, async () => {
+  const { app, dataHome } = await lagging(150);
+  const origin = await pageOrigin(app);
+  const [x, from] = await pointOf(app, handleOf("The Quay"), origin);
+  const [, to] = await pointOf(app, handleOf("Long Night"), origin, -6);
+  await xdotool("type", "--delay", "20", " Zq");
+  // A writer's drag: press, a few moves over a third of a second, release.
+  const moves = [];
+  for (let step = 1; step <= 8; step++) moves.push("mousemove", x, Math.round(from + ((to - from) * step) / 8), "sleep", "0.04");
+  await xdotool("mousemove", x, from, "mousedown", "1", ...moves, "mouseup", "1");
+  const order = "[...document.querySelectorAll('[data-row-title]')].map((b) => b.textContent)";
+  await app.until(order, (titles) => titles[0] === "The Quay", 30000);
+  await app.until(`${fieldOf("Long Night")}.value.slice(-3)`, (end) => end === " Zq", 30000);
+  await quitAndWait(app);
+  assert.equal(await storedText(dataHome, "SELECT group_concat(title, '|') FROM (SELECT title FROM chapters ORDER BY sort_order)"), "The Quay|Long Night");
+  assert.equal((await storedContent(dataHome, "Long Night")).slice(-10), (LONG_NIGHT + " Zq").slice(-10));
+});
+
+test("a page that stops answering still lets the window close within the closing wait", { skip, timeout: 180000 }, async () => {
   const { app } = await lagging(0);
-  // The fourth key holds the page for longer than the window waits for it.
+  // The fourth key holds the page for far longer than closing waits for a page that answers nothing.
   await app.evaluate(
-    "(() => { let n = 0; addEventListener('keydown', () => { n += 1; if (n === 4) { const end = performance.now() + 6000; while (performance.now() < end); } }, true); return true; })()",
+    "(() => { let n = 0; addEventListener('keydown', () => { n += 1; if (n === 4) { const end = performance.now() + 40000; while (performance.now() < end); } }, true); return true; })()",
   );
-  await app.command("key-wait 2000", /^key-wait set$/);
   await app.command("flush-wait 2000", /^flush-wait set$/);
   await xdotool("type", "--delay", "50", "Held up");
+  const closed = Date.now();
   await xdotool("key", "alt+F4");
   await app.next(/^keys stalled$/, 70000);
   assert.equal((await app.exited).code, 0, app.stderr().slice(-2000));
+  // Ten seconds without an answer, then at most the flush's two: well before the page would answer.
+  assert.ok(Date.now() - closed < 25000, `closing took ${Date.now() - closed} ms`);
 });

@@ -1,9 +1,15 @@
 #include "platform/gtk/probe.h"
 
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
+#include <vector>
 
 namespace tallowind::platform::probe {
 
@@ -65,6 +71,46 @@ void screenshot(const std::string& path) {
   say("shot " + std::string(ok ? "ok" : "failed"));
 }
 
+// The web engine's page processes among this process's children.
+std::vector<pid_t> page_processes() {
+  std::vector<pid_t> found;
+  const pid_t self = getpid();
+  GDir* proc = g_dir_open("/proc", 0, nullptr);
+  if (proc == nullptr) return found;
+  while (const char* name = g_dir_read_name(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(name, &end, 10);
+    if (end == name || *end != '\0') continue;
+    gchar* stat = nullptr;
+    if (!g_file_get_contents((std::string("/proc/") + name + "/stat").c_str(), &stat, nullptr, nullptr)) continue;
+    // "pid (comm) state ppid ...": the command may hold spaces and parentheses, so read after the last ")".
+    const char* close = std::strrchr(stat, ')');
+    long ppid = -1;
+    if (close != nullptr) std::sscanf(close + 1, " %*c %ld", &ppid);
+    const bool page = g_strstr_len(stat, close ? close - stat : -1, "(WebKitWebProces") != nullptr;
+    g_free(stat);
+    if (ppid == self && page) found.push_back(static_cast<pid_t>(pid));
+  }
+  g_dir_close(proc);
+  return found;
+}
+
+// Stops the page's web process for `ms` milliseconds, as a slow computer may pause it: the window
+// has to wait for it however long it takes, and not take the pause for a hung page.
+void pause_page(guint ms) {
+  auto* paused = new std::vector<pid_t>(page_processes());
+  for (const pid_t pid : *paused) kill(pid, SIGSTOP);
+  say("page paused " + std::to_string(paused->size()));
+  g_timeout_add_full(
+      G_PRIORITY_HIGH, ms,
+      [](gpointer data) -> gboolean {
+        for (const pid_t pid : *static_cast<std::vector<pid_t>*>(data)) kill(pid, SIGCONT);
+        say("page resumed");
+        return G_SOURCE_REMOVE;
+      },
+      paused, [](gpointer data) { delete static_cast<std::vector<pid_t>*>(data); });
+}
+
 void command(const std::string& line) {
   const auto space = line.find(' ');
   const std::string verb = line.substr(0, space);
@@ -80,10 +126,11 @@ void command(const std::string& line) {
     g_answers.emplace_back(std::nullopt);
     return say("dialog queued");
   }
-  if (verb == "flush-wait" || verb == "key-wait") {
+  if (verb == "flush-wait" || verb == "key-wait" || verb == "pause-page") {
     char* end = nullptr;
     const unsigned long ms = std::strtoul(rest.c_str(), &end, 10);
     if (rest.empty() || *end != '\0' || ms > G_MAXUINT) return say(verb + " refused");
+    if (verb == "pause-page") return pause_page(static_cast<guint>(ms));
     (verb == "flush-wait" ? g_flush_wait_ms : g_key_wait_ms) = static_cast<guint>(ms);
     return say(verb + " set");
   }
@@ -144,6 +191,7 @@ void dialog_shown(GtkDialog* dialog) {
 std::optional<guint> flush_wait_ms() { return g_flush_wait_ms; }
 std::optional<guint> key_wait_ms() { return g_key_wait_ms; }
 void keys_stalled() { say("keys stalled"); }
+void keys_quiet() { say("keys quiet"); }
 
 void exit_finished(const char* how) { say(std::string("exit ") + how); }
 std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy() {
@@ -175,6 +223,7 @@ void dialog_shown(GtkDialog*) {}
 std::optional<guint> flush_wait_ms() { return std::nullopt; }
 std::optional<guint> key_wait_ms() { return std::nullopt; }
 void keys_stalled() {}
+void keys_quiet() {}
 void exit_finished(const char*) {}
 std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy() { return std::nullopt; }
 std::optional<std::optional<std::string>> take_dialog_answer() { return std::nullopt; }

@@ -2,72 +2,124 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/gtk/probe.h"
 
 namespace tallowind::platform {
 
+const char* const kInputOrderWorld = "tallowind-input";
+const char* const kInputOrderChannel = "tallowindInput";
+
 // The marker is a key press the page sees as key "Unidentified", code "Unidentified", key code 0
-// (F35, which no keyboard sends, without a hardware key code). The page's first listener takes it
-// out of the event's way and answers for it; every other key it counts as progress.
+// (F35, which no keyboard sends, without a hardware key code). The script's listener, the first of
+// all, takes it out of the event's way and tells the window. Every other event of the writer it
+// counts; the window reads the count to see whether input is still arriving.
 const char* const kInputOrderScript = R"js((() => {
   if (location.origin !== 'tallowind://localhost') return;
-  let marker = null;
-  let turn = 0;
-  let waiting = [];
-  const answer = (what) => {
-    if (waiting.length === 0) return;
-    const w = waiting;
-    waiting = [];
-    for (const resolve of w) resolve(what);
-  };
+  let seen = 0;
   const isMarker = (e) => e.key === 'Unidentified' && e.code === 'Unidentified' && e.keyCode === 0;
-  const seen = (e) => {
+  const key = (e) => {
+    if (!e.isTrusted) return;
     if (isMarker(e)) {
       e.preventDefault();
       e.stopImmediatePropagation();
-      if (e.type === 'keydown' && marker) marker.handled = true;
+      if (e.type === 'keydown') {
+        try { webkit.messageHandlers.tallowindInput.postMessage('marker'); } catch (error) { /* no window to tell */ }
+      }
+      return;
     }
-    answer(marker && marker.handled ? 'handled' : 'progress');
+    seen += 1;
   };
-  addEventListener('keydown', seen, true);
-  addEventListener('keyup', seen, true);
-  Object.defineProperty(window, '__tallowindKeys', { value: Object.freeze({
-    arm() { answer('gone'); turn += 1; marker = { token: String(turn), handled: false }; return marker.token; },
-    wait(token) {
-      if (!marker || marker.token !== token) return 'gone';
-      if (marker.handled) return 'handled';
-      return new Promise((resolve) => waiting.push(resolve));
-    },
-  }) });
+  const other = (e) => { if (e.isTrusted) seen += 1; };
+  addEventListener('keydown', key, true);
+  addEventListener('keyup', key, true);
+  for (const type of ['pointerdown', 'pointerup', 'pointermove', 'pointerover', 'pointerout', 'pointercancel',
+    'mousedown', 'mouseup', 'mousemove', 'mouseover', 'mouseout', 'contextmenu', 'wheel',
+    'touchstart', 'touchmove', 'touchend', 'touchcancel']) {
+    addEventListener(type, other, { capture: true, passive: true });
+  }
+  Object.defineProperty(globalThis, '__tallowindInput', { value: Object.freeze({ seen: () => seen }) });
 })();)js";
 
 namespace {
 
-// How long a fence waits without a word from the page (a key handled, the marker reached) before
-// the held work goes ahead: long enough for one slow key, short enough that a hung page still
-// lets the window close within a few seconds.
-constexpr guint kStallMs = 2000;
 constexpr guint kMarkerKeyval = GDK_KEY_F35;
+constexpr const char* kReadFunction =
+    "return typeof globalThis.__tallowindInput === 'object' ? globalThis.__tallowindInput.seen() : null;";
 
-constexpr const char* kArmFunction = "return window.__tallowindKeys ? window.__tallowindKeys.arm() : null;";
-constexpr const char* kWaitFunction = "return window.__tallowindKeys ? window.__tallowindKeys.wait(token) : 'gone';";
+// How long closing waits for a page that answers nothing at all before it closes without the
+// input the page has not taken: far longer than any key a working page takes, short enough that
+// the window still closes within about a quarter of a minute.
+constexpr guint kClosingWaitMs = 10000;
+// While keys are confirmed by their marker, the page is asked this often whether it still lives.
+constexpr guint kKeyReadMs = 100;
+// A marker the page never sees (an input method mid-compose can swallow it) leaves a page that
+// answers but takes no input: after this long without any, the keys before it are taken.
+constexpr gint64 kQuietUs = 2000 * 1000;
+// Pointer input has reached the page when two answers in a row show no new input event.
+constexpr int kUnchangedAnswers = 2;
 
-bool is_marker(const GdkEvent* event) { return event->key.keyval == kMarkerKeyval && event->key.hardware_keycode == 0; }
+// The event the main loop is handing out from the window system's queue now, if any. Events the
+// view gets otherwise (the view passing back a key the page did not use, input given back by this
+// order, the marker) are not the writer's new input.
+GdkEvent* g_from_queue = nullptr;
 
-struct PageCall {
+void dispatch_from_queue(GdkEvent* event, gpointer) {
+  GdkEvent* outer = g_from_queue;
+  g_from_queue = event;
+  gtk_main_do_event(event);
+  g_from_queue = outer;
+}
+
+// Input methods (IBus, Fcitx) hand a key they did not use back through the queue with one of
+// these bits set; it belongs to a key already let through and must keep the method's own order.
+constexpr guint kInputMethodBits = GDK_MODIFIER_RESERVED_24_MASK | GDK_MODIFIER_RESERVED_25_MASK;
+
+struct Read {
   ViewInput* self;
-  std::uint64_t fence;
-  bool arming;
+  std::uint64_t call;
 };
 
 }  // namespace
 
-ViewInput::ViewInput(WebKitWebView* view)
-    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), cancellable_(g_cancellable_new()) {
+ViewInput::ViewInput(WebKitWebView* view, WebKitUserContentManager* content)
+    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
+      content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content))),
+      cancellable_(g_cancellable_new()) {
+  static const bool installed = [] {
+    gdk_event_handler_set(dispatch_from_queue, nullptr, nullptr);
+    return true;
+  }();
+  (void)installed;
+
+  WebKitUserScript* script =
+      webkit_user_script_new_for_world(kInputOrderScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kInputOrderWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_in_world(content_, kInputOrderChannel, kInputOrderWorld);
+  g_signal_connect(content_, (std::string("script-message-received::") + kInputOrderChannel).c_str(),
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self) {
+                     static_cast<ViewInput*>(self)->marker_seen();
+                   }),
+                   this);
+
   g_signal_connect(view_, "event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, gpointer self) -> gboolean {
                      return static_cast<ViewInput*>(self)->on_event(event);
+                   }),
+                   this);
+  // A new document, or none: what the old one had not taken went with it.
+  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     if (event == WEBKIT_LOAD_COMMITTED) static_cast<ViewInput*>(self)->gone();
+                   }),
+                   this);
+  g_signal_connect(view_, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+                     static_cast<ViewInput*>(self)->gone();
                    }),
                    this);
 }
@@ -75,112 +127,129 @@ ViewInput::ViewInput(WebKitWebView* view)
 ViewInput::~ViewInput() {
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
-  stop_watch();
+  stop_fence();
+  for (guint* timer : {&pause_timer_, &closing_timer_}) {
+    if (*timer != 0) g_source_remove(*timer);
+    *timer = 0;
+  }
+  g_signal_handlers_disconnect_by_data(content_, this);
   g_signal_handlers_disconnect_by_data(view_, this);
+  g_object_unref(content_);
   g_object_unref(view_);
 }
 
 gboolean ViewInput::on_event(GdkEvent* event) {
-  switch (gdk_event_get_event_type(event)) {
+  if (event != g_from_queue) return FALSE;
+  const GdkEventType type = gdk_event_get_event_type(event);
+  switch (type) {
     case GDK_KEY_PRESS:
     case GDK_KEY_RELEASE:
-      // Keys are never held: each goes into the view's own queue in the order typed.
-      if (!is_marker(event)) order_.key_sent();
-      return FALSE;
-    case GDK_BUTTON_PRESS:
-    case GDK_TOUCH_BEGIN:
-      // A press may move the caret or the focus, or start a command: it waits for the keys before it.
-      if (replaying_ || !(order_.holding() || order_.keys_may_wait())) return FALSE;
-      hold(event);
-      return TRUE;
+      if (event->key.state & kInputMethodBits) return FALSE;
+      return hold(InputOrder::Kind::key, event);
+    case GDK_BUTTON_PRESS: {
+      const bool held = hold(InputOrder::Kind::button, event);
+      last_press_held_ = held;
+      return held;
+    }
     case GDK_2BUTTON_PRESS:
     case GDK_3BUTTON_PRESS:
-      // The plain press before it is held and replayed; the view counts the clicks from the presses'
-      // times itself, so replaying this one as well would make a double click a triple one.
-      if (replaying_ || !order_.holding()) return FALSE;
-      return TRUE;
+      // When the plain press before it was held, the view counts the clicks from the plain presses'
+      // times as they go back; passing this one as well would make a double click a triple one.
+      return last_press_held_ ? TRUE : FALSE;
     case GDK_BUTTON_RELEASE:
-    case GDK_MOTION_NOTIFY:
-    case GDK_SCROLL:
-    case GDK_ENTER_NOTIFY:
-    case GDK_LEAVE_NOTIFY:
-    case GDK_TOUCH_UPDATE:
+    case GDK_TOUCH_BEGIN:
     case GDK_TOUCH_END:
     case GDK_TOUCH_CANCEL:
-      // Behind a held press the rest of the pointer's input keeps its place.
-      if (replaying_ || !order_.holding()) return FALSE;
-      hold(event);
-      return TRUE;
+      return hold(InputOrder::Kind::button, event);
+    case GDK_MOTION_NOTIFY: {
+      constexpr guint buttons =
+          GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK;
+      return hold((event->motion.state & buttons) ? InputOrder::Kind::drag : InputOrder::Kind::hover, event);
+    }
+    case GDK_TOUCH_UPDATE:
+      return hold(InputOrder::Kind::drag, event);
+    case GDK_ENTER_NOTIFY:
+    case GDK_LEAVE_NOTIFY:
+      return hold(InputOrder::Kind::hover, event);
+    case GDK_SCROLL:
+      return hold(InputOrder::Kind::scroll, event);
     default:
       return FALSE;
   }
 }
 
-void ViewInput::hold(GdkEvent* event) {
+// True when the order keeps the event: the view gets a copy in its turn, and the original stops.
+bool ViewInput::hold(InputOrder::Kind kind, GdkEvent* event) {
   std::shared_ptr<GdkEvent> copy(gdk_event_copy(event), gdk_event_free);
-  order_.after_keys([this, copy] {
-    replaying_ = true;
-    gtk_widget_event(GTK_WIDGET(view_), copy.get());
-    replaying_ = false;
+  return !order_.arrive(kind, gdk_event_get_time(event),
+                        [this, copy] { gtk_widget_event(GTK_WIDGET(view_), copy.get()); });
+}
+
+void ViewInput::close_after_input(std::function<void()> close) {
+  order_.after_input([this, close = std::move(close)] {
+    closing_ = false;
+    close();
   });
+  if (!order_.holding()) return;
+  closing_ = true;
+  closing_us_ = g_get_monotonic_time();
+  watch_closing();
 }
 
-void ViewInput::send_marker(std::uint64_t fence) {
-  watch(fence);
-  call_page(kArmFunction, nullptr, fence, true);
-}
-
-void ViewInput::ask(std::uint64_t fence) {
-  watch(fence);
-  GVariantBuilder args;
-  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&args, "{sv}", "token", g_variant_new_string(token_.c_str()));
-  call_page(kWaitFunction, g_variant_builder_end(&args), fence, false);
-}
-
-void ViewInput::call_page(const char* function, GVariant* args, std::uint64_t fence, bool arming) {
-  webkit_web_view_call_async_javascript_function(
-      view_, function, -1, args, nullptr, nullptr, cancellable_,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<PageCall> call(static_cast<PageCall*>(data));
-        GError* error = nullptr;
-        JSCValue* value =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-        const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        if (error) g_error_free(error);
-        if (!cancelled) call->self->page_answered(call->fence, value, call->arming);
-        if (value) g_object_unref(value);
+// While closing waits, a page that answers nothing (no read answered, no marker seen) for the
+// closing wait is given up: what it has not taken goes to it anyway and the window closes.
+void ViewInput::watch_closing() {
+  if (closing_timer_ != 0) return;
+  closing_timer_ = g_timeout_add(
+      250,
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<ViewInput*>(data);
+        if (!self->closing_ || !self->order_.holding()) {
+          self->closing_timer_ = 0;
+          return G_SOURCE_REMOVE;
+        }
+        if (!self->order_.fencing()) return G_SOURCE_CONTINUE;  // held pointer input going back at its pace
+        const gint64 since = std::max(self->closing_us_, self->last_life_us_);
+        const gint64 limit = static_cast<gint64>(probe::key_wait_ms().value_or(kClosingWaitMs)) * 1000;
+        if (g_get_monotonic_time() - since < limit) return G_SOURCE_CONTINUE;
+        self->closing_timer_ = 0;
+        probe::keys_stalled();
+        self->stop_fence();
+        self->order_.page_gone();
+        return G_SOURCE_REMOVE;
       },
-      new PageCall{this, fence, arming});
+      this);
 }
 
-void ViewInput::page_answered(std::uint64_t fence, JSCValue* value, bool arming) {
-  if (fence != watched_) return;  // the fence already ended without this answer
-  const bool text = value != nullptr && jsc_value_is_string(value);
-  gchar* answer = text ? jsc_value_to_string(value) : nullptr;
-  const std::string said = answer ? answer : "";
-  g_free(answer);
-  if (arming) {
-    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view_));
-    if (said.empty() || window == nullptr) {
-      stop_watch();
-      order_.answered(fence, InputOrder::Answer::gone);
-      return;
-    }
-    token_ = said;
-    put_marker(window);
-    ask(fence);
-    return;
-  }
-  stop_watch();
-  const InputOrder::Answer kind = said == "handled"    ? InputOrder::Answer::handled
-                                  : said == "progress" ? InputOrder::Answer::progress
-                                                       : InputOrder::Answer::gone;
-  order_.answered(fence, kind);
+void ViewInput::confirm(InputOrder::Lane lane, std::uint64_t fence) {
+  stop_fence();
+  lane_ = lane;
+  fence_ = fence;
+  have_count_ = false;
+  unchanged_ = 0;
+  changed_us_ = g_get_monotonic_time();
+  if (lane == InputOrder::Lane::keys) put_marker();
+  read_page();
 }
 
-// The marker goes through the view's own key handling, so it queues behind the keys waiting there.
-void ViewInput::put_marker(GdkWindow* window) {
+void ViewInput::resume_after(std::uint32_t ms) {
+  if (pause_timer_ != 0) g_source_remove(pause_timer_);
+  pause_timer_ = g_timeout_add(
+      ms,
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<ViewInput*>(data);
+        self->pause_timer_ = 0;
+        self->order_.resume();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+// The marker goes through the view's own key handling (the input method too), so it queues behind
+// the keys waiting there.
+void ViewInput::put_marker() {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view_));
+  if (window == nullptr) return;  // no page to type into; the read finds none either
   GdkEvent* marker = gdk_event_new(GDK_KEY_PRESS);
   marker->key.window = GDK_WINDOW(g_object_ref(window));
   marker->key.send_event = TRUE;
@@ -192,27 +261,87 @@ void ViewInput::put_marker(GdkWindow* window) {
   gdk_event_free(marker);
 }
 
-void ViewInput::watch(std::uint64_t fence) {
-  stop_watch();
-  watched_ = fence;
-  stall_timer_ = g_timeout_add(
-      probe::key_wait_ms().value_or(kStallMs),
+void ViewInput::read_page() {
+  const std::uint64_t call = ++call_;
+  webkit_web_view_call_async_javascript_function(
+      view_, kReadFunction, -1, nullptr, kInputOrderWorld, nullptr, cancellable_,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Read> read(static_cast<Read*>(data));
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        if (error) g_error_free(error);
+        if (!cancelled) read->self->page_read(read->call, value);
+        if (value) g_object_unref(value);
+      },
+      new Read{this, call});
+}
+
+void ViewInput::page_read(std::uint64_t call, JSCValue* value) {
+  if (call != call_ || lane_ == InputOrder::Lane::none) return;  // the fence ended without it
+  if (value == nullptr || !jsc_value_is_number(value)) {
+    gone();  // no page of ours to ask: another address, or one still loading
+    return;
+  }
+  life();
+  const double count = jsc_value_to_double(value);
+  const gint64 now = g_get_monotonic_time();
+  const bool changed = !have_count_ || count != count_;
+  have_count_ = true;
+  count_ = count;
+  unchanged_ = changed ? 0 : unchanged_ + 1;
+  if (changed) changed_us_ = now;
+
+  if (lane_ == InputOrder::Lane::pointer) {
+    // Each answer comes after the pointer event the view had sent when it was asked, and the view
+    // sends the next as soon as the page has taken one: an answer that shows no new event means
+    // the view has nothing left to send.
+    if (unchanged_ >= kUnchangedAnswers) {
+      const std::uint64_t fence = fence_;
+      stop_fence();
+      order_.passed(fence);
+      return;
+    }
+    read_page();
+    return;
+  }
+  if (now - changed_us_ >= kQuietUs) {
+    const std::uint64_t fence = fence_;
+    stop_fence();
+    probe::keys_quiet();
+    order_.passed(fence);
+    return;
+  }
+  read_timer_ = g_timeout_add(
+      kKeyReadMs,
       [](gpointer data) -> gboolean {
         auto* self = static_cast<ViewInput*>(data);
-        const std::uint64_t fence = self->watched_;
-        self->stall_timer_ = 0;
-        self->watched_ = 0;
-        probe::keys_stalled();
-        self->order_.stalled(fence);
+        self->read_timer_ = 0;
+        self->read_page();
         return G_SOURCE_REMOVE;
       },
       this);
 }
 
-void ViewInput::stop_watch() {
-  if (stall_timer_ != 0) g_source_remove(stall_timer_);
-  stall_timer_ = 0;
-  watched_ = 0;
+void ViewInput::marker_seen() {
+  life();
+  if (lane_ != InputOrder::Lane::keys) return;  // a marker from a fence that already ended
+  const std::uint64_t fence = fence_;
+  stop_fence();
+  order_.passed(fence);
+}
+
+void ViewInput::gone() {
+  stop_fence();
+  order_.page_gone();
+}
+
+void ViewInput::stop_fence() {
+  lane_ = InputOrder::Lane::none;
+  ++call_;  // an answer still on its way is ignored
+  if (read_timer_ != 0) g_source_remove(read_timer_);
+  read_timer_ = 0;
 }
 
 }  // namespace tallowind::platform

@@ -154,7 +154,7 @@ class WindowHost : public app::Frame,
   GtkWidget* box_ = nullptr;
   GtkWidget* menubar_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  // Menu commands, clicks and the exit's request to save wait here for the keys typed before them.
+  // Input, menu commands and the exit's request to save go to the page in the order they were made.
   std::unique_ptr<ViewInput> input_;
   bool menu_handler_ready_ = false;
 
@@ -219,12 +219,10 @@ void WindowHost::create_window() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  for (const char* source : {kBootstrapScript, kInputOrderScript}) {
-    WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
-  }
+  WebKitUserScript* script = webkit_user_script_new(kBootstrapScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_javascript(settings, TRUE);
@@ -242,6 +240,7 @@ void WindowHost::create_window() {
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
                                        "user-content-manager", content, nullptr));
   g_object_unref(settings);
+  input_ = std::make_unique<ViewInput>(view_, content);
   g_object_unref(content);
   g_object_unref(context);
 
@@ -264,7 +263,6 @@ void WindowHost::create_window() {
                    }),
                    nullptr);
   gtk_widget_set_size_request(GTK_WIDGET(view_), main_window.min_width, main_window.min_height);
-  input_ = std::make_unique<ViewInput>(view_);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), std::string(main_window.title).c_str());
@@ -377,7 +375,13 @@ Status WindowHost::build_menu(std::span<const app::Menu> bar) {
                              auto* host = static_cast<WindowHost*>(self);
                              if (!host->menu_handler_ready_) return;
                              std::string clicked = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "tallowind-id"));
-                             host->input_->after_keys([host, clicked] { app::handle_menu_event(*host, clicked); });
+                             // Quit is closing, which has its own wait; every other command takes
+                             // effect after what the writer did before choosing it.
+                             if (clicked == "quit") {
+                               host->request_exit(0);
+                               return;
+                             }
+                             host->input_->after_input([host, clicked] { app::handle_menu_event(*host, clicked); });
                            }),
                            this);
           probe::name_widget(std::string(item.id), widget);
@@ -386,22 +390,24 @@ Status WindowHost::build_menu(std::span<const app::Menu> bar) {
         case app::MenuItemKind::edit: {
           widget = gtk_menu_item_new_with_mnemonic(std::string(item.label).c_str());
           const char* command = nullptr;
+          const char* name = "";  // for the probe
           switch (item.edit) {
-            case app::EditCommand::undo: command = WEBKIT_EDITING_COMMAND_UNDO; break;
-            case app::EditCommand::redo: command = WEBKIT_EDITING_COMMAND_REDO; break;
-            case app::EditCommand::cut: command = WEBKIT_EDITING_COMMAND_CUT; break;
-            case app::EditCommand::copy: command = WEBKIT_EDITING_COMMAND_COPY; break;
-            case app::EditCommand::paste: command = WEBKIT_EDITING_COMMAND_PASTE; break;
-            case app::EditCommand::select_all: command = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
+            case app::EditCommand::undo: command = WEBKIT_EDITING_COMMAND_UNDO, name = "undo"; break;
+            case app::EditCommand::redo: command = WEBKIT_EDITING_COMMAND_REDO, name = "redo"; break;
+            case app::EditCommand::cut: command = WEBKIT_EDITING_COMMAND_CUT, name = "cut"; break;
+            case app::EditCommand::copy: command = WEBKIT_EDITING_COMMAND_COPY, name = "copy"; break;
+            case app::EditCommand::paste: command = WEBKIT_EDITING_COMMAND_PASTE, name = "paste"; break;
+            case app::EditCommand::select_all: command = WEBKIT_EDITING_COMMAND_SELECT_ALL, name = "select_all"; break;
             case app::EditCommand::none: break;
           }
           g_object_set_data(G_OBJECT(widget), "tallowind-edit", const_cast<char*>(command));
+          probe::name_widget(name, widget);
           g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer self) {
                              auto* host = static_cast<WindowHost*>(self);
                              const char* cmd = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "tallowind-edit"));
                              if (cmd == nullptr) return;
-                             // Undo, paste and the rest act on the text as the keys typed before left it.
-                             host->input_->after_keys([host, cmd] {
+                             // Undo, paste and the rest act on the text as the input before left it.
+                             host->input_->after_input([host, cmd] {
                                if (host->view_) webkit_web_view_execute_editing_command(host->view_, cmd);
                              });
                            }),
@@ -507,9 +513,9 @@ void WindowHost::request_exit(int code) {
   if (exiting_) return;
   exiting_ = true;
   exit_code_ = code;
-  // Keys typed just before closing may still wait in the view: the page handles them first, so
-  // that what it saves holds them.
-  input_->after_keys([this] { flush_and_exit(); });
+  // Input made just before closing may still wait in the view: the page takes it first, so that
+  // what it saves holds it.
+  input_->close_after_input([this] { flush_and_exit(); });
 }
 
 void WindowHost::flush_and_exit() {
