@@ -642,6 +642,27 @@ test("a binder row dragged right after typing into a lagging page moves", { skip
   assert.equal((await storedContent(dataHome, "Long Night")).slice(-10), (LONG_NIGHT + " Zq").slice(-10));
 });
 
+test("a dead key composes on a lagging page, and a click during a composition need not wait it out", { skip, timeout: 180000 }, async () => {
+  const { app, dataHome } = await lagging(150);
+  const quay = await pointOf(app, rowOf("The Quay"), await pageOrigin(app));
+  await xdotool("type", "--delay", "20", " caf");
+  await xdotool("key", "dead_acute", "e");
+  await app.until(`${fieldOf("Long Night")}.value.slice(-5)`, (end) => end === " caf\u00e9", 30000);
+  // The input method holds the next dead key for its letter: a marker key would go into the
+  // composition, so the window confirms the keys by the page's count of events instead.
+  await xdotool("type", "--delay", "20", " x");
+  await xdotool("key", "dead_acute");
+  await xdotool("mousemove", quay[0], quay[1], "click", "1");
+  await app.until(`${fieldOf("The Quay")} !== null`, (shown) => shown);
+  nothingGivenUp(app);
+  await quitAndWait(app);
+  // The click ends the composition; the view keeps the dead key's own sign, as it does on a quick page.
+  const stored = await storedContent(dataHome, "Long Night");
+  assert.equal(stored.slice(0, LONG_NIGHT.length), LONG_NIGHT);
+  assert.match(stored.slice(LONG_NIGHT.length), /^ caf\u00e9 x\u00b4?$/);
+  assert.equal(await storedContent(dataHome, "The Quay"), "The quay was empty.");
+});
+
 test("a page that stops answering still lets the window close within the closing wait", { skip, timeout: 180000 }, async () => {
   const { app } = await lagging(0);
   // The fourth key holds the page for far longer than closing waits for a page that answers nothing.

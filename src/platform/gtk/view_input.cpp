@@ -228,7 +228,10 @@ void ViewInput::confirm(InputOrder::Lane lane, std::uint64_t fence) {
   have_count_ = false;
   unchanged_ = 0;
   changed_us_ = g_get_monotonic_time();
-  if (lane == InputOrder::Lane::keys) put_marker();
+  // An input method composing (a dead key waiting for its letter) would take the marker into its
+  // composition: the keys are then confirmed as pointer input is, by the page's count of events.
+  by_count_ = lane == InputOrder::Lane::pointer || composing();
+  if (!by_count_) put_marker();
   read_page();
 }
 
@@ -243,6 +246,16 @@ void ViewInput::resume_after(std::uint32_t ms) {
         return G_SOURCE_REMOVE;
       },
       this);
+}
+
+bool ViewInput::composing() const {
+  WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(view_);
+  if (context == nullptr) return false;
+  gchar* preedit = nullptr;
+  webkit_input_method_context_get_preedit(context, &preedit, nullptr, nullptr);
+  const bool active = preedit != nullptr && *preedit != '\0';
+  g_free(preedit);
+  return active;
 }
 
 // The marker goes through the view's own key handling (the input method too), so it queues behind
@@ -293,10 +306,10 @@ void ViewInput::page_read(std::uint64_t call, JSCValue* value) {
   unchanged_ = changed ? 0 : unchanged_ + 1;
   if (changed) changed_us_ = now;
 
-  if (lane_ == InputOrder::Lane::pointer) {
-    // Each answer comes after the pointer event the view had sent when it was asked, and the view
-    // sends the next as soon as the page has taken one: an answer that shows no new event means
-    // the view has nothing left to send.
+  if (by_count_) {
+    // Each answer comes after the event the view had sent when it was asked, and the view sends
+    // the next as soon as the page has taken one: an answer that shows no new event means the view
+    // has nothing left to send.
     if (unchanged_ >= kUnchangedAnswers) {
       const std::uint64_t fence = fence_;
       stop_fence();
@@ -326,7 +339,7 @@ void ViewInput::page_read(std::uint64_t call, JSCValue* value) {
 
 void ViewInput::marker_seen() {
   life();
-  if (lane_ != InputOrder::Lane::keys) return;  // a marker from a fence that already ended
+  if (lane_ != InputOrder::Lane::keys || by_count_) return;  // a marker from a fence that already ended
   const std::uint64_t fence = fence_;
   stop_fence();
   order_.passed(fence);

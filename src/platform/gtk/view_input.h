@@ -45,6 +45,7 @@ class ViewInput : public InputOrder::Page {
  private:
   gboolean on_event(GdkEvent* event);
   bool hold(InputOrder::Kind kind, GdkEvent* event);
+  bool composing() const;
   void put_marker();
   void read_page();
   void page_read(std::uint64_t call, JSCValue* value);
@@ -61,6 +62,7 @@ class ViewInput : public InputOrder::Page {
 
   // The fence out now: what it waits for, and what the page's answers said.
   InputOrder::Lane lane_ = InputOrder::Lane::none;
+  bool by_count_ = false;  // confirmed by the page's count of input events, not by a marker
   std::uint64_t fence_ = 0;
   std::uint64_t call_ = 0;  // the page read whose answer counts; older answers are ignored
   bool have_count_ = false;
