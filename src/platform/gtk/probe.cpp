@@ -1,15 +1,14 @@
 #include "platform/gtk/probe.h"
 
 #include <signal.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <vector>
+
+#include "platform/gtk/children.h"
 
 namespace tallowind::platform::probe {
 
@@ -71,34 +70,13 @@ void screenshot(const std::string& path) {
   say("shot " + std::string(ok ? "ok" : "failed"));
 }
 
-// The web engine's page processes among this process's children.
-std::vector<pid_t> page_processes() {
-  std::vector<pid_t> found;
-  const pid_t self = getpid();
-  GDir* proc = g_dir_open("/proc", 0, nullptr);
-  if (proc == nullptr) return found;
-  while (const char* name = g_dir_read_name(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(name, &end, 10);
-    if (end == name || *end != '\0') continue;
-    gchar* stat = nullptr;
-    if (!g_file_get_contents((std::string("/proc/") + name + "/stat").c_str(), &stat, nullptr, nullptr)) continue;
-    // "pid (comm) state ppid ...": the command may hold spaces and parentheses, so read after the last ")".
-    const char* close = std::strrchr(stat, ')');
-    long ppid = -1;
-    if (close != nullptr) std::sscanf(close + 1, " %*c %ld", &ppid);
-    const bool page = g_strstr_len(stat, close ? close - stat : -1, "(WebKitWebProces") != nullptr;
-    g_free(stat);
-    if (ppid == self && page) found.push_back(static_cast<pid_t>(pid));
-  }
-  g_dir_close(proc);
-  return found;
-}
-
 // Stops the page's web process for `ms` milliseconds, as a slow computer may pause it: the window
 // has to wait for it however long it takes, and not take the pause for a hung page.
 void pause_page(guint ms) {
-  auto* paused = new std::vector<pid_t>(page_processes());
+  auto* paused = new std::vector<pid_t>;
+  for (const ChildProcess& child : child_processes()) {
+    if (child.name.rfind("WebKitWebProces", 0) == 0) paused->push_back(child.pid);
+  }
   for (const pid_t pid : *paused) kill(pid, SIGSTOP);
   say("page paused " + std::to_string(paused->size()));
   g_timeout_add_full(

@@ -24,6 +24,7 @@
 #include "app/permissions.h"
 #include "common/allocator.h"
 #include "bridge/core.h"
+#include "platform/gtk/children.h"
 #include "platform/gtk/downloads.h"
 #include "platform/gtk/main_loop.h"
 #include "platform/gtk/probe.h"
@@ -597,25 +598,9 @@ int WindowHost::run() {
 // After a restart this process still has the previous run's web engine helpers as children; they
 // end once they notice their peer is gone. Wait for them, so they do not stay behind as zombies.
 void reap_previous_helpers() {
-  const pid_t self = getpid();
-  GDir* proc = g_dir_open("/proc", 0, nullptr);
-  if (proc == nullptr) return;
-  while (const char* name = g_dir_read_name(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(name, &end, 10);
-    if (end == name || *end != '\0') continue;
-    gchar* stat = nullptr;
-    if (!g_file_get_contents((std::string("/proc/") + name + "/stat").c_str(), &stat, nullptr, nullptr)) continue;
-    // "pid (comm) state ppid ...": the command may hold spaces and parentheses, so read after the last ")".
-    const char* close = std::strrchr(stat, ')');
-    long ppid = -1;
-    if (close != nullptr) std::sscanf(close + 1, " %*c %ld", &ppid);
-    g_free(stat);
-    if (ppid == self) {
-      g_child_watch_add(static_cast<GPid>(pid), [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
-    }
+  for (const ChildProcess& child : child_processes()) {
+    g_child_watch_add(static_cast<GPid>(child.pid), [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
   }
-  g_dir_close(proc);
 }
 
 }  // namespace

@@ -73,6 +73,25 @@ describe("QuickCapture", () => {
     expect(created()).toEqual([{ content: "once", ideaType: "general" }]);
   });
 
+  test("Ctrl+Enter again after the idea is stored, before the dialog has closed, stores nothing more", async () => {
+    let answer!: () => void;
+    core.answers.set(
+      "create_quick_idea",
+      () => new Promise((resolve) => (answer = () => resolve(quickIdeaRecord({ id: "i3", content: "once" })))),
+    );
+    shortcut();
+    await screen.findByRole("dialog");
+    fireEvent.change(ideaField(), { target: { value: "once" } });
+    const field = ideaField();
+    fireEvent.keyDown(field, { key: "Enter", ctrlKey: true });
+    // The store ends outside a render: the dialog still shows the idea when the key comes again.
+    answer();
+    for (let i = 0; i < 5; i++) await Promise.resolve();
+    fireEvent.keyDown(field, { key: "Enter", ctrlKey: true });
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(created()).toEqual([{ content: "once", ideaType: "general" }]);
+  });
+
   test("a blank idea cannot be captured, neither by the button nor by Ctrl+Enter", async () => {
     shortcut();
     await screen.findByRole("dialog");

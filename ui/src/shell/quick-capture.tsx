@@ -37,6 +37,10 @@ export function QuickCapture({ currentProjectId }: QuickCaptureProps) {
   const [saving, setSaving] = useState(false);
   // Set at once, before the next render, so a double click or a repeated Ctrl+Enter stores one idea.
   const busy = useRef(false);
+  // The text a capture stores: emptied at once when it is stored, so that a repeated Ctrl+Enter
+  // handled before the dialog has closed finds nothing left to store.
+  const toStore = useRef(text);
+  toStore.current = text;
 
   useEffect(() => setProjectId(currentProjectId ?? ""), [currentProjectId]);
 
@@ -52,14 +56,15 @@ export function QuickCapture({ currentProjectId }: QuickCaptureProps) {
 
   const blank = !/\S/.test(text);
   const capture = async () => {
-    if (blank || busy.current) return;
+    if (!/\S/.test(toStore.current) || busy.current) return;
     busy.current = true;
     setSaving(true);
-    const input: CreateQuickIdea = { content: text.trim(), ideaType };
+    const input: CreateQuickIdea = { content: toStore.current.trim(), ideaType };
     if (projectId !== "") input.projectId = projectId;
     const outcome = await callOrReport("create_quick_idea", { input }, { failure: "Failed to capture idea", notice: "Failed to save idea" });
     if (outcome.ok) {
       notify.success("Idea captured!");
+      toStore.current = "";
       setText("");
       setIdeaType("general");
       setOpen(false);
