@@ -38,7 +38,7 @@ const char* const kInputOrderScript = R"js((() => {
   addEventListener('keydown', key, true);
   addEventListener('keyup', key, true);
   for (const type of ['pointerdown', 'pointerup', 'pointermove', 'pointerover', 'pointerout', 'pointercancel',
-    'mousedown', 'mouseup', 'mousemove', 'mouseover', 'mouseout', 'contextmenu', 'wheel',
+    'mousedown', 'mouseup', 'mousemove', 'mouseover', 'mouseout', 'contextmenu',
     'touchstart', 'touchmove', 'touchend', 'touchcancel']) {
     addEventListener(type, other, { capture: true, passive: true });
   }
