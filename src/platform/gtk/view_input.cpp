@@ -57,8 +57,9 @@ constexpr const char* kReadFunction =
 constexpr guint kClosingWaitMs = 10000;
 // While keys are confirmed by their marker, the page is asked this often whether it still lives.
 constexpr guint kKeyReadMs = 100;
-// A marker the page never sees (an input method mid-compose can swallow it) leaves a page that
-// answers but takes no input: after this long without any, the keys before it are taken.
+// A marker the page never sees (an input method that takes it without showing a composition)
+// leaves a page that answers but takes no input: after this long without any, the keys before it
+// count as taken.
 constexpr gint64 kQuietUs = 2000 * 1000;
 // Pointer input has reached the page when two answers in a row show no new input event.
 constexpr int kUnchangedAnswers = 2;
