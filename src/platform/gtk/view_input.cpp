@@ -16,23 +16,21 @@ const char* const kInputOrderChannel = "tallowindInput";
 
 // The marker is a key press the page sees as key "Unidentified", code "Unidentified", key code 0
 // (F35, which no keyboard sends, without a hardware key code). The script's listener, the first of
-// all, takes it out of the event's way and tells the window. Every other event of the writer it
-// counts; the window reads the count to see whether input is still arriving.
+// all, takes it out of the event's way and tells the window. It counts every event of the writer,
+// markers too; the window reads the count to see whether input is still arriving.
 const char* const kInputOrderScript = R"js((() => {
   if (location.origin !== 'tallowind://localhost') return;
   let seen = 0;
   const isMarker = (e) => e.key === 'Unidentified' && e.code === 'Unidentified' && e.keyCode === 0;
   const key = (e) => {
     if (!e.isTrusted) return;
-    if (isMarker(e)) {
-      e.preventDefault();
-      e.stopImmediatePropagation();
-      if (e.type === 'keydown') {
-        try { webkit.messageHandlers.tallowindInput.postMessage('marker'); } catch (error) { /* no window to tell */ }
-      }
-      return;
-    }
     seen += 1;
+    if (!isMarker(e)) return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    if (e.type === 'keydown') {
+      try { webkit.messageHandlers.tallowindInput.postMessage('marker'); } catch (error) { /* no window to tell */ }
+    }
   };
   const other = (e) => { if (e.isTrusted) seen += 1; };
   addEventListener('keydown', key, true);
@@ -55,12 +53,14 @@ constexpr const char* kReadFunction =
 // input the page has not taken: far longer than any key a working page takes, short enough that
 // the window still closes within about a quarter of a minute.
 constexpr guint kClosingWaitMs = 10000;
-// While keys are confirmed by their marker, the page is asked this often whether it still lives.
-constexpr guint kKeyReadMs = 100;
+// While keys are confirmed by their marker, the page is asked this often whether it still lives
+// and takes input.
+constexpr guint kKeyReadMs = 50;
 // A marker the page never sees (an input method that takes it without showing a composition)
-// leaves a page that answers but takes no input: after this long without any, the keys before it
-// count as taken.
-constexpr gint64 kQuietUs = 2000 * 1000;
+// leaves a page that answers at once and takes no input: the view then has no key left to send
+// (see below), so after this long without any the keys before it count as taken. The time is for
+// an input method that hands keys back later, from its own process.
+constexpr gint64 kQuietUs = 150 * 1000;
 // Pointer input has reached the page when two answers in a row show no new input event.
 constexpr int kUnchangedAnswers = 2;
 
