@@ -56,13 +56,16 @@ constexpr guint kClosingWaitMs = 10000;
 // While keys are confirmed by their marker, the page is asked this often whether it still lives
 // and takes input.
 constexpr guint kKeyReadMs = 50;
-// A marker the page never sees (an input method that takes it without showing a composition)
-// leaves a page that answers at once and takes no input: the view then has no key left to send
-// (see below), so after this long without any the keys before it count as taken. The time is for
-// an input method that hands keys back later, from its own process.
-constexpr gint64 kQuietUs = 150 * 1000;
-// Pointer input has reached the page when two answers in a row show no new input event.
+// Input has reached the page when answers in a row show no new input event: each answer comes
+// after the event the view had sent when it was asked, and the view sends the next as soon as the
+// page has taken one, so an answer that shows no new event means the view has nothing left to send.
+// Pointer input is asked at once again, so two answers are enough.
 constexpr int kUnchangedAnswers = 2;
+// A marker the page never sees (an input method that takes it without showing a composition)
+// leaves a page that answers and takes no input: after three answers 50 ms apart without any, the
+// keys before it count as taken. The time is for an input method that hands keys back later, from
+// its own process.
+constexpr int kQuietAnswers = 3;
 
 // The event the main loop is handing out from the window system's queue now, if any. Events the
 // view gets otherwise (the view passing back a key the page did not use, input given back by this
@@ -228,7 +231,6 @@ void ViewInput::confirm(InputOrder::Lane lane, std::uint64_t fence) {
   fence_ = fence;
   have_count_ = false;
   unchanged_ = 0;
-  changed_us_ = g_get_monotonic_time();
   // An input method composing (a dead key waiting for its letter) would take the marker into its
   // composition: the keys are then confirmed as pointer input is, by the page's count of events.
   by_count_ = lane == InputOrder::Lane::pointer || composing();
@@ -300,31 +302,18 @@ void ViewInput::page_read(std::uint64_t call, JSCValue* value) {
   }
   life();
   const double count = jsc_value_to_double(value);
-  const gint64 now = g_get_monotonic_time();
-  const bool changed = !have_count_ || count != count_;
+  unchanged_ = have_count_ && count == count_ ? unchanged_ + 1 : 0;
   have_count_ = true;
   count_ = count;
-  unchanged_ = changed ? 0 : unchanged_ + 1;
-  if (changed) changed_us_ = now;
-
-  if (by_count_) {
-    // Each answer comes after the event the view had sent when it was asked, and the view sends
-    // the next as soon as the page has taken one: an answer that shows no new event means the view
-    // has nothing left to send.
-    if (unchanged_ >= kUnchangedAnswers) {
-      const std::uint64_t fence = fence_;
-      stop_fence();
-      order_.passed(fence);
-      return;
-    }
-    read_page();
-    return;
-  }
-  if (now - changed_us_ >= kQuietUs) {
+  if (unchanged_ >= (by_count_ ? kUnchangedAnswers : kQuietAnswers)) {
     const std::uint64_t fence = fence_;
     stop_fence();
-    probe::keys_quiet();
+    if (!by_count_) probe::keys_quiet();
     order_.passed(fence);
+    return;
+  }
+  if (by_count_) {
+    read_page();
     return;
   }
   read_timer_ = g_timeout_add(

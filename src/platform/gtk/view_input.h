@@ -67,8 +67,7 @@ class ViewInput : public InputOrder::Page {
   std::uint64_t call_ = 0;  // the page read whose answer counts; older answers are ignored
   bool have_count_ = false;
   double count_ = 0;
-  int unchanged_ = 0;      // answers in a row with the same count
-  gint64 changed_us_ = 0;  // when the count last changed (or the fence went out)
+  int unchanged_ = 0;  // answers in a row with the same count
   guint read_timer_ = 0;
   guint pause_timer_ = 0;
 

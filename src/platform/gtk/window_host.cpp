@@ -349,6 +349,28 @@ void WindowHost::deliver(const nlohmann::json& message, std::function<void(bool)
 
 // ---------------------------------------------------------------- menu
 
+namespace {
+
+struct EditingCommand {
+  const char* command;  // the web view's editing command, none for none
+  const char* name;     // the item's name for the probe
+};
+
+EditingCommand editing_command(app::EditCommand edit) {
+  switch (edit) {
+    case app::EditCommand::undo: return {WEBKIT_EDITING_COMMAND_UNDO, "undo"};
+    case app::EditCommand::redo: return {WEBKIT_EDITING_COMMAND_REDO, "redo"};
+    case app::EditCommand::cut: return {WEBKIT_EDITING_COMMAND_CUT, "cut"};
+    case app::EditCommand::copy: return {WEBKIT_EDITING_COMMAND_COPY, "copy"};
+    case app::EditCommand::paste: return {WEBKIT_EDITING_COMMAND_PASTE, "paste"};
+    case app::EditCommand::select_all: return {WEBKIT_EDITING_COMMAND_SELECT_ALL, "select_all"};
+    case app::EditCommand::none: break;
+  }
+  return {nullptr, ""};
+}
+
+}  // namespace
+
 Status WindowHost::build_menu(std::span<const app::Menu> bar) {
   menubar_ = gtk_menu_bar_new();
   if (menubar_ == nullptr) return fail("the menu bar could not be created");
@@ -390,17 +412,7 @@ Status WindowHost::build_menu(std::span<const app::Menu> bar) {
         }
         case app::MenuItemKind::edit: {
           widget = gtk_menu_item_new_with_mnemonic(std::string(item.label).c_str());
-          const char* command = nullptr;
-          const char* name = "";  // for the probe
-          switch (item.edit) {
-            case app::EditCommand::undo: command = WEBKIT_EDITING_COMMAND_UNDO, name = "undo"; break;
-            case app::EditCommand::redo: command = WEBKIT_EDITING_COMMAND_REDO, name = "redo"; break;
-            case app::EditCommand::cut: command = WEBKIT_EDITING_COMMAND_CUT, name = "cut"; break;
-            case app::EditCommand::copy: command = WEBKIT_EDITING_COMMAND_COPY, name = "copy"; break;
-            case app::EditCommand::paste: command = WEBKIT_EDITING_COMMAND_PASTE, name = "paste"; break;
-            case app::EditCommand::select_all: command = WEBKIT_EDITING_COMMAND_SELECT_ALL, name = "select_all"; break;
-            case app::EditCommand::none: break;
-          }
+          const auto [command, name] = editing_command(item.edit);
           g_object_set_data(G_OBJECT(widget), "tallowind-edit", const_cast<char*>(command));
           probe::name_widget(name, widget);
           g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer self) {
