@@ -59,3 +59,30 @@ export function useFocusTrap(container: RefObject<HTMLElement | null>, active = 
     };
   }, [container, active]);
 }
+
+/**
+ * While `active`, Tab or Shift+Tab pressed outside `container` moves the focus to its first or
+ * last focusable element, as into any open dialog; `onEntered` runs once the focus is inside.
+ */
+export function useFocusTrapEntry(container: RefObject<HTMLElement | null>, active: boolean, onEntered: () => void): void {
+  useEffect(() => {
+    if (!active) return undefined;
+    const onKeyDown = (event: globalThis.KeyboardEvent) => {
+      const root = container.current;
+      if (event.key !== "Tab" || !root || root.contains(document.activeElement)) return;
+      // A dialog's own content is laid out whenever it shows.
+      const items = Array.from(root.querySelectorAll<HTMLElement>(FOCUSABLE));
+      event.preventDefault();
+      (event.shiftKey ? items[items.length - 1] : items[0])?.focus();
+    };
+    const onFocusIn = (event: FocusEvent) => {
+      if (container.current?.contains(event.target as Node)) onEntered();
+    };
+    document.addEventListener("keydown", onKeyDown, true);
+    document.addEventListener("focusin", onFocusIn);
+    return () => {
+      document.removeEventListener("keydown", onKeyDown, true);
+      document.removeEventListener("focusin", onFocusIn);
+    };
+  }, [container, active, onEntered]);
+}

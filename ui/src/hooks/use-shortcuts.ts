@@ -1,4 +1,5 @@
 import { useEffect } from "react";
+import { isTextEntry } from "../lib/text-entry";
 
 /** A map from combination texts ("ctrl+shift+q") to actions. */
 export type ShortcutMap = Readonly<Record<string, () => void>>;
@@ -18,11 +19,6 @@ export function keyCombination(event: Pick<KeyboardEvent, "key" | "ctrlKey" | "m
   return parts.join("+");
 }
 
-function isTextField(target: EventTarget | null): boolean {
-  if (!(target instanceof HTMLElement)) return false;
-  return target.tagName === "INPUT" || target.tagName === "TEXTAREA" || target.isContentEditable;
-}
-
 /**
  * Binds key combinations to actions while the calling screen is shown. Inside text fields only
  * "ctrl+s" is handled; every other press there reaches the field as typed.
@@ -32,7 +28,7 @@ export function useShortcuts(map: ShortcutMap): void {
     const onKeyDown = (event: KeyboardEvent) => {
       const combination = keyCombination(event);
       if (!Object.hasOwn(map, combination)) return;
-      if (isTextField(event.target) && combination !== "ctrl+s") return;
+      if (isTextEntry(event.target) && combination !== "ctrl+s") return;
       event.preventDefault();
       map[combination]();
     };

@@ -64,3 +64,44 @@ describe("Dialog", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 });
+
+// A field the writer types in, and a dialog that opens by itself (as an answer arriving would).
+function Writing({ byItself }: { byItself: boolean }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <>
+      <textarea aria-label="Text" />
+      <button onClick={() => setOpen(true)}>Answer arrives</button>
+      <Dialog open={open} onOpenChange={setOpen} title="Answer" opensByItself={byItself}>
+        <button onClick={() => setOpen(false)}>Keep Going!</button>
+      </Dialog>
+    </>
+  );
+}
+
+describe("Dialog that opens by itself", () => {
+  const arrive = () => fireEvent.click(screen.getByRole("button", { name: "Answer arrives", hidden: true }));
+
+  test("leaves the focus in the field the writer types in; Tab takes the writer in, and closing goes back", async () => {
+    render(<Writing byItself />);
+    const field = screen.getByRole("textbox", { name: "Text" });
+    field.focus();
+    await act(async () => arrive());
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    expect(document.activeElement).toBe(field);
+    await act(async () => fireEvent.keyDown(field, { key: "Tab" }));
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Keep Going!" }));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Keep Going!" })));
+    await waitFor(() => expect(document.activeElement).toBe(field));
+  });
+
+  test.each([
+    ["opening by itself, from a button", true, "button"],
+    ["opened by the writer, from the text", false, "text"],
+  ])("%s, it takes the focus as any dialog", async (_case, byItself, from) => {
+    render(<Writing byItself={byItself} />);
+    (from === "text" ? screen.getByRole("textbox", { name: "Text" }) : screen.getByRole("button", { name: "Answer arrives" })).focus();
+    await act(async () => arrive());
+    expect(screen.getByRole("dialog").contains(document.activeElement)).toBe(true);
+  });
+});

@@ -1,10 +1,14 @@
 // The interface's standard modal dialog: centred, a "Close" button in the top right corner, and
 // closed by Escape or a click outside. Focus stays inside while it is open and goes back to the
-// control that opened it when it closes.
+// control that opened it when it closes. A dialog that opens by itself (an answer or a check that
+// ends while the writer works elsewhere) leaves the focus in the field the writer is typing in: it
+// shows, and Tab or a click takes the writer into it.
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
-import { useLayoutEffect, useRef, type ReactNode } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useFocusTrapEntry } from "../../hooks/use-focus-trap";
 import { focusRingClass } from "../../lib/a11y";
+import { isTextEntry } from "../../lib/text-entry";
 import { joinClassNames } from "../../lib/join-class-names";
 
 export interface DialogProps {
@@ -19,6 +23,11 @@ export interface DialogProps {
    * dialog opened (e.g. a menu entry that is gone by then).
    */
   returnFocusTo?: () => HTMLElement | null | undefined;
+  /**
+   * The dialog may open without the writer asking at that moment. When a text field holds the
+   * focus as it opens, the focus stays there, so no key meant for the text reaches the dialog.
+   */
+  opensByItself?: boolean;
   children: ReactNode;
 }
 
@@ -28,12 +37,26 @@ function focusedElement(): HTMLElement | null {
   return active instanceof HTMLElement && active !== document.body ? active : null;
 }
 
-export function Dialog({ open, onOpenChange, title, description, className, returnFocusTo, children }: DialogProps) {
+export function Dialog({ open, onOpenChange, title, description, className, returnFocusTo, opensByItself = false, children }: DialogProps) {
   // Taken before the dialog moves the focus inside: layout effects run before Radix focuses.
   const opener = useRef<HTMLElement | null>(null);
+  const content = useRef<HTMLDivElement>(null);
+  // True while a dialog that opened by itself waits outside the writer's focus.
+  const [waiting, setWaiting] = useState(false);
   useLayoutEffect(() => {
     if (open) opener.current = focusedElement();
+    else setWaiting(false);
   }, [open]);
+  // Tab from the writer's field goes into the waiting dialog, as it would into any open dialog.
+  const entered = useCallback(() => setWaiting(false), []);
+  useFocusTrapEntry(content, waiting, entered);
+
+  const keepWritersFocus = (event: Event) => {
+    if (opensByItself && isTextEntry(opener.current)) {
+      event.preventDefault();
+      setWaiting(true);
+    }
+  };
 
   const restoreFocus = (event: Event) => {
     const target = returnFocusTo?.() ?? opener.current;
@@ -50,6 +73,8 @@ export function Dialog({ open, onOpenChange, title, description, className, retu
         <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/60 data-[state=open]:animate-in data-[state=open]:fade-in-0 data-[state=closed]:animate-out data-[state=closed]:fade-out-0" />
         <DialogPrimitive.Content
           {...(description ? {} : { "aria-describedby": undefined })}
+          ref={content}
+          onOpenAutoFocus={keepWritersFocus}
           onCloseAutoFocus={restoreFocus}
           className={joinClassNames(
             "fixed top-1/2 left-1/2 z-50 grid w-[calc(100%-2rem)] max-w-lg min-w-0 -translate-x-1/2 -translate-y-1/2 gap-4 rounded-lg border bg-card p-6 text-card-foreground shadow-lg",
