@@ -1,9 +1,11 @@
 // One step of a running tour: a backdrop, the highlighted anchor and a small dialog beside it. The
 // dialog is placed once the anchor has been scrolled into view, so it sits next to where the anchor
-// ends up rather than where it was.
+// ends up rather than where it was. A tour may start by itself (the dashboard's, on a first start):
+// a writer typing in a field then keeps the focus there, and a click or Tab takes them into the tour.
 import { X } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
+import { isTextEntry } from "../../lib/text-entry";
 import { Button } from "../ui/button";
 import { isInView, placePopover } from "./tour-placement";
 import type { TourStep } from "./tour-steps";
@@ -81,8 +83,14 @@ export function TourPopover({ step, index, count, onNext, onFinish }: TourPopove
     };
   }, [step]);
 
+  // Each step shown offers its Next button the focus, unless the writer is typing in a field: keys
+  // meant for the text must not reach the tour's buttons (a space would press Next).
   useEffect(() => {
-    if (position) dialogRef.current?.querySelector<HTMLButtonElement>("[data-tour-next]")?.focus();
+    const dialog = dialogRef.current;
+    if (!position || !dialog) return;
+    const active = document.activeElement;
+    if (isTextEntry(active) && !dialog.contains(active)) return;
+    dialog.querySelector<HTMLButtonElement>("[data-tour-next]")?.focus();
   }, [position, index]);
 
   useEffect(() => {

@@ -12,14 +12,20 @@ const steps = [
   { target: "two", title: "Second", content: "the second" },
 ];
 
+// The tour's start as a timer makes it, without touching the focus.
+let startByItself: (tour: typeof steps) => void = () => {};
+
 function Screen() {
   const { startTour, isActive } = useTour();
+  startByItself = startTour;
   return (
     <>
       <button type="button" data-tour="one" onClick={() => startTour(steps)}>
         start
       </button>
       <div data-tour="two">two</div>
+      <input type="search" aria-label="Search" />
+      <textarea aria-label="Notes" />
       <output data-testid="active">{String(isActive)}</output>
     </>
   );
@@ -109,5 +115,39 @@ describe("a tour", () => {
     screen.getByText("start").focus();
     fireEvent.keyDown(window, { key: "Tab" });
     expect(document.activeElement).toBe(close);
+  });
+});
+
+describe("a tour that starts by itself while the writer types", () => {
+  test.each([
+    ["a search field", "searchbox", "Search"],
+    ["a text area", "textbox", "Notes"],
+  ])("leaves the focus in %s; Tab takes the writer in and the tour runs on", async (_name, role, label) => {
+    renderTour();
+    const field = screen.getByRole(role, { name: label });
+    field.focus();
+    act(() => startByItself(steps));
+    await flushFrames();
+    expect(screen.getByText("1 of 3")).toBeTruthy();
+    expect(document.activeElement).toBe(field);
+    // Typing goes on in the field; Tab turns to the tour.
+    fireEvent.keyDown(field, { key: "Tab" });
+    expect(document.activeElement).toBe(screen.getByLabelText("Close tour"));
+    fireEvent.click(screen.getByText("Next"));
+    await flushFrames();
+    expect(screen.getByText("3 of 3")).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByText("Done")));
+    expect(completed).toBe(1);
+    expect(document.activeElement).toBe(field);
+  });
+
+  test("a first step without an anchor passes on and still leaves the field its focus", async () => {
+    renderTour();
+    const field = screen.getByRole("textbox", { name: "Notes" });
+    field.focus();
+    act(() => startByItself([steps[1], steps[0], steps[2]]));
+    await flushFrames();
+    expect(screen.getByText("2 of 3")).toBeTruthy();
+    expect(document.activeElement).toBe(field);
   });
 });
