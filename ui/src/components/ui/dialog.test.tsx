@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, describe, expect, test } from "vitest";
-import { Dialog } from "./dialog";
+import { Dialog, useDialogWaits } from "./dialog";
 
 afterEach(cleanup);
 
@@ -103,5 +103,43 @@ describe("Dialog that opens by itself", () => {
     (from === "text" ? screen.getByRole("textbox", { name: "Text" }) : screen.getByRole("button", { name: "Answer arrives" })).focus();
     await act(async () => arrive());
     expect(screen.getByRole("dialog").contains(document.activeElement)).toBe(true);
+  });
+});
+
+// A dialog's main action that appears once an answer is in and takes the focus as it appears.
+function LateAction() {
+  const waits = useDialogWaits();
+  return (
+    <button autoFocus={!waits} type="button">
+      Install
+    </button>
+  );
+}
+
+function LateAnswer({ byItself }: { byItself: boolean }) {
+  const [open, setOpen] = useState(false);
+  const [answered, setAnswered] = useState(false);
+  return (
+    <>
+      <textarea aria-label="Text" />
+      <button onClick={() => setOpen(true)}>Open</button>
+      <button onClick={() => setAnswered(true)}>Answer</button>
+      <Dialog open={open} onOpenChange={setOpen} title="Checking" opensByItself={byItself}>
+        {answered ? <LateAction /> : null}
+      </Dialog>
+    </>
+  );
+}
+
+describe("useDialogWaits", () => {
+  test.each([
+    ["opened by itself: it waits, and the text keeps the focus", true, "Text"],
+    ["opened by the writer: the action takes the focus", false, "Install"],
+  ])("%s", async (_case, byItself, focused) => {
+    render(<LateAnswer byItself={byItself} />);
+    screen.getByRole("textbox", { name: "Text" }).focus();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Open", hidden: true })));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Answer", hidden: true })));
+    expect(document.activeElement).toBe(screen.getByRole(focused === "Text" ? "textbox" : "button", { name: focused, hidden: true }));
   });
 });

@@ -5,7 +5,7 @@
 // shows, and Tab or a click takes the writer into it.
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
-import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { useFocusTrapEntry } from "../../hooks/use-focus-trap";
 import { focusRingClass } from "../../lib/a11y";
 import { isTextEntry } from "../../lib/text-entry";
@@ -29,6 +29,17 @@ export interface DialogProps {
    */
   opensByItself?: boolean;
   children: ReactNode;
+}
+
+// True inside a dialog that opened by itself and waits outside the writer's focus.
+const WaitingContext = createContext(false);
+
+/**
+ * Whether the calling dialog content waits outside the writer's focus: a control that takes the
+ * focus as it appears (autoFocus) leaves it where the writer is typing while this is true.
+ */
+export function useDialogWaits(): boolean {
+  return useContext(WaitingContext);
 }
 
 /** The element that holds the focus; null when nothing does (the page body). */
@@ -88,7 +99,7 @@ export function Dialog({ open, onOpenChange, title, description, className, retu
               <DialogPrimitive.Description className="min-w-0 text-sm text-muted-foreground [overflow-wrap:anywhere]">{description}</DialogPrimitive.Description>
             ) : null}
           </div>
-          {children}
+          <WaitingContext.Provider value={waiting}>{children}</WaitingContext.Provider>
           <DialogPrimitive.Close
             className={joinClassNames(
               "absolute top-4 right-4 rounded-sm opacity-70 transition-opacity hover:opacity-100",

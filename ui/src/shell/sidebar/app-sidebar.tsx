@@ -69,7 +69,9 @@ function statusProviderName(): string {
 export function AppSidebar() {
   const { pathname } = useLocation();
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
-  const [updateOpen, setUpdateOpen] = useState(false);
+  // How the update dialog was opened, null while closed: by the writer, or by the automatic check.
+  const [updateOpening, setUpdateOpening] = useState<"asked" | "by itself" | null>(null);
+  const updateOpen = updateOpening !== null;
   const [updateWanted, setUpdateWanted] = useState(false);
   if (updateOpen && !updateWanted) setUpdateWanted(true);
   const { theme, setTheme } = useTheme();
@@ -79,7 +81,7 @@ export function AppSidebar() {
   const bindings = useMemo(() => ({ "ctrl+?": () => setShortcutsOpen(true) }), []);
   useShortcuts(bindings);
   const menuHandlers = useMemo(
-    () => ({ onShortcuts: () => setShortcutsOpen(true), onCheckUpdates: () => setUpdateOpen(true) }),
+    () => ({ onShortcuts: () => setShortcutsOpen(true), onCheckUpdates: () => setUpdateOpening((old) => old ?? "asked") }),
     [],
   );
   useMenuActions(menuHandlers);
@@ -93,7 +95,7 @@ export function AppSidebar() {
         (update) => {
           if (!active) return;
           console.info("[updater] result:", update ? `v${update.version} available` : "up to date");
-          if (update) setUpdateOpen(true);
+          if (update) setUpdateOpening((old) => old ?? "by itself");
         },
         (error: unknown) => {
           if (active) console.warn("[updater] auto-check failed:", error);
@@ -173,7 +175,11 @@ export function AppSidebar() {
       {/* Fetched at its first opening, then kept, so a check or install under way survives a close. */}
       {updateWanted ? (
         <Suspense fallback={null}>
-          <UpdateDialog open={updateOpen} onOpenChange={setUpdateOpen} />
+          <UpdateDialog
+            open={updateOpen}
+            onOpenChange={(open) => setUpdateOpening((old) => (open ? (old ?? "asked") : null))}
+            opensByItself={updateOpening === "by itself"}
+          />
         </Suspense>
       ) : null}
     </TooltipProvider>

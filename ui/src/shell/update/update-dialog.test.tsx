@@ -33,10 +33,15 @@ function deferred<T>() {
 }
 
 let setOpen: (open: boolean) => void = () => {};
-function Harness({ initiallyOpen = true }: { initiallyOpen?: boolean }) {
+function Harness({ initiallyOpen = true, byItself = false }: { initiallyOpen?: boolean; byItself?: boolean }) {
   const [open, set] = useState(initiallyOpen);
   setOpen = set;
-  return <UpdateDialog open={open} onOpenChange={set} />;
+  return (
+    <>
+      <textarea aria-label="Text" />
+      <UpdateDialog open={open} onOpenChange={set} opensByItself={byItself} />
+    </>
+  );
 }
 
 const text = (t: string | RegExp) => screen.findByText(t);
@@ -204,5 +209,29 @@ describe("UpdateDialog", () => {
     act(() => setOpen(true));
     await screen.findByRole("button", { name: "Download and Install v2.0.0" });
     expect(checkForUpdate).toHaveBeenCalledOnce();
+  });
+
+  // The writer types in a text field when the dialog opens: by the automatic check, or from the menu.
+  test.each([
+    { name: "by itself, an offer", byItself: true, outcome: () => Promise.resolve(offer()), action: /^Download and Install v1\.5\.0$/, keeps: true },
+    { name: "by itself, a failed check", byItself: true, outcome: () => Promise.reject(new Error("offline")), action: "Try Again", keeps: true },
+    { name: "asked for, an offer", byItself: false, outcome: () => Promise.resolve(offer()), action: /^Download and Install v1\.5\.0$/, keeps: false },
+  ])("opened $name while the writer types: the text keeps the focus only when it opened by itself", async ({ byItself, outcome, action, keeps }) => {
+    checkForUpdate.mockImplementationOnce(outcome);
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    render(<Harness initiallyOpen={false} byItself={byItself} />);
+    const field = screen.getByRole("textbox", { name: "Text" });
+    field.focus();
+    act(() => setOpen(true));
+    const button = await screen.findByRole("button", { name: action });
+    if (!keeps) {
+      expect(document.activeElement).toBe(button);
+      return;
+    }
+    expect(document.activeElement).toBe(field);
+    await act(async () => {});
+    // Tab takes the writer to the main action.
+    await act(async () => fireEvent.keyDown(field, { key: "Tab" }));
+    expect(document.activeElement).toBe(button);
   });
 });

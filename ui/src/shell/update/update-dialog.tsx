@@ -7,7 +7,7 @@ import { followInstall, installUpdate, runningInstall } from "./update-install";
 import { checkForUpdate } from "../../core/frame/updater";
 import { reportFailure } from "../../components/call-or-report";
 import { Button } from "../../components/ui/button";
-import { Dialog } from "../../components/ui/dialog";
+import { Dialog, useDialogWaits } from "../../components/ui/dialog";
 
 export type UpdateState =
   | { status: "idle" }
@@ -42,9 +42,11 @@ function installErrorMessage(error: unknown): string {
 export interface UpdateDialogProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
+  /** Opened by the automatic check rather than by the writer: it leaves a text field its focus. */
+  opensByItself?: boolean;
 }
 
-export function UpdateDialog({ open, onOpenChange }: UpdateDialogProps) {
+export function UpdateDialog({ open, onOpenChange, opensByItself = false }: UpdateDialogProps) {
   const [state, setState] = useState<UpdateState>({ status: "idle" });
   // Outcomes arriving after the frame has gone are dropped.
   const mounted = useRef(true);
@@ -130,6 +132,7 @@ export function UpdateDialog({ open, onOpenChange }: UpdateDialogProps) {
       title="Software Update"
       description={DESCRIPTION[state.status](state)}
       className="max-w-[28rem]"
+      opensByItself={opensByItself}
     >
       <UpdateBody state={state} onDownload={download} onRestart={restart} onRetry={check} />
     </Dialog>
@@ -144,6 +147,9 @@ interface UpdateBodyProps {
 }
 
 function UpdateBody({ state, onDownload, onRestart, onRetry }: UpdateBodyProps) {
+  // Each state's main action takes the focus as it appears, unless the dialog opened by itself while
+  // the writer typed elsewhere: then Tab or a click takes the writer to it.
+  const takesFocus = !useDialogWaits();
   switch (state.status) {
     case "idle":
       return null;
@@ -170,7 +176,7 @@ function UpdateBody({ state, onDownload, onRestart, onRetry }: UpdateBodyProps) 
           ) : null}
           {/* Takes the focus as it appears (the dialog may have opened while still checking), so
               Enter installs rather than closing the dialog. */}
-          <Button className="w-full" autoFocus onClick={onDownload}>
+          <Button className="w-full" autoFocus={takesFocus} onClick={onDownload}>
             <Download className="h-4 w-4" aria-hidden="true" />
             Download and Install v{state.version}
           </Button>
@@ -196,7 +202,7 @@ function UpdateBody({ state, onDownload, onRestart, onRetry }: UpdateBodyProps) 
             <CircleCheck className="h-10 w-10 text-success-strong" aria-hidden="true" />
             <p className="text-sm text-muted-foreground">Update installed successfully.</p>
           </div>
-          <Button className="w-full" autoFocus onClick={onRestart}>
+          <Button className="w-full" autoFocus={takesFocus} onClick={onRestart}>
             <RefreshCw className="h-4 w-4" aria-hidden="true" />
             Restart Tallowind
           </Button>
@@ -209,7 +215,7 @@ function UpdateBody({ state, onDownload, onRestart, onRetry }: UpdateBodyProps) 
             <CircleAlert className="h-10 w-10 text-destructive" aria-hidden="true" />
             <p className="text-sm text-muted-foreground">{state.message}</p>
           </div>
-          <Button variant="outline" className="w-full" autoFocus onClick={onRetry}>
+          <Button variant="outline" className="w-full" autoFocus={takesFocus} onClick={onRetry}>
             <RefreshCw className="h-4 w-4" aria-hidden="true" />
             Try Again
           </Button>
