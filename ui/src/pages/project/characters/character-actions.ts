@@ -9,14 +9,23 @@ import { characterSaver } from "./character-saver";
 import type { CharactersCore } from "./characters-core";
 import { selectCharacter } from "./profile-editing";
 
-/** Stores a new character with this profile and opens it; null when it failed (`failure` shown). */
-export async function createCharacter(core: CharactersCore, payload: CharacterProfile, failure: string): Promise<Character | null> {
+/**
+ * Stores a new character with this profile and opens it when `mayOpen` still says so once it is
+ * listed (an answer that arrives late must not swap the record the writer is working on); null when
+ * it failed (`failure` shown).
+ */
+export async function createCharacter(
+  core: CharactersCore,
+  payload: CharacterProfile,
+  failure: string,
+  mayOpen: () => boolean = () => true,
+): Promise<Character | null> {
   const forProject = core.projectRef.current;
   const created = await callOrReport("create_character", { input: { projectId: forProject, payload } }, { failure });
   if (!created.ok) return null;
   if (core.projectRef.current !== forProject) return created.answer;
   await core.reloadCharacters();
-  selectCharacter(core, created.answer);
+  if (mayOpen()) selectCharacter(core, created.answer);
   return created.answer;
 }
 

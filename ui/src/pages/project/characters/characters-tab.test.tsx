@@ -130,6 +130,56 @@ test.each([
   expect(core.calls.some((c) => c.command === "create_character")).toBe(false);
 });
 
+// "AI Generate" answers while the writer does one of these; only one who waited sees the new character open.
+const typeDescription = () => {
+  const field = screen.getByLabelText("Physical Description");
+  field.focus();
+  fireEvent.change(field, { target: { value: "Tall and" } });
+  return field;
+};
+test.each([
+  { name: "waits with no character open", openFirst: null, meanwhile: () => null, shown: "Mira Vale", storedOn: null },
+  {
+    name: "opens another character and types in its Physical Description",
+    openFirst: null,
+    meanwhile: () => {
+      fireEvent.click(card("Bo"));
+      return typeDescription();
+    },
+    shown: "Bo",
+    storedOn: "b",
+  },
+  { name: "types in the character open when asking", openFirst: "Ada", meanwhile: typeDescription, shown: "Ada", storedOn: "a" },
+])("a generated character that arrives while the writer $name", async ({ openFirst, meanwhile, shown, storedOn }) => {
+  let answer: (text: string) => void = () => undefined;
+  runChat.mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+  core.answers.set("create_character", ({ input }: Record<string, unknown>) => {
+    const made = { ...character("new", ""), payload: (input as { payload: Character["payload"] }).payload };
+    casts.p1 = [...casts.p1, made];
+    return made;
+  });
+  render(<CharactersTab projectId="p1" />);
+  await screen.findByRole("button", { name: /^Ada/ });
+  if (openFirst) fireEvent.click(card(openFirst));
+  fireEvent.click(screen.getByRole("button", { name: "AI Generate" }));
+  const field = meanwhile();
+  await act(async () => answer('{"name":"Mira Vale","role":"smuggler"}'));
+  await settle();
+  expect(card("Mira Vale")).toBeTruthy();
+  expect(core.calls.filter((c) => c.command === "create_character")).toHaveLength(1);
+  expect(screen.getByLabelText("Full Name")).toHaveProperty("value", shown);
+  if (!field) return;
+  // The rest of the sentence goes where the writer was typing, and is stored on that character.
+  expect(document.activeElement).toBe(field);
+  expect(field).toHaveProperty("value", "Tall and");
+  fireEvent.change(field, { target: { value: "Tall and thin" } });
+  await act(() => vi.advanceTimersByTimeAsync(AUTOSAVE_DELAY_MS * 2));
+  const described = core.calls
+    .filter((c) => c.command === "update_character")
+    .map((c) => [c.args.id, (c.args.payload as ReturnType<typeof emptyCharacterProfile>).coreInfo.physicalDescription]);
+  expect(described).toEqual([[storedOn, "Tall and thin"]]);
+});
+
 test("a section accept that cannot be stored leaves the editor as it was", async () => {
   runChat.mockResolvedValue('{"fullName":"Ada","age":"99"}');
   core.answers.set("update_character", new Failure("disk full"));

@@ -1,10 +1,13 @@
 // The Characters tab's AI: "AI Generate" for a new character, and one section written again,
 // reviewed field by field before it is stored. An answer for a book or character the writer has
-// left is dropped.
+// left is dropped. A generated character is stored and listed whenever its answer comes, but opens
+// only for a writer who waited for it: one who opened another character or types meanwhile keeps
+// the open character and the focus.
 import { useState } from "react";
 import { buildStoryContext, parseModelJson, runChat } from "../../../ai";
 import { reportFailure } from "../../../components/call-or-report";
 import { notify } from "../../../components/notifications";
+import { isTextEntry } from "../../../lib/text-entry";
 import { generatedProfile, generationMessages, proposedSection, regenerationMessages } from "./character-ai";
 import { sectionLayout, withSection, type SectionKey } from "./profile-sections";
 import type { CharactersState } from "./use-characters";
@@ -32,6 +35,8 @@ export function useCharacterAi(data: CharactersState) {
 
   const generate = async () => {
     const forProject = data.currentProjectId();
+    const openWhenAsked = data.editingNow().id;
+    const writerWaited = () => data.editingNow().id === openWhenAsked && !isTextEntry(document.activeElement);
     setGenerating(true);
     try {
       const context = data.project ? buildStoryContext(data.project) : null;
@@ -39,7 +44,7 @@ export function useCharacterAi(data: CharactersState) {
       const answer = await runChat(messages, { temperature: 0.8, maxTokens: 2000, jsonFormat: true });
       const profile = generatedProfile(parseModelJson(answer));
       if (data.currentProjectId() !== forProject) return;
-      await data.createCharacter(profile, GENERATE_FAILURE);
+      await data.createCharacter(profile, GENERATE_FAILURE, writerWaited);
     } catch (error) {
       // The model's answer failed or made no profile; a refused store was reported by its call.
       reportFailure(error, { failure: "Failed to generate character", notice: GENERATE_FAILURE });

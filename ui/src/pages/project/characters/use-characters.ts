@@ -27,8 +27,8 @@ export function useCharacters(projectId: string) {
       saveNow: () => saveNow(core),
       deleteCharacter: (character: Character, confirmed: boolean) => deleteCharacter(core, character, confirmed),
       createNamed: (name: string) => createNamed(core, name),
-      /** Stores a new character with this profile and opens it; null when it failed (`failure` shown). */
-      createCharacter: (payload: CharacterProfile, failure: string) => createCharacter(core, payload, failure),
+      /** Stores a new character with this profile and opens it if `mayOpen` allows; null when it failed (`failure` shown). */
+      createCharacter: (payload: CharacterProfile, failure: string, mayOpen?: () => boolean) => createCharacter(core, payload, failure, mayOpen),
       reorder: (orderedIds: string[]) => reorder(core, orderedIds),
       saveLink: (existing: CharacterRelationship | null, partnerId: string, input: LinkInput) => saveLink(core, existing, partnerId, input),
       removeLink: (relationship: CharacterRelationship) => removeLink(core, relationship),
