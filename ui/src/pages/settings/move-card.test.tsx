@@ -37,6 +37,7 @@ afterEach(() => {
 function show() {
   render(
     <>
+      <input aria-label="Another setting" />
       <MoveCard />
       <NotificationArea />
     </>,
@@ -143,4 +144,28 @@ describe("Import from another computer", () => {
     await waitFor(() => expect(calls("frame/process_restart")).toHaveLength(2));
     expect(calls("stage_move_import")).toHaveLength(1);
   });
+});
+
+// Reading or writing a move file can take a while; the writer may type in another setting meanwhile.
+test.each([
+  { button: "Export everything", picker: "frame/dialog_save", command: "export_move_file", answer: manifest, dialog: "Ready to move" },
+  {
+    button: "Import from another computer",
+    picker: "frame/dialog_open",
+    command: "inspect_move_file",
+    answer: { manifest, localProjects: 1 },
+    dialog: "Bring your projects across?",
+  },
+])("the answer to $button opens its dialog without taking the focus from a field the writer types in", async ({ button, picker, command, answer, dialog }) => {
+  let release: () => void = () => {};
+  core.answers.set(picker, "/home/w/All.tallowind-move");
+  core.answers.set(command, () => new Promise((resolve) => (release = () => resolve(answer))));
+  show();
+  fireEvent.click(screen.getByRole("button", { name: button }));
+  await waitFor(() => expect(calls(command)).toHaveLength(1));
+  const field = screen.getByRole("textbox", { name: "Another setting" });
+  field.focus();
+  release();
+  await screen.findByRole("dialog", { name: dialog });
+  expect(document.activeElement).toBe(field);
 });

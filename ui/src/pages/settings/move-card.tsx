@@ -69,12 +69,14 @@ export function MoveCard() {
         </Button>
         <MoveImportButton />
       </div>
+      {/* Opens when a long export ends, perhaps while the writer types in another setting. */}
       <Dialog
         open={exported !== null}
         onOpenChange={(open) => {
           if (!open) setExported(null);
         }}
         className="max-w-md"
+        opensByItself
         title={
           <>
             <CheckCircle2 className="h-5 w-5 shrink-0 text-success" aria-hidden="true" />

@@ -86,12 +86,14 @@ export function MoveImportButton({
         )}
         {label}
       </Button>
+      {/* Opens once the chosen file has been read, perhaps while the writer types in another setting. */}
       <Dialog
         open={inspection !== null}
         onOpenChange={(open) => {
           if (!open) close();
         }}
         className="max-w-md"
+        opensByItself
         title="Bring your projects across?"
         description={inspection ? madeOn(inspection) : undefined}
       >

@@ -153,6 +153,22 @@ test("an applied fix snapshots the chapter, then stores the new text and takes t
   expect(screen.getByText(/^No contradictions found! Scanned at/)).toBeTruthy();
 });
 
+test("a fix answered while the writer types a new rule shows without taking the focus from the rule", async () => {
+  await scanWithMismatch({});
+  let answer!: (text: string) => void;
+  chat.mockImplementationOnce(() => new Promise<string>((resolve) => (answer = resolve)));
+  fireEvent.click(screen.getByRole("button", { name: "Fix" }));
+  await waitFor(() => expect(chat).toHaveBeenCalledTimes(2));
+  fireEvent.click(screen.getAllByRole("button", { name: "Add Rule" })[0]);
+  const title = screen.getByLabelText("Title");
+  title.focus();
+  fireEvent.change(title, { target: { value: "Elara's eyes" } });
+  await act(async () => answer("Elara is 25."));
+  await screen.findByRole("dialog", { name: "Fix Consistency Contradiction" });
+  expect(document.activeElement).toBe(title);
+  expect(title).toHaveProperty("value", "Elara's eyes");
+});
+
 test("a dismissal that cannot be stored puts the card back and says so", async () => {
   await scanWithMismatch({ update_consistency_dismissals: new Failure("database is locked") });
   fireEvent.click(screen.getByRole("button", { name: "Dismiss" }));

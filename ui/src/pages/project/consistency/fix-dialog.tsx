@@ -1,4 +1,6 @@
 // The review of an AI fix: the passage as it stands beside the rewrite, applied only on "Apply Fix".
+// It opens when the model answers, which may be while the writer types elsewhere (a rule), so it
+// opens as a dialog that opens by itself.
 import { Check, Loader2 } from "lucide-react";
 import { Button } from "../../../components/ui/button";
 import { Dialog } from "../../../components/ui/dialog";
@@ -36,6 +38,7 @@ export function FixDialog({ review, applying, onApply, onCancel }: FixDialogProp
       title="Fix Consistency Contradiction"
       description={review ? `Review the AI-generated fix before applying it to "${review.chapterTitle}".` : undefined}
       className="max-h-[80vh] max-w-4xl overflow-y-auto"
+      opensByItself
     >
       {review ? (
         <div className="flex min-w-0 flex-col gap-4">
