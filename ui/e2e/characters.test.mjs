@@ -303,6 +303,31 @@ test("a character from the model, and one section written again, rejected then a
   );
 });
 
+test("a character from the model that answers while the writer types in another one's profile lands beside it", async () => {
+  await host.ok("update_settings", { updates: { defaultAiProvider: "ollama", ollamaUrl: model.url(""), ollamaModel: "tiny:1b" } });
+  const book = await newBook("Late Answer");
+  await addCharacter(book.id, "Elara");
+  const { page, problems } = await openCharacters(book.id);
+  await model.reset();
+  await model.script({ path: "/api/chat", reply: '{"name":"Mira Vale","role":"smuggler"}', gate: "late-character" });
+  await page.getByRole("button", { name: "AI Generate" }).click();
+  await card(page, "Elara").click();
+  const description = page.getByLabel("Physical Description");
+  await description.click();
+  // The answer comes mid-sentence.
+  const sentence = "Salt-white hair cut short, a burn scar on her left palm.";
+  await page.keyboard.type(sentence.slice(0, 22), { delay: 30 });
+  await model.release("late-character");
+  await card(page, "Mira Vale").getByText("smuggler").waitFor();
+  await page.keyboard.type(sentence.slice(22), { delay: 30 });
+  assert.equal(await description.inputValue(), sentence);
+  assert.equal(await description.evaluate((element) => element === document.activeElement), true);
+  await page.getByTestId("character-editor").getByRole("heading", { name: "Elara" }).waitFor();
+  await waitForStored(book.id, (s) => s.Elara.payload.coreInfo.physicalDescription === sentence, "the whole sentence on Elara");
+  assert.equal((await stored(book.id))["Mira Vale"].payload.coreInfo.physicalDescription, "");
+  assert.deepEqual(problems, []);
+});
+
 test("in a series book a shared character's delete warns of every book; a pair linked in another book says so; a link to a character left behind is skipped", async () => {
   const first = await newBook("Book One");
   await addCharacter(first.id, "Sam Shared");

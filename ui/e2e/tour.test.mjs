@@ -58,3 +58,30 @@ test("the workspace's Tour button runs nine steps, Escape ends them", async () =
   assert.equal(await page.locator(".tour-highlight").count(), 0);
   assert.deepEqual(problems, []);
 });
+
+test("a writer who types in the search box as the first tour starts keeps every letter; the tour runs once turned to", async () => {
+  await host.ok("create_project", { input: { title: "Harbour Lights at Dusk" } });
+  await host.ok("update_settings", { updates: { onboardingCompleted: false } });
+  const { page, problems } = await open();
+  // The tour starts from a timer half a second after the dashboard: the page's clock holds it until
+  // the writer is in the search box, so the tour shows while the writer types.
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 1000);
+  await page.goto(host.url);
+  assert.equal(await waitForStart(page), "frame");
+  const search = page.getByRole("searchbox", { name: "Search projects" });
+  await search.click();
+  const popover = page.getByTestId("tour-popover");
+  assert.equal(await popover.count(), 0, "the tour has not started before the writer clicked");
+  await page.keyboard.type("Harbour ", { delay: 60 });
+  await page.clock.resume();
+  await popover.getByText("1 of 3").waitFor();
+  await page.keyboard.type("Lights at Dusk", { delay: 60 });
+  assert.equal(await search.inputValue(), "Harbour Lights at Dusk");
+  assert.equal(await search.evaluate((element) => element === document.activeElement), true);
+  await screenshot(page, "tour-while-typing");
+  await popover.getByRole("button", { name: "Next" }).click();
+  await popover.getByText("2 of 3").waitFor();
+  assert.equal(await page.locator(".tour-highlight").getAttribute("data-tour"), "dashboard-projects");
+  assert.deepEqual(problems, []);
+});
