@@ -210,6 +210,51 @@ describe("with an outline linked to the binder", () => {
   });
 });
 
+describe("focus mode", () => {
+  const TEXT = "The lamp was lit. The sea was calm.";
+  const enter = {
+    "Ctrl+Shift+F": (field: HTMLTextAreaElement) => fireEvent.keyDown(field, { key: "F", ctrlKey: true, shiftKey: true }),
+    // A click moves the focus to the button first, as a pointer does.
+    'the "Focus" button': () => {
+      const button = screen.getByRole("button", { name: "Focus" });
+      button.focus();
+      fireEvent.click(button);
+    },
+  };
+  const leave = {
+    Escape: (field: HTMLTextAreaElement) => fireEvent.keyDown(field, { key: "Escape" }),
+    "Ctrl+Shift+F": (field: HTMLTextAreaElement) => fireEvent.keyDown(field, { key: "F", ctrlKey: true, shiftKey: true }),
+    '"Exit Focus Mode"': () => {
+      const button = screen.getByRole("button", { name: "Exit Focus Mode" });
+      button.focus();
+      fireEvent.click(button);
+    },
+  };
+  const cases = Object.entries(enter).flatMap(([by, entering]) => Object.entries(leave).map(([to, leaving]) => [by, to, entering, leaving] as const));
+  const place = (field: HTMLTextAreaElement) => [field.selectionStart, field.selectionEnd, field.selectionDirection];
+
+  test.each(cases)("entered by %s and left by %s, the caret, selection and focus stay with the writer", async (_by, _to, entering, leaving) => {
+    stored.A = TEXT;
+    await mount();
+    const main = await open("A");
+    main.focus();
+    main.setSelectionRange(4, 8, "backward");
+    await act(async () => entering(main));
+    const focusField = screen.getByLabelText("Focus text of A") as HTMLTextAreaElement;
+    expect(document.activeElement).toBe(focusField);
+    expect(place(focusField)).toEqual([4, 8, "backward"]);
+
+    // Typed over the selection, as a key would: the caret after the new word, inside the text.
+    fireEvent.change(focusField, { target: { value: "The bulb was lit. The sea was calm." } });
+    focusField.setSelectionRange(8, 8);
+    await act(async () => leaving(focusField));
+    expect(screen.queryByLabelText("Focus text of A")).toBeNull();
+    expect(document.activeElement).toBe(main);
+    expect(main.value).toBe("The bulb was lit. The sea was calm.");
+    expect(place(main).slice(0, 2)).toEqual([8, 8]);
+  });
+});
+
 describe("a dialog that opens by itself while the writer types", () => {
   const tabIn = async (field: HTMLElement) => act(async () => fireEvent.keyDown(field, { key: "Tab" }));
   // Each starts on A, its cause arrives while the writer types in `typedIn`, and `turnTo` is the
