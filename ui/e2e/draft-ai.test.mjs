@@ -1,7 +1,8 @@
 // The Draft tab's AI against the test host and the fake model server: a streamed draft that is
 // cleaned, saved and whose walk-on placeholder is named; Polish accepted with a snapshot and Shorten
-// rejected; a switch of chapters while a draft streams; Scene Surgery from analysis to accepted
-// suggestion; and screenshots of the review dialog and the Scene Surgery panel.
+// rejected; a switch of chapters while a draft streams; a review and a naming that arrive while the
+// writer types in another chapter; Scene Surgery from analysis to accepted suggestion; and
+// screenshots of the review dialog and the Scene Surgery panel.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
@@ -43,6 +44,31 @@ async function waitFor(check, what) {
     await new Promise((r) => setTimeout(r, 100));
   }
   assert.fail(`timed out waiting for ${what}`);
+}
+
+/** Whether the page's focus is inside `locator`'s element. */
+const holdsFocus = (locator) => locator.evaluate((element) => element.contains(document.activeElement));
+
+/**
+ * A book with "Long Night" and "The Quay"; the model's answer for an action started on Long Night
+ * is held until `arrive` lets it go, while the writer types in The Quay. Answers the page, the
+ * book, The Quay's field and `arrive`.
+ */
+async function answerWhileTypingElsewhere(title, reply, startOnLongNight) {
+  await model.reset();
+  const book = await host.ok("create_project", { input: { title } });
+  await chapter(book.id, "Long Night", "The lamp was lit. The keeper climbed the stairs slowly.");
+  await chapter(book.id, "The Quay", "The quay was empty.");
+  await model.script({ path: "/api/chat", reply, gate: "answer" });
+  const app = await openDraft(book.id);
+  await row(app.page, "Long Night").click();
+  await startOnLongNight(app.page);
+  await row(app.page, "The Quay").click();
+  const quay = editor(app.page, "The Quay");
+  await quay.click();
+  await app.page.keyboard.press("Control+End");
+  await app.page.keyboard.type(" She waited");
+  return { ...app, book, quay, arrive: () => model.release("answer") };
 }
 
 async function settledScreenshot(page, name) {
@@ -219,6 +245,67 @@ test("a chapter opened while a draft streams keeps its own text", async () => {
   await waitFor(async () => (await contentOf(book.id, "Two")) === "Two stays. Mine.", "Two's own text saved");
   await row(page, "One").click();
   assert.equal(await editor(page, "One").inputValue(), drafted);
+  assert.deepEqual(problems, []);
+});
+
+// Typed after the dialog showed: spaces and a Return, which its buttons and fields would take.
+const TYPED_AFTER = " for the boat.\nNobody came.";
+const QUAY_TYPED = `The quay was empty. She waited${TYPED_AFTER}`;
+
+test("an AI edit's review that arrives while the writer types in another chapter takes none of the keys", async () => {
+  const polished = "The lamp was lit. The keeper climbed the worn stairs.";
+  const { page, problems, book, quay, arrive } = await answerWhileTypingElsewhere("Quay review", polished, (p) =>
+    p.getByRole("button", { name: "Polish" }).click(),
+  );
+  const openedBefore = (await host.log("opened")).length;
+  await arrive();
+  const review = page.getByRole("dialog", { name: /Review AI edit/ });
+  await review.waitFor();
+  await page.keyboard.type(TYPED_AFTER);
+  assert.equal(await quay.inputValue(), QUAY_TYPED);
+  assert.equal(await holdsFocus(quay), true);
+  assert.equal(await review.isVisible(), true);
+  assert.equal((await host.log("opened")).length, openedBefore, "a key pressed the report link");
+  await settledScreenshot(page, "draft-ai-review-waiting-light");
+
+  // Tab takes the writer into the review; Accept stores the edit on the chapter it was asked for.
+  await page.keyboard.press("Tab");
+  assert.equal(await holdsFocus(review), true);
+  await review.getByRole("button", { name: "Accept" }).click();
+  await review.waitFor({ state: "detached" });
+  await waitFor(async () => (await contentOf(book.id, "Long Night")) === polished, "the accepted edit on Long Night");
+  await waitFor(async () => (await contentOf(book.id, "The Quay")) === QUAY_TYPED, "The Quay's own text saved");
+  assert.equal((await host.log("opened")).length, openedBefore);
+  assert.deepEqual(problems, []);
+});
+
+test("walk-ons of a draft that lands while the writer types in another chapter are named once the writer turns to them", async () => {
+  const drafted = "[NEW_CHARACTER:ferryman] tied up the boat.";
+  const { page, problems, book, quay, arrive } = await answerWhileTypingElsewhere("Quay walk-ons", drafted, (p) =>
+    p.getByRole("button", { name: "Draft with AI" }).click(),
+  );
+  await arrive();
+  const naming = page.getByRole("dialog", { name: /Name the AI's new characters/ });
+  await naming.waitFor();
+  await page.keyboard.type(TYPED_AFTER);
+  assert.equal(await quay.inputValue(), QUAY_TYPED);
+  const name = naming.getByRole("textbox", { name: "Name for the ferryman" });
+  assert.equal(await name.inputValue(), "");
+  assert.deepEqual(await host.ok("list_characters", { projectId: book.id }), []);
+  assert.equal(await contentOf(book.id, "Long Night"), drafted);
+
+  // The writer turns to the dialog: Tab, a name and Return.
+  await page.keyboard.press("Tab");
+  assert.equal(await holdsFocus(name), true);
+  await page.keyboard.type("Oren");
+  await page.keyboard.press("Enter");
+  await naming.getByText("Created — “Oren” replaces every mention").waitFor();
+  await waitFor(async () => (await contentOf(book.id, "Long Night")) === "Oren tied up the boat.", "the named walk-on on Long Night");
+  const cast = await host.ok("list_characters", { projectId: book.id });
+  assert.deepEqual(cast.map((c) => [c.payload.coreInfo.fullName, c.payload.coreInfo.profession]), [["Oren", "ferryman"]]);
+  await naming.getByRole("button", { name: "Done" }).click();
+  await naming.waitFor({ state: "detached" });
+  await waitFor(async () => (await contentOf(book.id, "The Quay")) === QUAY_TYPED, "The Quay's own text saved");
   assert.deepEqual(problems, []);
 });
 

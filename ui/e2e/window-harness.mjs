@@ -237,18 +237,21 @@ export const storedContent = (dataHome, title) => storedText(dataHome, `SELECT c
 /**
  * A window showing the 12,000-word chapter "Long Night" in the Draft tab, the caret at its end, on
  * a page that spends `msPerKey` on every key before the editor sees it: a slow, busy computer, on
- * which input waits in the web view.
+ * which input waits in the web view. The book's word milestones are reached already unless
+ * `milestonesReached` is false (as in an imported manuscript): then the first autosave reaches one.
  */
-export async function lagging(msPerKey) {
+export async function lagging(msPerKey, { milestonesReached = true } = {}) {
   const dataHome = dataFolder();
   const app = startWindow(dataHome);
   await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
   await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
   await callFrom(app, "update_settings", { updates: { onboardingCompleted: true } });
   const book = JSON.parse(await callFrom(app, "create_project", { input: { title: "Harbour" } }));
-  // The word milestones are behind this book already, so no dialog takes the focus mid-typing.
-  const reached = JSON.stringify({ first_10000_words: "2026-01-01T00:00:00.000Z" });
-  await callFrom(app, "update_project", { id: book.id, input: { milestones: reached } });
+  if (milestonesReached) {
+    // The word milestones are behind this book already, so no congratulation comes mid-typing.
+    const reached = JSON.stringify({ first_10000_words: "2026-01-01T00:00:00.000Z" });
+    await callFrom(app, "update_project", { id: book.id, input: { milestones: reached } });
+  }
   for (const [title, content] of [["Long Night", LONG_NIGHT], ["The Quay", "The quay was empty."]]) {
     await callFrom(app, "create_chapter", { input: { projectId: book.id, title, nodeType: "CHAPTER", content } });
   }

@@ -1,4 +1,6 @@
-// The congratulation for a milestone reached: a trophy, the title, the figure and one button.
+// The congratulation for a milestone reached: a trophy, the title, the figure and one button. It
+// comes after a save or an export the writer did not wait for, so it opens by itself: while the
+// writer types it shows without taking the focus, and no key meant for the text presses its button.
 import { Trophy } from "lucide-react";
 import { Button } from "./ui/button";
 import { Dialog } from "./ui/dialog";
@@ -13,7 +15,7 @@ export interface MilestoneDialogProps {
 
 export function MilestoneDialog({ open, onOpenChange, title, description, stat }: MilestoneDialogProps) {
   return (
-    <Dialog open={open} onOpenChange={onOpenChange} title={<span className="sr-only">{title}</span>} className="max-w-sm">
+    <Dialog open={open} onOpenChange={onOpenChange} title={<span className="sr-only">{title}</span>} className="max-w-sm" opensByItself>
       <div className="flex flex-col items-center gap-3 text-center">
         <div className="flex h-16 w-16 items-center justify-center rounded-full bg-gradient-to-br from-amber-400 to-orange-500 text-white shadow-md">
           <Trophy className="h-8 w-8" aria-hidden="true" />

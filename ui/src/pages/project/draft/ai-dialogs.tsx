@@ -1,5 +1,7 @@
 // The dialogs of the Draft tab's AI actions: the review of a proposed edit, the custom selection
-// edit, naming the walk-on characters the model left as placeholders, and the writing coach.
+// edit, naming the walk-on characters the model left as placeholders, and the writing coach. The
+// review and the naming come when the model answers, whatever the writer does by then: they open
+// by themselves, leaving the focus in the text the writer may be typing in another chapter.
 import { Loader2 } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { Button } from "../../../components/ui/button";
@@ -102,6 +104,7 @@ export function ReviewDialog() {
       }
       description={description}
       className="max-w-3xl"
+      opensByItself
     >
       {proposal ? (
         <>
@@ -237,6 +240,7 @@ export function PlaceholderDialog() {
       }
       description="The AI used placeholders for unnamed walk-on characters. Give each one a real name to create them and replace every mention in the text, or skip to leave the placeholder in place."
       className="max-w-xl"
+      opensByItself
     >
       <ul className="flex max-h-[50vh] flex-col gap-2 overflow-y-auto">
         {items.map((item) => {

@@ -10,6 +10,7 @@ import {
   useState,
   useSyncExternalStore,
   type ReactNode,
+  type RefObject,
 } from "react";
 import type { ChapterSnapshot, SceneNote } from "../../../core/records/chapters";
 import { callCommand } from "../../../core/commands";
@@ -95,6 +96,8 @@ export interface DraftState {
   renamingId: string | null;
   history: SnapshotHistoryState;
   focusMode: boolean;
+  /** The main editor's field while a text node is open: focus mode takes its caret and gives it back. */
+  mainEditor: RefObject<HTMLTextAreaElement | null>;
   typewriterMode: boolean;
   inspectorOpen: boolean;
   milestone: MilestoneEvent | null;
@@ -169,6 +172,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
   const [createDialog, setCreateDialog] = useState<CreateDialogState>(CLOSED_CREATE);
   const [renamingId, setRenamingId] = useState<string | null>(null);
   const [focusMode, setFocusMode] = useState(false);
+  const mainEditor = useRef<HTMLTextAreaElement>(null);
   const [typewriterMode, setTypewriterMode] = useState(false);
   const [inspectorOpen, setInspectorOpen] = useState(false);
   const milestone = useDraftMilestone(core);
@@ -270,6 +274,7 @@ export function DraftProvider({ projectId, onBinderChange, children }: DraftProv
     renamingId,
     history: snapshots.history,
     focusMode: focusMode && selectedNode !== null && isTextNode(selectedNode.nodeType),
+    mainEditor,
     typewriterMode,
     inspectorOpen,
     milestone: milestone.milestone,

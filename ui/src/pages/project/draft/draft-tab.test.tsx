@@ -35,6 +35,16 @@ vi.mock("./binder-tree-view", () => ({
     );
   },
 }));
+// The model, answering when the test says: each call waits for `answer`.
+let answer: (text: string) => void = () => undefined;
+vi.mock("../../../ai", async (original) => {
+  const ai = await original<typeof import("../../../ai")>();
+  return {
+    ...ai,
+    runChatStream: () => new Promise<string>((resolve) => (answer = resolve)),
+    getModelProfile: async () => ai.buildModelProfile("llama3.1:8b", 8192, 8),
+  };
+});
 const { DraftTab } = await import("./draft-tab");
 const { DraftProvider, useDraft } = await import("./draft-provider");
 const { flushPendingSaves } = await import("../../../core/transport");
@@ -72,6 +82,13 @@ beforeEach(() => {
       stored[id as string] = (input as { content: string }).content;
       return node(id as string, stored[id as string]);
     },
+    update_project: projectRecord({ id: "p" }),
+    create_chapter_snapshot: {},
+    create_character: {},
+    list_worldbuilding_items: [],
+    list_consistency_items: [],
+    get_story_compass: null,
+    list_relationships: [],
   });
 });
 afterEach(() => {
@@ -190,5 +207,120 @@ describe("with an outline linked to the binder", () => {
     await settle();
     const saved = core.calls.filter((c) => c.command === "update_project").map((c) => (c.args.input as { outline: typeof linkedOutline }).outline);
     expect(saved.at(-1)?.acts[0].chapters[0]).toEqual({ id: "scene_1", title: "Storm at sea", summary: "The storm breaks" });
+  });
+});
+
+describe("focus mode", () => {
+  const TEXT = "The lamp was lit. The sea was calm.";
+  const enter = {
+    "Ctrl+Shift+F": (field: HTMLTextAreaElement) => fireEvent.keyDown(field, { key: "F", ctrlKey: true, shiftKey: true }),
+    // A click moves the focus to the button first, as a pointer does.
+    'the "Focus" button': () => {
+      const button = screen.getByRole("button", { name: "Focus" });
+      button.focus();
+      fireEvent.click(button);
+    },
+  };
+  const leave = {
+    Escape: (field: HTMLTextAreaElement) => fireEvent.keyDown(field, { key: "Escape" }),
+    "Ctrl+Shift+F": (field: HTMLTextAreaElement) => fireEvent.keyDown(field, { key: "F", ctrlKey: true, shiftKey: true }),
+    '"Exit Focus Mode"': () => {
+      const button = screen.getByRole("button", { name: "Exit Focus Mode" });
+      button.focus();
+      fireEvent.click(button);
+    },
+  };
+  const cases = Object.entries(enter).flatMap(([by, entering]) => Object.entries(leave).map(([to, leaving]) => [by, to, entering, leaving] as const));
+  const place = (field: HTMLTextAreaElement) => [field.selectionStart, field.selectionEnd, field.selectionDirection];
+
+  test.each(cases)("entered by %s and left by %s, the caret, selection and focus stay with the writer", async (_by, _to, entering, leaving) => {
+    stored.A = TEXT;
+    await mount();
+    const main = await open("A");
+    main.focus();
+    main.setSelectionRange(4, 8, "backward");
+    await act(async () => entering(main));
+    const focusField = screen.getByLabelText("Focus text of A") as HTMLTextAreaElement;
+    expect(document.activeElement).toBe(focusField);
+    expect(place(focusField)).toEqual([4, 8, "backward"]);
+
+    // Typed over the selection, as a key would: the caret after the new word, inside the text.
+    fireEvent.change(focusField, { target: { value: "The bulb was lit. The sea was calm." } });
+    focusField.setSelectionRange(8, 8);
+    await act(async () => leaving(focusField));
+    expect(screen.queryByLabelText("Focus text of A")).toBeNull();
+    expect(document.activeElement).toBe(main);
+    expect(main.value).toBe("The bulb was lit. The sea was calm.");
+    expect(place(main).slice(0, 2)).toEqual([8, 8]);
+  });
+});
+
+describe("a dialog that opens by itself while the writer types", () => {
+  const tabIn = async (field: HTMLElement) => act(async () => fireEvent.keyDown(field, { key: "Tab" }));
+  // Each starts on A, its cause arrives while the writer types in `typedIn`, and `turnTo` is the
+  // writer turning to the dialog afterwards.
+  const cases = [
+    {
+      name: "a milestone's congratulation",
+      dialog: /First 1,000 Words!/,
+      typedIn: "A",
+      setUp: () => (stored.A = "word ".repeat(1200)),
+      start: async () => undefined,
+      arrive: async () => void (await vi.advanceTimersByTimeAsync(1000)),
+      turnTo: async () => {
+        const recorded = core.calls.filter((c) => c.command === "update_project").map((c) => (c.args.input as { milestones: string }).milestones);
+        expect(recorded.map((m) => Object.keys(JSON.parse(m) as object))).toEqual([["first_1000_words"]]);
+      },
+    },
+    {
+      name: "an AI edit's review",
+      dialog: /Review AI edit/,
+      typedIn: "B",
+      setUp: () => (stored.A = "The lamp was lit."),
+      start: async () => fireEvent.click(screen.getByRole("button", { name: "Polish" })),
+      arrive: async () => answer("The lamp burned."),
+      turnTo: async (field: HTMLElement) => {
+        await tabIn(field);
+        expect(document.activeElement).toBe(screen.getByRole("button", { name: "Report this response" }));
+        fireEvent.click(screen.getByRole("button", { name: "Accept" }));
+        await settle();
+        expect(stored.A).toBe("The lamp burned.");
+      },
+    },
+    {
+      name: "naming a draft's walk-on characters",
+      dialog: /Name the AI's new characters/,
+      typedIn: "B",
+      setUp: () => (stored.A = "The lamp was lit."),
+      start: async () => fireEvent.click(screen.getByRole("button", { name: "Draft with AI" })),
+      arrive: async () => answer("[NEW_CHARACTER:innkeeper] laughed."),
+      turnTo: async (field: HTMLElement) => {
+        await tabIn(field);
+        const name = screen.getByRole("textbox", { name: "Name for the innkeeper" });
+        expect(document.activeElement).toBe(name);
+        fireEvent.change(name, { target: { value: "Bram" } });
+        fireEvent.keyDown(name, { key: "Enter" });
+        await settle();
+        expect(stored.A).toBe("Bram laughed.");
+      },
+    },
+  ];
+
+  test.each(cases)("$name leaves the focus in the text field until the writer turns to it", async ({ dialog, typedIn, setUp, start, arrive, turnTo }) => {
+    setUp();
+    await mount();
+    await open("A");
+    await act(start);
+    await settle();
+    const field = await open(typedIn);
+    field.focus();
+    fireEvent.change(field, { target: { value: `${field.value} More.` } });
+    await act(arrive);
+    await settle();
+    expect(screen.getByRole("dialog", { name: dialog })).toBeTruthy();
+    expect(document.activeElement).toBe(field);
+    await turnTo(field);
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
+    expect(stored[typedIn]).toMatch(/ More\.$/);
   });
 });

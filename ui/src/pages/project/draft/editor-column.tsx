@@ -1,7 +1,7 @@
 // The middle column: nothing open, a container's summary, or the open chapter's toolbar, editor,
 // hints and footer.
 import { History, Maximize2, PanelRight, Scissors, Camera } from "lucide-react";
-import { memo, useDeferredValue, useMemo, useRef, type RefObject } from "react";
+import { memo, useDeferredValue, useMemo, type RefObject } from "react";
 import { Button } from "../../../components/ui/button";
 import { Tooltip } from "../../../components/ui/tooltip";
 import { descendantCount, isTextNode, subtreeWordCount, type Chapter } from "../../../lib/binder-tree";
@@ -115,8 +115,7 @@ const AiTools = memo(function AiTools({ blank }: { blank: boolean }) {
 });
 
 export function EditorColumn() {
-  const { selectedNode, nodes, text, saveStatus, busy, aiLocked, selection, typewriterMode, inspectorOpen, matchedScene, actions } = useDraft();
-  const editorRef = useRef<HTMLTextAreaElement>(null);
+  const { selectedNode, nodes, text, saveStatus, busy, aiLocked, selection, typewriterMode, inspectorOpen, matchedScene, mainEditor: editorRef, actions } = useDraft();
   // Counts follow the text at a lower priority than the typing itself.
   const countedText = useDeferredValue(text);
   const words = useMemo(() => countWords(countedText), [countedText]);

@@ -1,23 +1,55 @@
 // Focus mode: the open node's text alone over the whole window, with its word count and status.
-import { useEffect, useRef } from "react";
+// Its field is a text field of its own over the main editor: it takes the main editor's caret and
+// selection as it opens and gives them back with the focus as it closes, so the writer's next key
+// lands where the last one did, whichever way focus mode was entered or left.
+import { useEffect, useLayoutEffect, useRef } from "react";
 import { Button } from "../../../components/ui/button";
 import { useFocusTrap } from "../../../hooks/use-focus-trap";
 import { countWords } from "../../../lib/word-count";
-import { DraftEditor } from "./draft-editor";
-import { useDraft } from "./draft-provider";
+import { DraftEditor, scrollToCursor } from "./draft-editor";
+import { useDraft, useDraftLayout } from "./draft-provider";
 import { statusText } from "./editor-column";
 
-export function FocusMode() {
-  const { focusMode, selectedNode, text, saveStatus, busy, aiLocked, typewriterMode, actions } = useDraft();
+/** How far a field is scrolled, as a share of how far it can be. */
+function scrolledShare(field: HTMLTextAreaElement): number {
+  const range = field.scrollHeight - field.clientHeight;
+  return range > 0 ? field.scrollTop / range : 0;
+}
+
+/**
+ * Puts `to`'s caret and selection where `from`'s are, scrolls it as far through the text as `from`
+ * is (the two wrap the same text at other sizes, so about the same stretch shows) and gives it the
+ * focus, which in the window's engine also brings a caret just out of view into it.
+ */
+function takeCaret(from: HTMLTextAreaElement | null, to: HTMLTextAreaElement): void {
+  if (from) {
+    to.setSelectionRange(from.selectionStart, from.selectionEnd, from.selectionDirection ?? undefined);
+    to.scrollTop = scrolledShare(from) * (to.scrollHeight - to.clientHeight);
+  }
+  to.focus();
+}
+
+function FocusLayer({ title }: { title: string }) {
+  const { text, saveStatus, busy, aiLocked, typewriterMode, mainEditor, actions } = useDraft();
   const layer = useRef<HTMLDivElement>(null);
   const field = useRef<HTMLTextAreaElement>(null);
-  useFocusTrap(layer, focusMode);
-  useEffect(() => {
-    if (focusMode) field.current?.focus();
-  }, [focusMode]);
+  // A layout effect, so it runs before the trap's: the trap finds the focus inside already, and once
+  // the layer is gone it has nothing of its own to give the focus back to (not the "Focus" button).
+  useLayoutEffect(() => {
+    const own = field.current;
+    const main = mainEditor.current;
+    if (!own) return undefined;
+    takeCaret(main, own);
+    if (typewriterMode) scrollToCursor(own);
+    return () => {
+      if (!main?.isConnected) return;
+      takeCaret(own, main);
+      if (typewriterMode) scrollToCursor(main);
+    };
+  }, [mainEditor, typewriterMode]);
+  useFocusTrap(layer);
   // Escape anywhere leaves focus mode.
   useEffect(() => {
-    if (!focusMode) return undefined;
     const onKey = (event: KeyboardEvent) => {
       if (event.key === "Escape") {
         event.preventDefault();
@@ -26,10 +58,8 @@ export function FocusMode() {
     };
     document.addEventListener("keydown", onKey);
     return () => document.removeEventListener("keydown", onKey);
-  }, [focusMode, actions]);
+  }, [actions]);
 
-  if (!focusMode || !selectedNode) return null;
-  const title = selectedNode.title || "Untitled";
   const status = statusText(saveStatus);
   return (
     <div
@@ -62,4 +92,11 @@ export function FocusMode() {
       </p>
     </div>
   );
+}
+
+export function FocusMode() {
+  // Not drawn again with every key: only the layer shows the text.
+  const { focusMode, selectedNode } = useDraftLayout();
+  if (!focusMode || !selectedNode) return null;
+  return <FocusLayer title={selectedNode.title || "Untitled"} />;
 }
