@@ -104,6 +104,18 @@ describe("Dialog that opens by itself", () => {
     await act(async () => arrive());
     expect(screen.getByRole("dialog").contains(document.activeElement)).toBe(true);
   });
+
+  test.each([
+    ["one that opens by itself stays: a click back into the text throws nothing away", true, 1],
+    ["any other closes", false, 0],
+  ])("a click outside: %s", async (_case, byItself, left) => {
+    render(<Writing byItself={byItself} />);
+    await act(async () => arrive());
+    // The dialog starts listening for outside clicks a moment after it opens.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    await act(async () => fireEvent.pointerDown(screen.getByRole("textbox", { name: "Text", hidden: true })));
+    expect(screen.queryAllByRole("dialog")).toHaveLength(left);
+  });
 });
 
 // A dialog's main action that appears once an answer is in and takes the focus as it appears.

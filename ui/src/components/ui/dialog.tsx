@@ -25,7 +25,9 @@ export interface DialogProps {
   returnFocusTo?: () => HTMLElement | null | undefined;
   /**
    * The dialog may open without the writer asking at that moment. When a text field holds the
-   * focus as it opens, the focus stays there, so no key meant for the text reaches the dialog.
+   * focus as it opens, the focus stays there, so no key meant for the text reaches the dialog. A
+   * click outside does not close it: a writer clicking back into the text must not throw away
+   * what it offers (an AI edit to review, characters to name); its own buttons and Escape do.
    */
   opensByItself?: boolean;
   children: ReactNode;
@@ -86,6 +88,7 @@ export function Dialog({ open, onOpenChange, title, description, className, retu
           {...(description ? {} : { "aria-describedby": undefined })}
           ref={content}
           onOpenAutoFocus={keepWritersFocus}
+          onInteractOutside={opensByItself ? (event) => event.preventDefault() : undefined}
           onCloseAutoFocus={restoreFocus}
           className={joinClassNames(
             "fixed top-1/2 left-1/2 z-50 grid w-[calc(100%-2rem)] max-w-lg min-w-0 -translate-x-1/2 -translate-y-1/2 gap-4 rounded-lg border bg-card p-6 text-card-foreground shadow-lg",
