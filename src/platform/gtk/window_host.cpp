@@ -27,6 +27,7 @@
 #include "platform/gtk/children.h"
 #include "platform/gtk/downloads.h"
 #include "platform/gtk/main_loop.h"
+#include "platform/gtk/page_restart.h"
 #include "platform/gtk/probe.h"
 #include "platform/gtk/scheme_handler.h"
 #include "platform/gtk/view_input.h"
@@ -142,6 +143,8 @@ class WindowHost : public app::Frame,
     db_.reset();
   }
   gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  // The page's web process ended: the page comes back unless the window is closing.
+  void page_ended(WebKitWebProcessTerminationReason reason);
   void open_from_page(const std::string& url);
 
   app::AppState state_;
@@ -157,6 +160,7 @@ class WindowHost : public app::Frame,
   WebKitWebView* view_ = nullptr;
   // Input, menu commands and the exit's request to save go to the page in the order they were made.
   std::unique_ptr<ViewInput> input_;
+  std::unique_ptr<PageRestart> page_restart_;
   bool menu_handler_ready_ = false;
 
   bool exiting_ = false;
@@ -263,6 +267,11 @@ void WindowHost::create_window() {
                      if (event == WEBKIT_LOAD_FINISHED) probe::page_loaded(v);
                    }),
                    nullptr);
+  g_signal_connect(view_, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+                     static_cast<WindowHost*>(self)->page_ended(reason);
+                   }),
+                   this);
   gtk_widget_set_size_request(GTK_WIDGET(view_), main_window.min_width, main_window.min_height);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -277,6 +286,7 @@ void WindowHost::create_window() {
 
   box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_end(GTK_BOX(box_), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  page_restart_ = std::make_unique<PageRestart>(GTK_BOX(box_), view_);
   gtk_container_add(GTK_CONTAINER(window_), box_);
   // Closing the window is an orderly exit with code 0: the page may save first.
   g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
@@ -312,6 +322,16 @@ gboolean WindowHost::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyD
   webkit_policy_decision_ignore(decision);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && own_page()) open_from_page(address);
   return TRUE;
+}
+
+void WindowHost::page_ended(WebKitWebProcessTerminationReason reason) {
+  probe::page_ended(reason);
+  if (exiting_) {
+    // Closing goes on without the page: it can no longer answer the request to save.
+    if (flushing_) finish_exit("no-page");
+    return;
+  }
+  page_restart_->page_ended();
 }
 
 void WindowHost::open_from_page(const std::string& url) {
