@@ -1,6 +1,7 @@
 // The real window's page under a virtual display (see window-harness.mjs): a page whose web
 // process is killed comes back at its address with a message and takes the writer's typing again,
-// one killed again right after that is not started in a loop but offers to try again.
+// one killed again right after that is not started in a loop but offers to try again, and Ctrl+Z,
+// Ctrl+Shift+Z and Ctrl+Y undo and redo in the chapter's text, after the keys typed before them.
 // Skipped when TALLOWIND_WINDOW does not name the executable.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -111,4 +112,40 @@ test("a page killed again right after its start is not started in a loop; Try ag
   await quitAndWait(app);
   assert.equal((await app.next(/^exit (\S+)$/))[1], "no-page");
   nothingGivenUp(app);
+});
+
+test("Ctrl+Z undoes after the keys typed before it, once a press; Ctrl+Shift+Z and Ctrl+Y redo", { skip, timeout: 180000 }, async () => {
+  const { app, dataHome } = await lagging(150);
+  // Every change of the text, as the page sees it: how it was made, and what follows the chapter.
+  await app.evaluate(
+    `(() => { const f = ${fieldOf("Long Night")}; window.__edits = [];` +
+      ` f.addEventListener('input', (e) => window.__edits.push([e.inputType, f.value.slice(${LONG_NIGHT.length})])); return true; })()`,
+  );
+  const edits = (count) => app.until("window.__edits", (seen) => seen.length >= count, 30000);
+  // Two steps to undo (moving the caret ends the first), all typed while the page still works
+  // through the keys before: Ctrl+Z waits for them.
+  await xdotool("type", "--delay", "20", " Kilo");
+  await xdotool("key", "Left", "Right");
+  await xdotool("type", "--delay", "20", " Lima");
+  await xdotool("key", "ctrl+z");
+  const typed = " Kilo Lima".length;
+  await edits(typed + 1);
+  // One press, one step: a moment later the first step is still there.
+  await sleep(500);
+  assert.deepEqual((await app.evaluate("window.__edits")).slice(typed - 1), [
+    ["insertText", " Kilo Lima"],
+    ["historyUndo", " Kilo"],
+  ]);
+  const steps = [
+    ["ctrl+shift+z", ["historyRedo", " Kilo Lima"]],
+    ["ctrl+z", ["historyUndo", " Kilo"]],
+    ["ctrl+y", ["historyRedo", " Kilo Lima"]],
+    ["ctrl+z", ["historyUndo", " Kilo"]],
+  ];
+  for (const [index, [key, edit]] of steps.entries()) {
+    await xdotool("key", key);
+    assert.deepEqual((await edits(typed + 2 + index))[typed + 1 + index], edit, key);
+  }
+  await quitAndWait(app);
+  assert.equal(await storedContent(dataHome, "Long Night"), LONG_NIGHT + " Kilo");
 });

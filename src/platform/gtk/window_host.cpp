@@ -157,6 +157,7 @@ class WindowHost : public app::Frame,
   GtkWidget* window_ = nullptr;
   GtkWidget* box_ = nullptr;
   GtkWidget* menubar_ = nullptr;
+  GtkAccelGroup* accels_ = nullptr;  // the Edit items' keys, held by the window
   WebKitWebView* view_ = nullptr;
   // Input, menu commands and the exit's request to save go to the page in the order they were made.
   std::unique_ptr<ViewInput> input_;
@@ -283,6 +284,9 @@ void WindowHost::create_window() {
                                                app::kWindowIconSize, app::kWindowIconSize * 4, nullptr, nullptr);
   gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
   g_object_unref(pixbuf);
+  accels_ = gtk_accel_group_new();
+  gtk_window_add_accel_group(GTK_WINDOW(window_), accels_);
+  g_object_unref(accels_);  // the window holds it
 
   box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_end(GTK_BOX(box_), GTK_WIDGET(view_), TRUE, TRUE, 0);
@@ -371,15 +375,28 @@ void WindowHost::deliver(const nlohmann::json& message, std::function<void(bool)
 
 namespace {
 
+struct EditingKey {
+  guint key = 0;  // none for none
+  GdkModifierType modifiers = GdkModifierType(0);
+};
+
 struct EditingCommand {
   const char* command;  // the web view's editing command, none for none
   const char* name;     // the item's name for the probe
+  // The platform's keys for the command that the web view does not take itself; the first is the
+  // one the label shows. Cut, copy, paste and select all the web view does with its own keys.
+  EditingKey keys[2] = {};
 };
+
+constexpr auto kCtrl = GDK_CONTROL_MASK;
+constexpr auto kCtrlShift = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
 
 EditingCommand editing_command(app::EditCommand edit) {
   switch (edit) {
-    case app::EditCommand::undo: return {WEBKIT_EDITING_COMMAND_UNDO, "undo"};
-    case app::EditCommand::redo: return {WEBKIT_EDITING_COMMAND_REDO, "redo"};
+    case app::EditCommand::undo:
+      return {WEBKIT_EDITING_COMMAND_UNDO, "undo", {{GDK_KEY_z, kCtrl}}};
+    case app::EditCommand::redo:
+      return {WEBKIT_EDITING_COMMAND_REDO, "redo", {{GDK_KEY_z, kCtrlShift}, {GDK_KEY_y, kCtrl}}};
     case app::EditCommand::cut: return {WEBKIT_EDITING_COMMAND_CUT, "cut"};
     case app::EditCommand::copy: return {WEBKIT_EDITING_COMMAND_COPY, "copy"};
     case app::EditCommand::paste: return {WEBKIT_EDITING_COMMAND_PASTE, "paste"};
@@ -407,7 +424,7 @@ Status WindowHost::build_menu(std::span<const app::Menu> bar) {
           break;
         case app::MenuItemKind::text: {
           widget = gtk_menu_item_new_with_label(std::string(item.label).c_str());
-          // The hint is text only: an accel label shows it, and no accel group binds the keys.
+          // The hint is text only: an accel label shows it, and no accelerator binds the keys.
           if (!item.hint_key.empty()) {
             const guint key = item.hint_key == "+N" ? GDK_KEY_n : item.hint_key == "+," ? GDK_KEY_comma : GDK_KEY_question;
             gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), key, GDK_CONTROL_MASK);
@@ -432,9 +449,19 @@ Status WindowHost::build_menu(std::span<const app::Menu> bar) {
         }
         case app::MenuItemKind::edit: {
           widget = gtk_menu_item_new_with_mnemonic(std::string(item.label).c_str());
-          const auto [command, name] = editing_command(item.edit);
-          g_object_set_data(G_OBJECT(widget), "tallowind-edit", const_cast<char*>(command));
-          probe::name_widget(name, widget);
+          const EditingCommand edit = editing_command(item.edit);
+          g_object_set_data(G_OBJECT(widget), "tallowind-edit", const_cast<char*>(edit.command));
+          probe::name_widget(edit.name, widget);
+          // The keys activate the item, so a press takes the same way as a click, in its turn after
+          // the keys typed before it; the view never sees the press, so it acts once.
+          for (const EditingKey& key : edit.keys) {
+            if (key.key == 0 || accels_ == nullptr) continue;
+            gtk_widget_add_accelerator(widget, "activate", accels_, key.key, key.modifiers, GtkAccelFlags(0));
+          }
+          if (edit.keys[0].key != 0) {
+            gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), edit.keys[0].key,
+                                      edit.keys[0].modifiers);
+          }
           g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer self) {
                              auto* host = static_cast<WindowHost*>(self);
                              const char* cmd = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "tallowind-edit"));
