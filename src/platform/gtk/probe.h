@@ -3,8 +3,9 @@
 // reads commands from standard input (evaluate a script in the page, locate a menu item on screen,
 // take a screenshot, answer the next file dialog, dismiss the start-failure dialog, set the exit's
 // wait for the page and closing's wait for a hung page, stop the page's web process for a while)
-// and prints "PROBE ..." lines, among them when the page's web process ended and when the page
-// was started again, and what the window's message bar says. In the application every function does nothing.
+// and prints "PROBE ..." lines, among them when the page's web process ended, when the page was
+// started again and what the window's message bar says. In the application every function does
+// nothing.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
