@@ -10,13 +10,14 @@
 
 namespace tallowind::app {
 
-// The modifier text of every shortcut hint shown in the menu; the hints are text only.
+// The modifier text of the shortcut hints of our own items; those hints are text only.
 inline constexpr std::string_view kMenuModifier = "Ctrl";
 inline constexpr std::string_view kMenuActionEvent = "menu-action";
 
 enum class MenuItemKind { text, separator, edit };
 
-// The platform's standard editing commands, acting on the focused web view.
+// The platform's standard editing commands, acting on the focused web view, with the platform's
+// keys: the window binds undo's and redo's, the web view takes those of the others itself.
 enum class EditCommand { none, undo, redo, cut, copy, paste, select_all };
 
 struct MenuItem {

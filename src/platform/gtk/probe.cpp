@@ -171,6 +171,15 @@ std::optional<guint> key_wait_ms() { return g_key_wait_ms; }
 void keys_stalled() { say("keys stalled"); }
 void keys_quiet() { say("keys quiet"); }
 
+void page_ended(WebKitWebProcessTerminationReason reason) {
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory"
+                                                                         : "ended";
+  say(std::string("page ended ") + why);
+}
+void page_started_again(const std::string& address) { say("page started again " + address); }
+void notice(const char* text) { say(std::string("notice ") + text); }
+
 void exit_finished(const char* how) { say(std::string("exit ") + how); }
 std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy() {
   const char* name = g_getenv("TALLOWIND_PROBE_ACCELERATION");
@@ -202,6 +211,9 @@ std::optional<guint> flush_wait_ms() { return std::nullopt; }
 std::optional<guint> key_wait_ms() { return std::nullopt; }
 void keys_stalled() {}
 void keys_quiet() {}
+void page_ended(WebKitWebProcessTerminationReason) {}
+void page_started_again(const std::string&) {}
+void notice(const char*) {}
 void exit_finished(const char*) {}
 std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy() { return std::nullopt; }
 std::optional<std::optional<std::string>> take_dialog_answer() { return std::nullopt; }

@@ -3,7 +3,9 @@
 // reads commands from standard input (evaluate a script in the page, locate a menu item on screen,
 // take a screenshot, answer the next file dialog, dismiss the start-failure dialog, set the exit's
 // wait for the page and closing's wait for a hung page, stop the page's web process for a while)
-// and prints "PROBE ..." lines. In the application every function does nothing.
+// and prints "PROBE ..." lines, among them when the page's web process ended, when the page was
+// started again and what the window's message bar says. In the application every function does
+// nothing.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -32,6 +34,13 @@ void keys_stalled();
 // A marker key never reached a page that answered all along, so the keys before it were taken as
 // handled ("keys quiet").
 void keys_quiet();
+// The page's web process ended ("page ended crashed", "page ended memory", "page ended ended" for
+// an end the engine was asked for).
+void page_ended(WebKitWebProcessTerminationReason reason);
+// The page was started again at `address` after its process ended ("page started again <address>").
+void page_started_again(const std::string& address);
+// The message bar above the page shows `text` ("notice <text>").
+void notice(const char* text);
 // The exit's wait for the page ended: "flushed" (the page answered), "waited" (the wait ran out)
 // or "no-page" (no page to ask).
 void exit_finished(const char* how);

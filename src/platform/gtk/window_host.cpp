@@ -27,6 +27,7 @@
 #include "platform/gtk/children.h"
 #include "platform/gtk/downloads.h"
 #include "platform/gtk/main_loop.h"
+#include "platform/gtk/page_restart.h"
 #include "platform/gtk/probe.h"
 #include "platform/gtk/scheme_handler.h"
 #include "platform/gtk/view_input.h"
@@ -142,6 +143,8 @@ class WindowHost : public app::Frame,
     db_.reset();
   }
   gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  // The page's web process ended: the page comes back unless the window is closing.
+  void page_ended(WebKitWebProcessTerminationReason reason);
   void open_from_page(const std::string& url);
 
   app::AppState state_;
@@ -154,9 +157,11 @@ class WindowHost : public app::Frame,
   GtkWidget* window_ = nullptr;
   GtkWidget* box_ = nullptr;
   GtkWidget* menubar_ = nullptr;
+  GtkAccelGroup* accels_ = nullptr;  // the Edit items' keys, held by the window
   WebKitWebView* view_ = nullptr;
   // Input, menu commands and the exit's request to save go to the page in the order they were made.
   std::unique_ptr<ViewInput> input_;
+  std::unique_ptr<PageRestart> page_restart_;
   bool menu_handler_ready_ = false;
 
   bool exiting_ = false;
@@ -263,6 +268,11 @@ void WindowHost::create_window() {
                      if (event == WEBKIT_LOAD_FINISHED) probe::page_loaded(v);
                    }),
                    nullptr);
+  g_signal_connect(view_, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+                     static_cast<WindowHost*>(self)->page_ended(reason);
+                   }),
+                   this);
   gtk_widget_set_size_request(GTK_WIDGET(view_), main_window.min_width, main_window.min_height);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -274,9 +284,13 @@ void WindowHost::create_window() {
                                                app::kWindowIconSize, app::kWindowIconSize * 4, nullptr, nullptr);
   gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
   g_object_unref(pixbuf);
+  accels_ = gtk_accel_group_new();
+  gtk_window_add_accel_group(GTK_WINDOW(window_), accels_);
+  g_object_unref(accels_);  // the window holds it
 
   box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_end(GTK_BOX(box_), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  page_restart_ = std::make_unique<PageRestart>(GTK_BOX(box_), view_);
   gtk_container_add(GTK_CONTAINER(window_), box_);
   // Closing the window is an orderly exit with code 0: the page may save first.
   g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
@@ -312,6 +326,16 @@ gboolean WindowHost::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyD
   webkit_policy_decision_ignore(decision);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && own_page()) open_from_page(address);
   return TRUE;
+}
+
+void WindowHost::page_ended(WebKitWebProcessTerminationReason reason) {
+  probe::page_ended(reason);
+  if (exiting_) {
+    // Closing goes on without the page: it can no longer answer the request to save.
+    if (flushing_) finish_exit("no-page");
+    return;
+  }
+  page_restart_->page_ended();
 }
 
 void WindowHost::open_from_page(const std::string& url) {
@@ -351,15 +375,28 @@ void WindowHost::deliver(const nlohmann::json& message, std::function<void(bool)
 
 namespace {
 
+struct EditingKey {
+  guint key = 0;  // none for none
+  GdkModifierType modifiers = GdkModifierType(0);
+};
+
 struct EditingCommand {
   const char* command;  // the web view's editing command, none for none
   const char* name;     // the item's name for the probe
+  // The platform's keys for the command that the web view does not take itself; the first is the
+  // one the label shows. Cut, copy, paste and select all the web view does with its own keys.
+  EditingKey keys[2] = {};
 };
+
+constexpr auto kCtrl = GDK_CONTROL_MASK;
+constexpr auto kCtrlShift = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
 
 EditingCommand editing_command(app::EditCommand edit) {
   switch (edit) {
-    case app::EditCommand::undo: return {WEBKIT_EDITING_COMMAND_UNDO, "undo"};
-    case app::EditCommand::redo: return {WEBKIT_EDITING_COMMAND_REDO, "redo"};
+    case app::EditCommand::undo:
+      return {WEBKIT_EDITING_COMMAND_UNDO, "undo", {{GDK_KEY_z, kCtrl}}};
+    case app::EditCommand::redo:
+      return {WEBKIT_EDITING_COMMAND_REDO, "redo", {{GDK_KEY_z, kCtrlShift}, {GDK_KEY_y, kCtrl}}};
     case app::EditCommand::cut: return {WEBKIT_EDITING_COMMAND_CUT, "cut"};
     case app::EditCommand::copy: return {WEBKIT_EDITING_COMMAND_COPY, "copy"};
     case app::EditCommand::paste: return {WEBKIT_EDITING_COMMAND_PASTE, "paste"};
@@ -387,7 +424,7 @@ Status WindowHost::build_menu(std::span<const app::Menu> bar) {
           break;
         case app::MenuItemKind::text: {
           widget = gtk_menu_item_new_with_label(std::string(item.label).c_str());
-          // The hint is text only: an accel label shows it, and no accel group binds the keys.
+          // The hint is text only: an accel label shows it, and no accelerator binds the keys.
           if (!item.hint_key.empty()) {
             const guint key = item.hint_key == "+N" ? GDK_KEY_n : item.hint_key == "+," ? GDK_KEY_comma : GDK_KEY_question;
             gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), key, GDK_CONTROL_MASK);
@@ -412,9 +449,19 @@ Status WindowHost::build_menu(std::span<const app::Menu> bar) {
         }
         case app::MenuItemKind::edit: {
           widget = gtk_menu_item_new_with_mnemonic(std::string(item.label).c_str());
-          const auto [command, name] = editing_command(item.edit);
-          g_object_set_data(G_OBJECT(widget), "tallowind-edit", const_cast<char*>(command));
-          probe::name_widget(name, widget);
+          const EditingCommand edit = editing_command(item.edit);
+          g_object_set_data(G_OBJECT(widget), "tallowind-edit", const_cast<char*>(edit.command));
+          probe::name_widget(edit.name, widget);
+          // The keys activate the item, so a press takes the same way as a click, in its turn after
+          // the keys typed before it; the view never sees the press, so it acts once.
+          for (const EditingKey& key : edit.keys) {
+            if (key.key == 0 || accels_ == nullptr) continue;
+            gtk_widget_add_accelerator(widget, "activate", accels_, key.key, key.modifiers, GtkAccelFlags(0));
+          }
+          if (edit.keys[0].key != 0) {
+            gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), edit.keys[0].key,
+                                      edit.keys[0].modifiers);
+          }
           g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer self) {
                              auto* host = static_cast<WindowHost*>(self);
                              const char* cmd = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "tallowind-edit"));
