@@ -221,9 +221,15 @@ for (const [title, opener, find] of openers) {
   ]) {
     test(`closing ${title} with ${how} gives the focus back to its opener`, async () => {
       const { page, context } = await openDashboard();
-      await find(page).focus();
+      await focusSteadily(find(page));
       await page.keyboard.press("Enter");
-      await dialogNamed(page, title).waitFor();
+      const dialog = dialogNamed(page, title);
+      await dialog.waitFor();
+      // The dialog takes keys once it holds the focus; a key pressed before goes where the focus was.
+      await dialog.evaluate((element) => new Promise((resolve) => {
+        const check = () => (element.contains(document.activeElement) ? resolve() : requestAnimationFrame(check));
+        check();
+      }));
       await close(page);
       await dialogNamed(page, title).waitFor({ state: "detached" });
       await page.waitForFunction((name) => document.activeElement?.getAttribute("aria-label") === name || document.activeElement?.textContent === name, opener);
