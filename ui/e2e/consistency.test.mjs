@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
-import { directionOf, screenshot, usePages, waitForStart } from "./harness.mjs";
+import { directionOf, eventually, screenshot, usePages, waitForStart } from "./harness.mjs";
 
 const { host, open } = usePages();
 
@@ -130,7 +130,9 @@ test("a scan over three chapters shows the contradictions; a dismissal stays dis
 
   await cards.filter({ hasText: "Gregor" }).getByRole("button", { name: "Dismiss" }).click();
   await page.getByText("1 Contradiction Found").waitFor();
-  assert.deepEqual(await host.ok("get_consistency_dismissals", { projectId: book.id }), ["unknown_character:gregor"]);
+  // The card leaves at once; the dismissal is stored a moment later.
+  const dismissals = (expected) => eventually(() => host.ok("get_consistency_dismissals", { projectId: book.id }), expected);
+  assert.deepEqual(await dismissals(["unknown_character:gregor"]), ["unknown_character:gregor"]);
 
   await model.reset();
   await model.script(answers());
@@ -141,7 +143,8 @@ test("a scan over three chapters shows the contradictions; a dismissal stays dis
   // The attribute key is stored in lower case, so the model writing "AGE" next time changes nothing.
   await cards.getByRole("button", { name: "Dismiss" }).click();
   await page.getByText("All clear!").waitFor();
-  assert.deepEqual(await host.ok("get_consistency_dismissals", { projectId: book.id }), [`attr_mismatch:${anna.id}:age`, "unknown_character:gregor"]);
+  const both = [`attr_mismatch:${anna.id}:age`, "unknown_character:gregor"];
+  assert.deepEqual(await dismissals(both), both);
   await model.reset();
   await model.script([
     extraction([{ name: "Anna", type: "person", count: 1, attributes: { AGE: "thirty" } }]),

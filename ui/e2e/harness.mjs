@@ -12,6 +12,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { after, afterEach, before } from "node:test";
+import { isDeepStrictEqual } from "node:util";
 
 const here = new URL(".", import.meta.url).pathname;
 export const testhostPath = resolve(process.env.TALLOWIND_TESTHOST ?? join(here, "../../build/tallowind-testhost"));
@@ -411,4 +412,18 @@ export async function menuReady(page, host) {
 /** The direction the browser lays a shown text out in ("ltr" or "rtl"), as resolved for its element. */
 export function directionOf(locator) {
   return locator.evaluate((element) => getComputedStyle(element).direction);
+}
+
+/**
+ * Reads `read` until it answers a value deeply equal to `expected` and returns the last answer: for
+ * what the page stores after it shows it (a hang guard, not a timing: at most 10 s).
+ */
+export async function eventually(read, expected) {
+  let value;
+  for (let i = 0; i < 100; i += 1) {
+    value = await read();
+    if (isDeepStrictEqual(value, expected)) return value;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return value;
 }

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { after, before, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
-import { usePages, waitForStart } from "./harness.mjs";
+import { eventually, usePages, waitForStart } from "./harness.mjs";
 
 const { host, chrome, open } = usePages();
 
@@ -18,17 +18,6 @@ before(async () => {
 after(() => model?.stop());
 
 const words = (n, word = "word") => Array.from({ length: n }, () => word).join(" ");
-
-/** Polls `read` until it answers `expected` (a hang guard, not a timing): answers the last value. */
-async function eventually(read, expected) {
-  let value;
-  for (let i = 0; i < 100; i += 1) {
-    value = await read();
-    if (value === expected) return value;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  return value;
-}
 
 async function openBook(id, tab, app) {
   app ??= await open();
