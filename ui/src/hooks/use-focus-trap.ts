@@ -1,4 +1,6 @@
-// A focus trap for full-window overlays: Tab and Shift+Tab stay inside until the overlay closes.
+// Tab and Shift+Tab around a container: a trap keeps them inside a full-window overlay, and an entry
+// lets them take the writer into something shown beside the page (a dialog or a tour step that
+// waits). Both move by one rule, `tabWithin`.
 import { useEffect, type RefObject } from "react";
 
 const FOCUSABLE = [
@@ -11,9 +13,39 @@ const FOCUSABLE = [
   '[contenteditable="true"]',
 ].join(",");
 
+/** Whether an element is laid out and seen: neither it nor a container is undisplayed or hidden. */
+function laidOut(element: HTMLElement): boolean {
+  if (getComputedStyle(element).visibility === "hidden") return false;
+  for (let node: HTMLElement | null = element; node; node = node.parentElement) {
+    if (node.hidden || getComputedStyle(node).display === "none") return false;
+  }
+  return true;
+}
+
 /** The focusable elements inside a container that are laid out, in document order. */
 export function focusableElements(container: HTMLElement): HTMLElement[] {
-  return Array.from(container.querySelectorAll<HTMLElement>(FOCUSABLE)).filter((el) => el.offsetParent !== null);
+  return Array.from(container.querySelectorAll<HTMLElement>(FOCUSABLE)).filter(laidOut);
+}
+
+/**
+ * Moves the focus for a Tab (or Shift+Tab) so that it stays inside `root`: from outside to its first
+ * (last) element, and from its last (first) element round to the other end. Returns whether it
+ * moved the focus itself; otherwise the browser's own step stays inside.
+ */
+export function tabWithin(root: HTMLElement, event: KeyboardEvent): boolean {
+  const items = focusableElements(root);
+  const current = document.activeElement;
+  const first = items[0];
+  const last = items[items.length - 1];
+  let target: HTMLElement | undefined;
+  if (!first) target = root.contains(current) ? undefined : root;
+  else if (!root.contains(current)) target = event.shiftKey ? last : first;
+  else if (event.shiftKey && (current === first || current === root)) target = last;
+  else if (!event.shiftKey && current === last) target = first;
+  else return false;
+  event.preventDefault();
+  target?.focus();
+  return true;
 }
 
 /**
@@ -26,31 +58,10 @@ export function useFocusTrap(container: RefObject<HTMLElement | null>, active = 
     if (!active || !root) return undefined;
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
 
-    if (!root.contains(document.activeElement)) {
-      const first = focusableElements(root)[0];
-      (first ?? root).focus();
-    }
+    if (!root.contains(document.activeElement)) (focusableElements(root)[0] ?? root).focus();
 
     const onKeyDown = (event: globalThis.KeyboardEvent) => {
-      if (event.key !== "Tab") return;
-      const items = focusableElements(root);
-      if (items.length === 0) {
-        event.preventDefault();
-        return;
-      }
-      const first = items[0];
-      const last = items[items.length - 1];
-      const current = document.activeElement;
-      if (!root.contains(current)) {
-        event.preventDefault();
-        first.focus();
-      } else if (event.shiftKey && current === first) {
-        event.preventDefault();
-        last.focus();
-      } else if (!event.shiftKey && current === last) {
-        event.preventDefault();
-        first.focus();
-      }
+      if (event.key === "Tab") tabWithin(root, event);
     };
     document.addEventListener("keydown", onKeyDown);
     return () => {
@@ -62,27 +73,40 @@ export function useFocusTrap(container: RefObject<HTMLElement | null>, active = 
 
 /**
  * While `active`, Tab or Shift+Tab pressed outside `container` moves the focus to its first or
- * last focusable element, as into any open dialog; `onEntered` runs once the focus is inside.
+ * last focusable element, as into any open dialog; `onEntered` runs once the focus is inside, with
+ * the element that held it before, or a pointer is pressed on it.
  */
-export function useFocusTrapEntry(container: RefObject<HTMLElement | null>, active: boolean, onEntered: () => void): void {
+export function useFocusTrapEntry(
+  container: RefObject<HTMLElement | null>,
+  active: boolean,
+  onEntered: (from: Element | null) => void,
+): void {
   useEffect(() => {
     if (!active) return undefined;
     const onKeyDown = (event: globalThis.KeyboardEvent) => {
       const root = container.current;
-      if (event.key !== "Tab" || !root || root.contains(document.activeElement)) return;
-      // A dialog's own content is laid out whenever it shows.
-      const items = Array.from(root.querySelectorAll<HTMLElement>(FOCUSABLE));
-      event.preventDefault();
-      (event.shiftKey ? items[items.length - 1] : items[0])?.focus();
+      if (event.key === "Tab" && root && !root.contains(document.activeElement)) tabWithin(root, event);
     };
     const onFocusIn = (event: FocusEvent) => {
-      if (container.current?.contains(event.target as Node)) onEntered();
+      const root = container.current;
+      if (!root?.contains(event.target as Node)) return;
+      const from = event.relatedTarget instanceof Element && !root.contains(event.relatedTarget) ? event.relatedTarget : null;
+      onEntered(from);
+    };
+    const onPointerDown = (event: PointerEvent) => {
+      const root = container.current;
+      if (!root?.contains(event.target as Node)) return;
+      // The press comes before the focus moves: what holds it now is where the writer was.
+      const from = document.activeElement;
+      onEntered(from && from !== document.body && !root.contains(from) ? from : null);
     };
     document.addEventListener("keydown", onKeyDown, true);
     document.addEventListener("focusin", onFocusIn);
+    document.addEventListener("pointerdown", onPointerDown, true);
     return () => {
       document.removeEventListener("keydown", onKeyDown, true);
       document.removeEventListener("focusin", onFocusIn);
+      document.removeEventListener("pointerdown", onPointerDown, true);
     };
   }, [container, active, onEntered]);
 }

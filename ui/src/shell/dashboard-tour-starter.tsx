@@ -13,7 +13,7 @@ export function DashboardTourStarter() {
   const activeWhenShown = useRef(isActive);
   useEffect(() => {
     if (activeWhenShown.current) return;
-    const timer = setTimeout(() => startTour(dashboardTourSteps), START_DELAY_MS);
+    const timer = setTimeout(() => startTour(dashboardTourSteps, { byItself: true }), START_DELAY_MS);
     return () => clearTimeout(timer);
   }, [startTour]);
   return null;

@@ -1,11 +1,13 @@
 // One step of a running tour: a backdrop, the highlighted anchor and a small dialog beside it. The
 // dialog is placed once the anchor has been scrolled into view, so it sits next to where the anchor
-// ends up rather than where it was. A tour may start by itself (the dashboard's, on a first start):
-// a writer typing in a field then keeps the focus there, and a click or Tab takes them into the tour.
+// ends up rather than where it was. A tour that starts by itself (the dashboard's, on a first start)
+// first waits beside the page: no backdrop, the focus and the writer's keys (Escape too) stay where
+// they are, and the page works as without it. A click on it or Tab takes the writer in, and from
+// then on it is the usual tour step: backdrop, Escape ends it, Tab stays inside.
 import { X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { isTextEntry } from "../../lib/text-entry";
+import { tabWithin, useFocusTrapEntry } from "../../hooks/use-focus-trap";
 import { Button } from "../ui/button";
 import { isInView, placePopover } from "./tour-placement";
 import type { TourStep } from "./tour-steps";
@@ -14,6 +16,8 @@ export interface TourPopoverProps {
   step: TourStep;
   index: number;
   count: number;
+  /** The tour started without the writer asking at that moment: it waits until they turn to it. */
+  opensByItself?: boolean;
   onNext: () => void;
   onFinish: () => void;
 }
@@ -29,9 +33,12 @@ function viewport() {
   return { width: window.innerWidth, height: window.innerHeight };
 }
 
-export function TourPopover({ step, index, count, onNext, onFinish }: TourPopoverProps) {
+export function TourPopover({ step, index, count, opensByItself = false, onNext, onFinish }: TourPopoverProps) {
   const [position, setPosition] = useState<{ top: number; left: number } | null>(null);
   const dialogRef = useRef<HTMLDivElement>(null);
+  const [waiting, setWaiting] = useState(opensByItself);
+  const enter = useCallback(() => setWaiting(false), []);
+  useFocusTrapEntry(dialogRef, waiting, enter);
   const onNextRef = useRef(onNext);
   const onFinishRef = useRef(onFinish);
   useEffect(() => {
@@ -83,54 +90,40 @@ export function TourPopover({ step, index, count, onNext, onFinish }: TourPopove
     };
   }, [step]);
 
-  // Each step shown offers its Next button the focus, unless the writer is typing in a field: keys
-  // meant for the text must not reach the tour's buttons (a space would press Next).
+  // Each step shown offers its Next button the focus once the writer is in the tour; while it
+  // waits, keys meant for the page must not reach its buttons (a space would press Next).
   useEffect(() => {
     const dialog = dialogRef.current;
-    if (!position || !dialog) return;
-    const active = document.activeElement;
-    if (isTextEntry(active) && !dialog.contains(active)) return;
+    if (!position || !dialog || waiting || dialog.contains(document.activeElement)) return;
     dialog.querySelector<HTMLButtonElement>("[data-tour-next]")?.focus();
-  }, [position, index]);
+  }, [position, index, waiting]);
 
   useEffect(() => {
+    if (waiting) return undefined;
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key === "Escape") {
         event.preventDefault();
         onFinishRef.current();
-        return;
-      }
-      if (event.key !== "Tab") return;
-      const buttons = [...(dialogRef.current?.querySelectorAll<HTMLButtonElement>("button") ?? [])];
-      if (buttons.length === 0) return;
-      const first = buttons[0];
-      const last = buttons[buttons.length - 1];
-      const focused = document.activeElement;
-      if (!buttons.includes(focused as HTMLButtonElement)) {
-        event.preventDefault();
-        first.focus();
-      } else if (event.shiftKey && focused === first) {
-        event.preventDefault();
-        last.focus();
-      } else if (!event.shiftKey && focused === last) {
-        event.preventDefault();
-        first.focus();
+      } else if (event.key === "Tab" && dialogRef.current) {
+        tabWithin(dialogRef.current, event);
       }
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
-  }, []);
+  }, [waiting]);
 
   const last = index >= count - 1;
   const titleId = "tour-step-title";
   const contentId = "tour-step-content";
   return createPortal(
     <>
-      <div aria-hidden="true" className="fixed inset-0 z-[9998] bg-black/30" onClick={onFinish} data-testid="tour-backdrop" />
+      {waiting ? null : (
+        <div aria-hidden="true" className="fixed inset-0 z-[9998] bg-black/30" onClick={onFinish} data-testid="tour-backdrop" />
+      )}
       <div
         ref={dialogRef}
         role="dialog"
-        aria-modal="true"
+        aria-modal={!waiting}
         aria-labelledby={titleId}
         aria-describedby={contentId}
         data-testid="tour-popover"

@@ -14,10 +14,13 @@ const steps = [
 
 // The tour's start as a timer makes it, without touching the focus.
 let startByItself: (tour: typeof steps) => void = () => {};
+// A start the writer asked for from somewhere that keeps the focus (a menu).
+let startAsked: (tour: typeof steps) => void = () => {};
 
 function Screen() {
   const { startTour, isActive } = useTour();
-  startByItself = startTour;
+  startByItself = (tour) => startTour(tour, { byItself: true });
+  startAsked = (tour) => startTour(tour);
   return (
     <>
       <button type="button" data-tour="one" onClick={() => startTour(steps)}>
@@ -149,5 +152,64 @@ describe("a tour that starts by itself while the writer types", () => {
     await flushFrames();
     expect(screen.getByText("2 of 3")).toBeTruthy();
     expect(document.activeElement).toBe(field);
+  });
+
+  test.each([
+    ["while the writer types in a field", "Notes"],
+    ["with the focus on a button", "start"],
+    ["with the focus on nothing", null],
+  ])("%s it waits beside the page: no backdrop, Escape and clicks on the page leave it be, its buttons keep the focus off", async (_name, focused) => {
+    renderTour();
+    const field = screen.getByRole("textbox", { name: "Notes" });
+    if (focused) (focused === "Notes" ? field : screen.getByText("start")).focus();
+    else (document.activeElement as HTMLElement | null)?.blur();
+    const before = document.activeElement;
+    act(() => startByItself(steps));
+    await flushFrames();
+    expect(screen.getByText("1 of 3")).toBeTruthy();
+    expect(document.activeElement).toBe(before);
+    expect(screen.queryByTestId("tour-backdrop")).toBeNull();
+    expect(screen.getByTestId("tour-popover").getAttribute("aria-modal")).toBe("false");
+    // Escape meant for the page, and a click back into the text.
+    fireEvent.keyDown(document.activeElement ?? window, { key: "Escape" });
+    fireEvent.pointerDown(field);
+    field.focus();
+    expect(document.activeElement).toBe(field);
+    expect(screen.getByText("1 of 3")).toBeTruthy();
+    expect(completed).toBe(0);
+    expect(core.calls).toEqual([]);
+  });
+
+  test.each([
+    ["a click on it", () => fireEvent.pointerDown(screen.getByText("the first"))],
+    ["Shift+Tab into it", () => fireEvent.keyDown(screen.getByRole("textbox", { name: "Notes" }), { key: "Tab", shiftKey: true })],
+  ])("turned to by %s it is the usual step: backdrop, Tab inside, Escape ends it", async (_name, turn) => {
+    renderTour();
+    const field = screen.getByRole("textbox", { name: "Notes" });
+    field.focus();
+    act(() => startByItself(steps));
+    await flushFrames();
+    await act(async () => turn());
+    await flushFrames();
+    expect(screen.getByTestId("tour-backdrop")).toBeTruthy();
+    const popover = screen.getByTestId("tour-popover");
+    expect(popover.contains(document.activeElement)).toBe(true);
+    // In by a click, Next takes the focus; by Shift+Tab, the last button is Next. Tab goes round.
+    expect(document.activeElement).toBe(screen.getByText("Next"));
+    fireEvent.keyDown(window, { key: "Tab" });
+    expect(document.activeElement).toBe(screen.getByLabelText("Close tour"));
+    await act(async () => fireEvent.keyDown(window, { key: "Escape" }));
+    expect(screen.queryByTestId("tour-popover")).toBeNull();
+    expect(completed).toBe(1);
+  });
+
+  test("a tour the writer starts is the usual step at once, whatever holds the focus", async () => {
+    renderTour();
+    screen.getByRole("textbox", { name: "Notes" }).focus();
+    act(() => startAsked(steps));
+    await flushFrames();
+    expect(screen.getByTestId("tour-backdrop")).toBeTruthy();
+    await act(async () => fireEvent.keyDown(window, { key: "Escape" }));
+    expect(completed).toBe(1);
   });
 });

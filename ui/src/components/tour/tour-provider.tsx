@@ -6,7 +6,8 @@ import { TourPopover } from "./tour-popover";
 import type { TourStep } from "./tour-steps";
 
 interface TourContextValue {
-  startTour: (steps: TourStep[]) => void;
+  /** `byItself`: the tour starts without the writer asking at that moment, and waits for them. */
+  startTour: (steps: TourStep[], options?: { byItself?: boolean }) => void;
   isActive: boolean;
 }
 
@@ -22,17 +23,18 @@ interface TourState {
   active: boolean;
   /** Changes with every start, so a replaced tour's popover is built afresh. */
   run: number;
+  byItself: boolean;
 }
 
 export function TourProvider({ children, onComplete }: { children: ReactNode; onComplete: () => void }) {
-  const [state, setState] = useState<TourState>({ steps: [], index: 0, active: false, run: 0 });
+  const [state, setState] = useState<TourState>({ steps: [], index: 0, active: false, run: 0, byItself: false });
 
-  const startTour = useCallback((steps: TourStep[]) => {
-    setState((old) => ({ steps, index: 0, active: true, run: old.run + 1 }));
+  const startTour = useCallback((steps: TourStep[], options?: { byItself?: boolean }) => {
+    setState((old) => ({ steps, index: 0, active: true, run: old.run + 1, byItself: options?.byItself ?? false }));
   }, []);
 
   const finish = useCallback(async () => {
-    setState((old) => ({ steps: [], index: 0, active: false, run: old.run }));
+    setState((old) => ({ steps: [], index: 0, active: false, run: old.run, byItself: false }));
     try {
       await callCommand("update_settings", { updates: { onboardingCompleted: true } });
     } catch {
@@ -58,6 +60,7 @@ export function TourProvider({ children, onComplete }: { children: ReactNode; on
           step={step}
           index={state.index}
           count={state.steps.length}
+          opensByItself={state.byItself}
           onNext={next}
           onFinish={() => void finish()}
         />

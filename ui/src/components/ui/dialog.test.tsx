@@ -95,14 +95,69 @@ describe("Dialog that opens by itself", () => {
     await waitFor(() => expect(document.activeElement).toBe(field));
   });
 
-  test.each([
-    ["opening by itself, from a button", true, "button"],
-    ["opened by the writer, from the text", false, "text"],
-  ])("%s, it takes the focus as any dialog", async (_case, byItself, from) => {
-    render(<Writing byItself={byItself} />);
-    (from === "text" ? screen.getByRole("textbox", { name: "Text" }) : screen.getByRole("button", { name: "Answer arrives" })).focus();
+  test("opened by the writer from the text, it takes the focus and covers the page as any dialog", async () => {
+    render(<Writing byItself={false} />);
+    screen.getByRole("textbox", { name: "Text" }).focus();
     await act(async () => arrive());
     expect(screen.getByRole("dialog").contains(document.activeElement)).toBe(true);
+  });
+
+  test.each([
+    ["in the text", "text"],
+    ["on a button", "button"],
+    ["on nothing", "nothing"],
+  ])("with the focus %s it waits beside the page: no backdrop, the focus stays, Escape and clicks on the page leave it open", async (_case, on) => {
+    render(<Writing byItself />);
+    const field = screen.getByRole("textbox", { name: "Text" });
+    if (on === "text") field.focus();
+    else if (on === "button") screen.getByRole("button", { name: "Answer arrives" }).focus();
+    const before = document.activeElement;
+    await act(async () => arrive());
+    const dialog = screen.getByRole("dialog");
+    expect(document.activeElement).toBe(before);
+    expect(dialog.getAttribute("aria-modal")).toBe("false");
+    expect(screen.queryByTestId("dialog-backdrop")).toBeNull();
+    // The dialog starts listening for outside clicks a moment after it opens.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    await act(async () => fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" }));
+    await act(async () => {
+      fireEvent.pointerDown(field);
+      field.focus();
+    });
+    expect(document.activeElement).toBe(field);
+    await act(async () => fireEvent.keyDown(field, { key: "Escape" }));
+    expect(screen.getByRole("dialog")).toBe(dialog);
+    expect(dialog.getAttribute("aria-modal")).toBe("false");
+  });
+
+  test.each([
+    ["Tab", (field: HTMLElement) => fireEvent.keyDown(field, { key: "Tab" }), "Keep Going!"],
+    ["Shift+Tab", (field: HTMLElement) => fireEvent.keyDown(field, { key: "Tab", shiftKey: true }), "Close"],
+    ["a click on it", () => fireEvent.pointerDown(screen.getByRole("heading", { name: "Answer" })), null],
+  ])("turned to by %s it is the usual modal dialog, and Escape then closes it back to the text", async (_case, turn, focused) => {
+    render(<Writing byItself />);
+    const field = screen.getByRole("textbox", { name: "Text" });
+    field.focus();
+    await act(async () => arrive());
+    await act(async () => turn(field));
+    if (focused) expect(document.activeElement).toBe(screen.getByRole("button", { name: focused }));
+    expect(screen.getByRole("dialog").getAttribute("aria-modal")).toBe("true");
+    expect(screen.getByTestId("dialog-backdrop")).toBeTruthy();
+    await act(async () => fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    await waitFor(() => expect(document.activeElement).toBe(field));
+  });
+
+  test("closed while it waits, it leaves the focus where the writer has put it since", async () => {
+    render(<Writing byItself />);
+    screen.getByRole("button", { name: "Answer arrives" }).focus();
+    await act(async () => arrive());
+    const field = screen.getByRole("textbox", { name: "Text" });
+    field.focus();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Close", hidden: true })));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
+    expect(document.activeElement).toBe(field);
   });
 
   test.each([

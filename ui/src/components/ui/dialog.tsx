@@ -1,14 +1,14 @@
 // The interface's standard modal dialog: centred, a "Close" button in the top right corner, and
 // closed by Escape or a click outside. Focus stays inside while it is open and goes back to the
 // control that opened it when it closes. A dialog that opens by itself (an answer or a check that
-// ends while the writer works elsewhere) leaves the focus in the field the writer is typing in: it
-// shows, and Tab or a click takes the writer into it.
+// ends while the writer works elsewhere) first waits beside the page: it shows, but the page under
+// it works as without it and the writer's keys (Escape too) stay where they are typed. A click on
+// it or Tab takes the writer in, and from then on it is the usual modal dialog.
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
 import { createContext, useCallback, useContext, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { useFocusTrapEntry } from "../../hooks/use-focus-trap";
 import { focusRingClass } from "../../lib/a11y";
-import { isTextEntry } from "../../lib/text-entry";
 import { joinClassNames } from "../../lib/join-class-names";
 
 export interface DialogProps {
@@ -24,16 +24,17 @@ export interface DialogProps {
    */
   returnFocusTo?: () => HTMLElement | null | undefined;
   /**
-   * The dialog may open without the writer asking at that moment. When a text field holds the
-   * focus as it opens, the focus stays there, so no key meant for the text reaches the dialog. A
-   * click outside does not close it: a writer clicking back into the text must not throw away
-   * what it offers (an AI edit to review, characters to name); its own buttons and Escape do.
+   * The dialog may open without the writer asking at that moment. It then waits: the focus stays
+   * where it is, no backdrop covers the page, and neither a click on the page nor Escape closes it,
+   * so nothing it offers (an AI edit to review, characters to name) is thrown away unseen. Once the
+   * writer turns to it (a click on it, or Tab into it) it is modal; even then a click outside does
+   * not close it, only its own buttons and Escape do.
    */
   opensByItself?: boolean;
   children: ReactNode;
 }
 
-// True inside a dialog that opened by itself and waits outside the writer's focus.
+// True inside a dialog that opened by itself and waits for the writer to turn to it.
 const WaitingContext = createContext(false);
 
 /**
@@ -50,30 +51,45 @@ function focusedElement(): HTMLElement | null {
   return active instanceof HTMLElement && active !== document.body ? active : null;
 }
 
+const overlayClass =
+  "fixed inset-0 z-50 bg-black/60 data-[state=open]:animate-in data-[state=open]:fade-in-0 data-[state=closed]:animate-out data-[state=closed]:fade-out-0";
+
 export function Dialog({ open, onOpenChange, title, description, className, returnFocusTo, opensByItself = false, children }: DialogProps) {
-  // Taken before the dialog moves the focus inside: layout effects run before Radix focuses.
+  // Taken before the dialog moves the focus inside: layout effects run before Radix focuses. For a
+  // dialog that waited, where the writer was as they turned to it.
   const opener = useRef<HTMLElement | null>(null);
   const content = useRef<HTMLDivElement>(null);
-  // True while a dialog that opened by itself waits outside the writer's focus.
-  const [waiting, setWaiting] = useState(false);
+  // Whether the writer has turned to a dialog that opened by itself; a ref too, for its closing.
+  const [entered, setEntered] = useState(false);
+  const enteredRef = useRef(false);
+  const waiting = opensByItself && open && !entered;
   useLayoutEffect(() => {
-    if (open) opener.current = focusedElement();
-    else setWaiting(false);
+    if (!open) {
+      setEntered(false);
+      return;
+    }
+    opener.current = focusedElement();
+    enteredRef.current = false;
   }, [open]);
-  // Tab from the writer's field goes into the waiting dialog, as it would into any open dialog.
-  const entered = useCallback(() => setWaiting(false), []);
-  useFocusTrapEntry(content, waiting, entered);
+  const enter = useCallback((from: Element | null) => {
+    if (from instanceof HTMLElement && !enteredRef.current) opener.current = from;
+    enteredRef.current = true;
+    setEntered(true);
+  }, []);
+  useFocusTrapEntry(content, waiting, enter);
 
   const keepWritersFocus = (event: Event) => {
-    if (opensByItself && isTextEntry(opener.current)) {
-      event.preventDefault();
-      setWaiting(true);
-    }
+    if (opensByItself) event.preventDefault();
   };
 
   const restoreFocus = (event: Event) => {
     const target = returnFocusTo?.() ?? opener.current;
     opener.current = null;
+    // Closed while it waited: the focus is where the writer put it since.
+    if (opensByItself && !enteredRef.current) {
+      event.preventDefault();
+      return;
+    }
     if (target && target.isConnected) {
       event.preventDefault();
       target.focus({ preventScroll: true });
@@ -81,13 +97,22 @@ export function Dialog({ open, onOpenChange, title, description, className, retu
   };
 
   return (
-    <DialogPrimitive.Root open={open} onOpenChange={onOpenChange}>
+    // One that opens by itself is never Radix's modal dialog (that would block the page while it
+    // waits, and switching would build its content anew): once the writer is in, its own backdrop
+    // takes the clicks outside and Radix's focus loop keeps Tab inside.
+    <DialogPrimitive.Root open={open} onOpenChange={onOpenChange} modal={!opensByItself}>
       <DialogPrimitive.Portal>
-        <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/60 data-[state=open]:animate-in data-[state=open]:fade-in-0 data-[state=closed]:animate-out data-[state=closed]:fade-out-0" />
+        {opensByItself ? (
+          waiting ? null : <div aria-hidden="true" data-state="open" data-testid="dialog-backdrop" className={overlayClass} />
+        ) : (
+          <DialogPrimitive.Overlay className={overlayClass} />
+        )}
         <DialogPrimitive.Content
           {...(description ? {} : { "aria-describedby": undefined })}
           ref={content}
+          aria-modal={opensByItself ? !waiting : undefined}
           onOpenAutoFocus={keepWritersFocus}
+          onEscapeKeyDown={waiting ? (event) => event.preventDefault() : undefined}
           onInteractOutside={opensByItself ? (event) => event.preventDefault() : undefined}
           onCloseAutoFocus={restoreFocus}
           className={joinClassNames(
