@@ -1,0 +1,174 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { useState } from "react";
+import { afterAll, afterEach, beforeAll, describe, expect, test, vi } from "vitest";
+
+let menu: ((id: unknown) => void) | null = null;
+vi.mock("../core/transport", () => ({
+  listen: async (_event: string, handler: (id: unknown) => void) => {
+    menu = handler;
+    return () => (menu = null);
+  },
+}));
+const { installUndoRedo, undoRedoKey } = await import("./undo-redo");
+
+let remove: () => void = () => {};
+beforeAll(() => {
+  remove = installUndoRedo();
+});
+afterAll(() => remove());
+afterEach(cleanup);
+
+type Field = HTMLTextAreaElement | HTMLInputElement;
+
+// Types as the engine does: each key announced (beforeinput), made, then reported (input).
+function type(field: Field, text: string) {
+  for (const data of text) {
+    const at = field.selectionStart ?? field.value.length;
+    const end = field.selectionEnd ?? at;
+    fireEvent(field, new InputEvent("beforeinput", { bubbles: true, cancelable: true, inputType: "insertText", data }));
+    const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(field), "value")!.set!;
+    setter.call(field, field.value.slice(0, at) + data + field.value.slice(end));
+    field.setSelectionRange(at + 1, at + 1);
+    fireEvent(field, new InputEvent("input", { bubbles: true, inputType: "insertText", data }));
+  }
+}
+
+function backspace(field: Field) {
+  const at = field.selectionStart ?? field.value.length;
+  fireEvent(field, new InputEvent("beforeinput", { bubbles: true, cancelable: true, inputType: "deleteContentBackward" }));
+  const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(field), "value")!.set!;
+  setter.call(field, field.value.slice(0, at - 1) + field.value.slice(at));
+  field.setSelectionRange(at - 1, at - 1);
+  fireEvent(field, new InputEvent("input", { bubbles: true, inputType: "deleteContentBackward" }));
+}
+
+const press = (combo: "ctrl+z" | "ctrl+shift+z" | "ctrl+y") =>
+  act(() => {
+    const key = combo.endsWith("y") ? "y" : "z";
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: combo.includes("shift") ? key.toUpperCase() : key, ctrlKey: true, shiftKey: combo.includes("shift") });
+  });
+
+// A chat box as the Chat tab has it: controlled, emptied by the interface when the message is sent.
+function Chat() {
+  const [text, setText] = useState("");
+  const [sent, setSent] = useState<string[]>([]);
+  return (
+    <>
+      <textarea aria-label="Message" value={text} onChange={(event) => setText(event.target.value)} />
+      <button
+        type="button"
+        onClick={() => {
+          setSent([...sent, text]);
+          setText("");
+        }}
+      >
+        Send
+      </button>
+      <output data-testid="state">{text}</output>
+      <input aria-label="Other" defaultValue="" />
+    </>
+  );
+}
+
+describe("Undo and Redo", () => {
+  test.each([
+    ["Ctrl+Z, word by word, then nothing", ["ctrl+z", "ctrl+z", "ctrl+z"], ["Hello", "", ""]],
+    ["Ctrl+Shift+Z and Ctrl+Y bring back what was undone, then nothing", ["ctrl+z", "ctrl+z", "ctrl+shift+z", "ctrl+y", "ctrl+y"], ["Hello", "", "Hello", "Hello there", "Hello there"]],
+  ] as const)("%s", async (_case, keys, after) => {
+    render(<Chat />);
+    const box = screen.getByRole("textbox", { name: "Message" }) as HTMLTextAreaElement;
+    box.focus();
+    type(box, "Hello there");
+    const seen: string[] = [];
+    for (const key of keys) {
+      await press(key);
+      seen.push(box.value);
+      // The interface's own state follows every step.
+      expect(screen.getByTestId("state").textContent).toBe(box.value);
+    }
+    expect(seen).toEqual(after);
+    expect(document.activeElement).toBe(box);
+  });
+
+  test("text the interface sent and emptied never comes back", async () => {
+    render(<Chat />);
+    const box = screen.getByRole("textbox", { name: "Message" }) as HTMLTextAreaElement;
+    box.focus();
+    type(box, "Who is Mara?");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Send" })));
+    expect(box.value).toBe("");
+    box.focus();
+    type(box, "Hello there");
+    await press("ctrl+z");
+    expect(box.value).toBe("Hello");
+    await press("ctrl+shift+z");
+    await press("ctrl+y");
+    expect(box.value).toBe("Hello there");
+    for (let i = 0; i < 4; i += 1) await press("ctrl+z");
+    expect(box.value).toBe("");
+    await press("ctrl+y");
+    expect(box.value).toBe("Hello");
+  });
+
+  test("only the focused field's own steps: another field keeps its text, and the focus stays", async () => {
+    render(<Chat />);
+    const box = screen.getByRole("textbox", { name: "Message" }) as HTMLTextAreaElement;
+    const other = screen.getByRole("textbox", { name: "Other" }) as HTMLInputElement;
+    box.focus();
+    type(box, "The fog rolled in.");
+    other.focus();
+    type(other, "bell idea");
+    for (let i = 0; i < 3; i += 1) await press("ctrl+z");
+    expect(other.value).toBe("");
+    expect(box.value).toBe("The fog rolled in.");
+    expect(document.activeElement).toBe(other);
+    // The same through the Edit menu.
+    act(() => menu?.("undo"));
+    expect(box.value).toBe("The fog rolled in.");
+    act(() => menu?.("redo"));
+    expect(other.value).toBe("bell");
+  });
+
+  test("moving the caret and deleting end a step", async () => {
+    render(<Chat />);
+    const box = screen.getByRole("textbox", { name: "Message" }) as HTMLTextAreaElement;
+    box.focus();
+    type(box, "Kilo");
+    fireEvent.keyDown(box, { key: "ArrowLeft" });
+    fireEvent.keyDown(box, { key: "ArrowRight" });
+    type(box, "Lima");
+    backspace(box);
+    backspace(box);
+    expect(box.value).toBe("KiloLi");
+    await press("ctrl+z");
+    expect(box.value).toBe("KiloLima");
+    await press("ctrl+z");
+    expect(box.value).toBe("Kilo");
+    expect([box.selectionStart, box.selectionEnd]).toEqual([4, 4]);
+  });
+
+  test("with no text field focused, the keys and the menu do nothing", async () => {
+    render(<Chat />);
+    const box = screen.getByRole("textbox", { name: "Message" }) as HTMLTextAreaElement;
+    box.focus();
+    type(box, "Kept");
+    screen.getByRole("button", { name: "Send" }).focus();
+    await press("ctrl+z");
+    act(() => menu?.("undo"));
+    expect(box.value).toBe("Kept");
+  });
+});
+
+describe("undoRedoKey", () => {
+  test.each([
+    [{ key: "z", ctrlKey: true }, "undo"],
+    [{ key: "Z", ctrlKey: true, shiftKey: true }, "redo"],
+    [{ key: "y", ctrlKey: true }, "redo"],
+    [{ key: "z" }, null],
+    [{ key: "z", ctrlKey: true, altKey: true }, null],
+    [{ key: "Y", ctrlKey: true, shiftKey: true }, null],
+    [{ key: "Dead", code: "KeyZ", ctrlKey: true }, "undo"],
+  ])("%o is %s", (event, action) => {
+    expect(undoRedoKey({ code: "", ctrlKey: false, metaKey: false, altKey: false, shiftKey: false, ...event })).toBe(action);
+  });
+});
