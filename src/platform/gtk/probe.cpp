@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/gtk/children.h"
+#include "platform/children.h"
 
 namespace tallowind::platform::probe {
 

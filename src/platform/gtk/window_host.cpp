@@ -24,7 +24,7 @@
 #include "app/permissions.h"
 #include "common/allocator.h"
 #include "bridge/core.h"
-#include "platform/gtk/children.h"
+#include "platform/children.h"
 #include "platform/gtk/downloads.h"
 #include "platform/gtk/main_loop.h"
 #include "platform/gtk/page_restart.h"
