@@ -72,8 +72,8 @@ export function useFocusTrap(container: RefObject<HTMLElement | null>, active = 
 }
 
 /**
- * While `active`, Tab or Shift+Tab pressed outside `container` moves the focus to its first or
- * last focusable element, as into any open dialog; `onEntered` runs once the focus is inside, with
+ * While `active`, Tab or Shift+Tab pressed on the page outside `container` moves the focus to its
+ * first or last focusable element, as into any open dialog; `onEntered` runs once the focus is inside, with
  * the element that held it before, or a pointer is pressed on it.
  */
 export function useFocusTrapEntry(
@@ -85,7 +85,12 @@ export function useFocusTrapEntry(
     if (!active) return undefined;
     const onKeyDown = (event: globalThis.KeyboardEvent) => {
       const root = container.current;
-      if (event.key === "Tab" && root && !root.contains(document.activeElement)) tabWithin(root, event);
+      const from = document.activeElement;
+      if (event.key !== "Tab" || !root || root.contains(from)) return;
+      // From the page only: Tab inside another dialog or overlay (focus mode, a dialog the writer
+      // opened over this one) stays there.
+      if (from?.closest('[role="dialog"], [role="alertdialog"]')) return;
+      tabWithin(root, event);
     };
     const onFocusIn = (event: FocusEvent) => {
       const root = container.current;

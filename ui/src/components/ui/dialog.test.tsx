@@ -148,6 +148,34 @@ describe("Dialog that opens by itself", () => {
     await waitFor(() => expect(document.activeElement).toBe(field));
   });
 
+  test("a dialog the writer opens over one that waits keeps Tab inside", async () => {
+    function Both() {
+      const [waiting, setWaiting] = useState(false);
+      const [asked, setAsked] = useState(false);
+      return (
+        <>
+          <button onClick={() => setWaiting(true)}>Answer arrives</button>
+          <button onClick={() => setAsked(true)}>Quick Capture</button>
+          <Dialog open={waiting} onOpenChange={setWaiting} title="Answer" opensByItself>
+            <button>Keep Going!</button>
+          </Dialog>
+          <Dialog open={asked} onOpenChange={setAsked} title="Capture">
+            <textarea aria-label="Idea" />
+          </Dialog>
+        </>
+      );
+    }
+    render(<Both />);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Answer arrives" })));
+    const capture = screen.getByRole("button", { name: "Quick Capture" });
+    capture.focus();
+    await act(async () => fireEvent.click(capture));
+    const idea = screen.getByRole("textbox", { name: "Idea" });
+    idea.focus();
+    await act(async () => fireEvent.keyDown(idea, { key: "Tab" }));
+    expect(screen.getByRole("dialog", { name: "Capture" }).contains(document.activeElement)).toBe(true);
+  });
+
   test("closed while it waits, it leaves the focus where the writer has put it since", async () => {
     render(<Writing byItself />);
     screen.getByRole("button", { name: "Answer arrives" }).focus();

@@ -150,6 +150,16 @@ test.each([
     storedOn: "b",
   },
   { name: "types in the character open when asking", openFirst: "Ada", meanwhile: typeDescription, shown: "Ada", storedOn: "a" },
+  {
+    name: "opens another character without typing",
+    openFirst: "Ada",
+    meanwhile: () => {
+      fireEvent.click(card("Bo"));
+      return null;
+    },
+    shown: "Bo",
+    storedOn: null,
+  },
 ])("a generated character that arrives while the writer $name", async ({ openFirst, meanwhile, shown, storedOn }) => {
   let answer: (text: string) => void = () => undefined;
   runChat.mockImplementation(() => new Promise((resolve) => (answer = resolve)));
