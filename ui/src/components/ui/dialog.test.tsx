@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { useState } from "react";
+import { useRef, useState } from "react";
+import { useFocusTrap } from "../../hooks/use-focus-trap";
 import { afterEach, describe, expect, test } from "vitest";
 import { Dialog, useDialogWaits } from "./dialog";
 
@@ -148,32 +149,39 @@ describe("Dialog that opens by itself", () => {
     await waitFor(() => expect(document.activeElement).toBe(field));
   });
 
-  test("a dialog the writer opens over one that waits keeps Tab inside", async () => {
+  test("Tab in an overlay over one that waits (focus mode) stays in the overlay", async () => {
+    function Overlay() {
+      const layer = useRef<HTMLDivElement>(null);
+      useFocusTrap(layer);
+      return (
+        <div ref={layer} role="dialog" aria-modal="true" aria-label="Focus mode">
+          <textarea aria-label="Chapter" />
+          <button>Exit Focus Mode</button>
+        </div>
+      );
+    }
     function Both() {
       const [waiting, setWaiting] = useState(false);
-      const [asked, setAsked] = useState(false);
       return (
         <>
           <button onClick={() => setWaiting(true)}>Answer arrives</button>
-          <button onClick={() => setAsked(true)}>Quick Capture</button>
+          <Overlay />
           <Dialog open={waiting} onOpenChange={setWaiting} title="Answer" opensByItself>
             <button>Keep Going!</button>
-          </Dialog>
-          <Dialog open={asked} onOpenChange={setAsked} title="Capture">
-            <textarea aria-label="Idea" />
           </Dialog>
         </>
       );
     }
     render(<Both />);
+    const chapter = screen.getByRole("textbox", { name: "Chapter" });
+    chapter.focus();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Answer arrives" })));
-    const capture = screen.getByRole("button", { name: "Quick Capture" });
-    capture.focus();
-    await act(async () => fireEvent.click(capture));
-    const idea = screen.getByRole("textbox", { name: "Idea" });
-    idea.focus();
-    await act(async () => fireEvent.keyDown(idea, { key: "Tab" }));
-    expect(screen.getByRole("dialog", { name: "Capture" }).contains(document.activeElement)).toBe(true);
+    expect(document.activeElement).toBe(chapter);
+    const tab = fireEvent.keyDown(chapter, { key: "Tab" });
+    // Not taken by the waiting dialog: the browser's own Tab moves on inside focus mode.
+    expect(tab).toBe(true);
+    expect(document.activeElement).toBe(chapter);
+    expect(screen.getByRole("dialog", { name: "Answer" }).getAttribute("aria-modal")).toBe("false");
   });
 
   test("closed while it waits, it leaves the focus where the writer has put it since", async () => {
