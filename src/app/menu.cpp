@@ -69,10 +69,6 @@ std::string menu_label(const MenuItem& item) {
 }
 
 void handle_menu_event(MenuHost& host, std::string_view id) {
-  if (id == "quit") {
-    host.request_exit(0);
-    return;
-  }
   if (std::find(kPageActions.begin(), kPageActions.end(), id) != kPageActions.end()) {
     host.emit(kMenuActionEvent, std::string(id));
   }

@@ -1,6 +1,7 @@
 #pragma once
-// The application menu as data (File, Edit, Help) and the routing of a clicked item: "quit" ends the
-// application, the other items of our own reach the page as the event "menu-action" with their id.
+// The application menu as data (File, Edit, Help) and the routing of a clicked item: the items of
+// our own reach the page as the event "menu-action" with their id, except Quit, which the window
+// handles itself (it closes at once, with its own wait for the page).
 
 #include <span>
 #include <string>
@@ -40,17 +41,16 @@ std::span<const Menu> app_menu_bar();
 // The label as shown: the label, then for a hint a tab, the modifier text and the key part.
 std::string menu_label(const MenuItem& item);
 
-// What the application needs to act on a menu click.
+// What the application needs to pass a menu click on to the page.
 class MenuHost {
  public:
   virtual ~MenuHost() = default;
-  // An orderly end of the application with this exit code.
-  virtual void request_exit(int code) = 0;
   // An event to every listener of the page; a failure is dropped.
   virtual void emit(std::string_view event, const nlohmann::json& payload) = 0;
 };
 
-// Acts on a click by the item's id, compared byte for byte; unknown ids do nothing.
+// Passes a click on to the page by the item's id, compared byte for byte; "quit" and unknown ids
+// do nothing.
 void handle_menu_event(MenuHost& host, std::string_view id);
 
 }  // namespace tallowind::app

@@ -69,11 +69,9 @@ TEST(MenuModel, EditItemsCarryTheirEditingCommand) {
 
 class RecordingMenuHost : public MenuHost {
  public:
-  void request_exit(int code) override { exits.push_back(code); }
   void emit(std::string_view event, const nlohmann::json& payload) override {
     emits.emplace_back(std::string(event), payload);
   }
-  std::vector<int> exits;
   std::vector<std::pair<std::string, nlohmann::json>> emits;
 };
 
@@ -85,23 +83,15 @@ TEST(MenuEvents, EachPageActionEmitsOnceWithItsId) {
     ASSERT_EQ(host.emits.size(), 1u) << id;
     EXPECT_EQ(host.emits[0].first, "menu-action");
     EXPECT_EQ(host.emits[0].second, id);
-    EXPECT_TRUE(host.exits.empty()) << id;
   }
 }
 
-TEST(MenuEvents, QuitExitsWithZeroAndEmitsNothing) {
-  RecordingMenuHost host;
-  handle_menu_event(host, "quit");
-  EXPECT_EQ(host.exits, std::vector<int>{0});
-  EXPECT_TRUE(host.emits.empty());
-}
-
-TEST(MenuEvents, OtherIdsDoNothing) {
-  for (const char* id : {"QUIT", "x", "", "Settings", "about "}) {
+// Quit is the window's own: it closes at once, never through the page.
+TEST(MenuEvents, QuitAndOtherIdsReachNothing) {
+  for (const char* id : {"quit", "QUIT", "x", "", "Settings", "about "}) {
     RecordingMenuHost host;
     handle_menu_event(host, id);
     EXPECT_TRUE(host.emits.empty()) << id;
-    EXPECT_TRUE(host.exits.empty()) << id;
   }
 }
 
