@@ -22,7 +22,6 @@ GtkDialog* g_dialog = nullptr;
 std::map<std::string, GtkWidget*> g_widgets;
 std::deque<std::optional<std::string>> g_answers;
 std::optional<guint> g_flush_wait_ms;
-std::optional<guint> g_key_wait_ms;
 
 void say(const std::string& line) {
   std::printf("PROBE %s\n", line.c_str());
@@ -104,12 +103,12 @@ void command(const std::string& line) {
     g_answers.emplace_back(std::nullopt);
     return say("dialog queued");
   }
-  if (verb == "flush-wait" || verb == "key-wait" || verb == "pause-page") {
+  if (verb == "flush-wait" || verb == "pause-page") {
     char* end = nullptr;
     const unsigned long ms = std::strtoul(rest.c_str(), &end, 10);
     if (rest.empty() || *end != '\0' || ms > G_MAXUINT) return say(verb + " refused");
     if (verb == "pause-page") return pause_page(static_cast<guint>(ms));
-    (verb == "flush-wait" ? g_flush_wait_ms : g_key_wait_ms) = static_cast<guint>(ms);
+    g_flush_wait_ms = static_cast<guint>(ms);
     return say(verb + " set");
   }
   if (verb == "dismiss" && g_dialog != nullptr) {
@@ -167,7 +166,6 @@ void dialog_shown(GtkDialog* dialog) {
 }
 
 std::optional<guint> flush_wait_ms() { return g_flush_wait_ms; }
-std::optional<guint> key_wait_ms() { return g_key_wait_ms; }
 void keys_stalled() { say("keys stalled"); }
 void keys_quiet() { say("keys quiet"); }
 
@@ -208,7 +206,6 @@ void page_loaded(WebKitWebView*) {}
 void opened(const std::string&) {}
 void dialog_shown(GtkDialog*) {}
 std::optional<guint> flush_wait_ms() { return std::nullopt; }
-std::optional<guint> key_wait_ms() { return std::nullopt; }
 void keys_stalled() {}
 void keys_quiet() {}
 void page_ended(WebKitWebProcessTerminationReason) {}

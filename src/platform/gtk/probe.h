@@ -2,10 +2,9 @@
 // Test probe of the window, compiled in only when TALLOWIND_WINDOW_PROBE is set (the test build):
 // reads commands from standard input (evaluate a script in the page, locate a menu item on screen,
 // take a screenshot, answer the next file dialog, dismiss the start-failure dialog, set the exit's
-// wait for the page and closing's wait for a hung page, stop the page's web process for a while)
-// and prints "PROBE ..." lines, among them when the page's web process ended, when the page was
-// started again and what the window's message bar says. In the application every function does
-// nothing.
+// wait for the page, stop the page's web process for a while) and prints "PROBE ..." lines, among
+// them when the page's web process ended, when the page was started again and what the window's
+// message bar says. In the application every function does nothing.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -26,10 +25,8 @@ void dialog_shown(GtkDialog* dialog);
 // ("flush-wait <ms>"), so that a test on a loaded machine sees the page's answer and not the wait
 // running out.
 std::optional<guint> flush_wait_ms();
-// How long closing waits for a page that answers nothing before it closes without the input the
-// page has not taken, when a test set it ("key-wait <ms>").
-std::optional<guint> key_wait_ms();
-// That wait ran out: the page was given up as hung ("keys stalled").
+// Closing's wait for a page that answers nothing ran out: the page was given up as hung ("keys
+// stalled").
 void keys_stalled();
 // A marker key never reached a page that answered all along, so the keys before it were taken as
 // handled ("keys quiet").

@@ -214,7 +214,7 @@ void ViewInput::watch_closing() {
         }
         if (!self->order_.fencing()) return G_SOURCE_CONTINUE;  // held pointer input going back at its pace
         const gint64 since = std::max(self->closing_us_, self->last_life_us_);
-        const gint64 limit = static_cast<gint64>(probe::key_wait_ms().value_or(kClosingWaitMs)) * 1000;
+        const gint64 limit = static_cast<gint64>(kClosingWaitMs) * 1000;
         if (g_get_monotonic_time() - since < limit) return G_SOURCE_CONTINUE;
         self->closing_timer_ = 0;
         probe::keys_stalled();
