@@ -1,30 +1,42 @@
 #include "app/menu.h"
 
-#include <algorithm>
 #include <array>
 
 namespace tallowind::app {
 
 namespace {
 
+// An item of our own that reaches the page.
 constexpr MenuItem text(std::string_view id, std::string_view label, std::string_view hint = {}) {
-  return {MenuItemKind::text, id, label, hint};
+  return {MenuItemKind::text, id, label, hint, EditCommand::none, MenuRoute::page};
 }
 constexpr MenuItem separator() { return {MenuItemKind::separator, {}, {}, {}}; }
-constexpr MenuItem edit(EditCommand command, std::string_view label) {
-  return {MenuItemKind::edit, {}, label, {}, command};
+// An editing command the page carries out itself, as the page action `id`.
+constexpr MenuItem page_edit(EditCommand command, std::string_view id, std::string_view label) {
+  return {MenuItemKind::edit, id, label, {}, command, MenuRoute::page};
+}
+// An editing command the web view carries out.
+constexpr MenuItem view_edit(EditCommand command, std::string_view label) {
+  return {MenuItemKind::edit, {}, label, {}, command, MenuRoute::view};
 }
 
 constexpr std::array kFile{
-    text("new_project", "New Project", "+N"), separator(), text("settings", "Settings", "+,"), separator(),
-    text("quit", "Quit"),
+    text("new_project", "New Project", "+N"),
+    separator(),
+    text("settings", "Settings", "+,"),
+    separator(),
+    MenuItem{MenuItemKind::text, "quit", "Quit", {}, EditCommand::none, MenuRoute::close},
 };
 
 // Labels carry the access letter after "_", as GTK writes mnemonics.
 constexpr std::array kEdit{
-    edit(EditCommand::undo, "_Undo"),     edit(EditCommand::redo, "_Redo"),  separator(),
-    edit(EditCommand::cut, "Cu_t"),       edit(EditCommand::copy, "_Copy"),  edit(EditCommand::paste, "_Paste"),
-    edit(EditCommand::select_all, "Select _All"),
+    page_edit(EditCommand::undo, "undo", "_Undo"),
+    page_edit(EditCommand::redo, "redo", "_Redo"),
+    separator(),
+    view_edit(EditCommand::cut, "Cu_t"),
+    view_edit(EditCommand::copy, "_Copy"),
+    view_edit(EditCommand::paste, "_Paste"),
+    view_edit(EditCommand::select_all, "Select _All"),
 };
 
 constexpr std::array kHelp{
@@ -48,12 +60,6 @@ constexpr std::array kBar{
     Menu{"help", "Help", kHelp},
 };
 
-// The ids that travel to the page as "menu-action".
-constexpr std::array<std::string_view, 10> kPageActions{
-    "new_project", "settings", "user_guide", "shortcuts", "report_bug",
-    "report_ai",   "terms",    "privacy",    "check_updates", "about",
-};
-
 }  // namespace
 
 std::span<const Menu> app_menu_bar() { return kBar; }
@@ -69,8 +75,13 @@ std::string menu_label(const MenuItem& item) {
 }
 
 void handle_menu_event(MenuHost& host, std::string_view id) {
-  if (std::find(kPageActions.begin(), kPageActions.end(), id) != kPageActions.end()) {
-    host.emit(kMenuActionEvent, std::string(id));
+  for (const Menu& menu : kBar) {
+    for (const MenuItem& item : menu.items) {
+      if (item.route == MenuRoute::page && item.id == id) {
+        host.emit(kMenuActionEvent, std::string(id));
+        return;
+      }
+    }
   }
 }
 

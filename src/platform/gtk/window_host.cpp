@@ -146,6 +146,8 @@ class WindowHost : public app::Frame,
   // The page's web process ended: the page comes back unless the window is closing.
   void page_ended(WebKitWebProcessTerminationReason reason);
   void open_from_page(const std::string& url);
+  // A menu item was chosen (a click, or an Edit item's keys): it goes where the menu model says.
+  void menu_chosen(const app::MenuItem& item);
 
   app::AppState state_;
   DatabaseSeam database_;
@@ -391,12 +393,12 @@ struct EditingCommand {
 constexpr auto kCtrl = GDK_CONTROL_MASK;
 constexpr auto kCtrlShift = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
 
+// Undo and redo have no command of the view here: the page carries them out (their item's route),
+// since the view's would walk one history of the whole page, into text behind a dialog.
 EditingCommand editing_command(app::EditCommand edit) {
   switch (edit) {
-    case app::EditCommand::undo:
-      return {WEBKIT_EDITING_COMMAND_UNDO, "undo", {{GDK_KEY_z, kCtrl}}};
-    case app::EditCommand::redo:
-      return {WEBKIT_EDITING_COMMAND_REDO, "redo", {{GDK_KEY_z, kCtrlShift}, {GDK_KEY_y, kCtrl}}};
+    case app::EditCommand::undo: return {nullptr, "undo", {{GDK_KEY_z, kCtrl}}};
+    case app::EditCommand::redo: return {nullptr, "redo", {{GDK_KEY_z, kCtrlShift}, {GDK_KEY_y, kCtrl}}};
     case app::EditCommand::cut: return {WEBKIT_EDITING_COMMAND_CUT, "cut"};
     case app::EditCommand::copy: return {WEBKIT_EDITING_COMMAND_COPY, "copy"};
     case app::EditCommand::paste: return {WEBKIT_EDITING_COMMAND_PASTE, "paste"};
@@ -429,28 +431,12 @@ Status WindowHost::build_menu(std::span<const app::Menu> bar) {
             const guint key = item.hint_key == "+N" ? GDK_KEY_n : item.hint_key == "+," ? GDK_KEY_comma : GDK_KEY_question;
             gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), key, GDK_CONTROL_MASK);
           }
-          auto* id = g_strdup(std::string(item.id).c_str());
-          g_object_set_data_full(G_OBJECT(widget), "tallowind-id", id, g_free);
-          g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer self) {
-                             auto* host = static_cast<WindowHost*>(self);
-                             if (!host->menu_handler_ready_) return;
-                             std::string clicked = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "tallowind-id"));
-                             // Quit is closing, which has its own wait; every other command takes
-                             // effect after what the writer did before choosing it.
-                             if (clicked == "quit") {
-                               host->request_exit(0);
-                               return;
-                             }
-                             host->input_->after_input([host, clicked] { app::handle_menu_event(*host, clicked); });
-                           }),
-                           this);
           probe::name_widget(std::string(item.id), widget);
           break;
         }
         case app::MenuItemKind::edit: {
           widget = gtk_menu_item_new_with_mnemonic(std::string(item.label).c_str());
           const EditingCommand edit = editing_command(item.edit);
-          g_object_set_data(G_OBJECT(widget), "tallowind-edit", const_cast<char*>(edit.command));
           probe::name_widget(edit.name, widget);
           // The keys activate the item, so a press takes the same way as a click, in its turn after
           // the keys typed before it; the view never sees the press, so it acts once.
@@ -462,26 +448,49 @@ Status WindowHost::build_menu(std::span<const app::Menu> bar) {
             gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), edit.keys[0].key,
                                       edit.keys[0].modifiers);
           }
-          g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer self) {
-                             auto* host = static_cast<WindowHost*>(self);
-                             const char* cmd = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "tallowind-edit"));
-                             if (cmd == nullptr) return;
-                             // Undo, paste and the rest act on the text as the input before left it.
-                             host->input_->after_input([host, cmd] {
-                               if (host->view_) webkit_web_view_execute_editing_command(host->view_, cmd);
-                             });
-                           }),
-                           this);
           break;
         }
       }
       if (widget == nullptr) return fail("a menu item of " + std::string(menu.title) + " could not be created");
+      if (item.route != app::MenuRoute::none) {
+        // The bar is constant data that outlives the window.
+        g_object_set_data(G_OBJECT(widget), "tallowind-item", const_cast<app::MenuItem*>(&item));
+        g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer self) {
+                           const void* chosen = g_object_get_data(G_OBJECT(mi), "tallowind-item");
+                           static_cast<WindowHost*>(self)->menu_chosen(*static_cast<const app::MenuItem*>(chosen));
+                         }),
+                         this);
+      }
       gtk_menu_shell_append(GTK_MENU_SHELL(submenu), widget);
     }
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), submenu);
     gtk_menu_shell_append(GTK_MENU_SHELL(menubar_), title);
   }
   return {};
+}
+
+void WindowHost::menu_chosen(const app::MenuItem& item) {
+  if (!menu_handler_ready_) return;
+  switch (item.route) {
+    case app::MenuRoute::close:
+      // Closing has its own wait for the input made before, with a limit for a hung page.
+      request_exit(0);
+      return;
+    case app::MenuRoute::page:
+      // Undo, a dialog and the rest take effect after what the writer did before choosing them.
+      input_->after_input([this, id = std::string(item.id)] { app::handle_menu_event(*this, id); });
+      return;
+    case app::MenuRoute::view:
+      if (const char* command = editing_command(item.edit).command) {
+        // Paste and the rest act on the text as the input before left it.
+        input_->after_input([this, command] {
+          if (view_) webkit_web_view_execute_editing_command(view_, command);
+        });
+      }
+      return;
+    case app::MenuRoute::none:
+      return;
+  }
 }
 
 Status WindowHost::install_menu() {
