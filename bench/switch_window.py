@@ -41,15 +41,16 @@ UI = os.path.join(ROOT, "ui")
 
 
 def page_script(name):
-    """A script of ui/bench as one line, its comments left out (the probe reads one line)."""
+    """A script of ui/bench as one line, its comments and imports left out (the probe reads one line)."""
     text = open(os.path.join(UI, "bench", name)).read()
     text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
-    return " ".join(line for line in text.split("\n") if not line.strip().startswith("//"))
+    return " ".join(line for line in text.split("\n") if not line.strip().startswith(("//", "import ")))
 
 
 def seed_in_page(app, scale):
     """Makes the benchmark book through the page's own command calls; returns the switch titles."""
-    generator = page_script("book-seed.mjs").replace("export ", "")
+    # The book's generator with the prose generator it imports.
+    generator = " ".join(page_script(name) for name in ("../e2e/fixtures/prose.mjs", "book-seed.mjs")).replace("export ", "")
     app.evaluate("(async () => { " + generator +
                  " const ok = async (name, args) => { const r = await fetch('/__ipc/' + name, { method: 'POST', body: JSON.stringify(args) });"
                  " const text = await r.text(); if (!r.ok) throw new Error(name + ': ' + text); return JSON.parse(text); };"

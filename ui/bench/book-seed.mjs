@@ -1,30 +1,7 @@
-// The generated book of the benchmarks, with no imports, so that a benchmark of the real window
-// (bench/switch_window.py) can run the same generator inside the window's page.
-
-const VOCABULARY =
-  "the lamp harbour tide salt wind keeper door stair light green pulse ship night rope stone window boat gull shore cold voice hand waited turned listened slowly again under above before after quiet storm".split(
-    " ",
-  );
-let seed = 7;
-const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
-
-/** Generated prose of `words` words, in sentences and paragraphs. */
-export function prose(words) {
-  const out = [];
-  let sentence = 0;
-  for (let i = 0; i < words; i += 1) {
-    let word = VOCABULARY[Math.floor(random() * VOCABULARY.length)];
-    if (sentence === 0) word = word[0].toUpperCase() + word.slice(1);
-    sentence += 1;
-    if (sentence > 8 + Math.floor(random() * 14)) {
-      word += ".";
-      sentence = 0;
-    }
-    out.push(word);
-    if (sentence === 0 && random() < 0.15) out.push("\n\n");
-  }
-  return out.join(" ").replace(/ \n\n /g, "\n\n");
-}
+// The generated book of the benchmarks. Its one import is the prose generator, which has none, so
+// that a benchmark of the real window (bench/switch_window.py) can run both inside the window's
+// page.
+import { prose } from "../e2e/fixtures/prose.mjs";
 
 async function inBatches(items, size, work) {
   for (let i = 0; i < items.length; i += size) await Promise.all(items.slice(i, i + size).map(work));

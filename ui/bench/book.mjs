@@ -3,7 +3,8 @@
 import { readFileSync } from "node:fs";
 import { FULL_CHROMIUM, launchBrowser, startHost } from "../e2e/harness.mjs";
 
-export { prose, seedBook } from "./book-seed.mjs";
+export { prose } from "../e2e/fixtures/prose.mjs";
+export { seedBook } from "./book-seed.mjs";
 
 /** A page script of this folder (switch-page.js) as one line, its whole-line comments left out (the window's probe reads one line). */
 export const switchPageScript = (name) =>

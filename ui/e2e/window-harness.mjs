@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { after, before } from "node:test";
-import { prose } from "../bench/book-seed.mjs";
+import { prose } from "./fixtures/prose.mjs";
 
 export const windowPath = process.env.TALLOWIND_WINDOW ? resolve(process.env.TALLOWIND_WINDOW) : null;
 export const skip = !windowPath || !existsSync(windowPath) ? "TALLOWIND_WINDOW is not set" : false;
