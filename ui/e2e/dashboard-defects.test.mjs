@@ -394,7 +394,7 @@ test("a page whose code is still loading shows the loading status in place of th
 });
 
 for (const colorScheme of ["light", "dark"]) {
-  test(`the update dialog that opens by itself moves the focus to Download and Install (${colorScheme})`, async () => {
+  test(`the update dialog that opens by itself waits without taking the focus; turned to, it installs (${colorScheme})`, async () => {
     await updates.offer("1.5.0", { notes: "Faster export.", chunkDelayMs: 100 });
     try {
       const { page, context } = await openDashboard({ colorScheme });
@@ -402,12 +402,18 @@ for (const colorScheme of ["light", "dark"]) {
       await dialog.waitFor();
       const install = dialog.getByRole("button", { name: "Download and Install v1.5.0" });
       await install.waitFor();
-      await page.waitForFunction(() => document.activeElement?.textContent?.startsWith("Download and Install"));
       const found = [];
       await checkAndShoot(page, `dialog-update-${colorScheme}`, found);
       assert.deepEqual(found, []);
-      // The key goes where the focus is when it is pressed: still on the button after the checks.
-      await page.waitForFunction(() => document.activeElement?.textContent?.startsWith("Download and Install"));
+      // No key the writer presses meanwhile reaches its buttons: the focus is not in it.
+      assert.equal(await dialog.evaluate((element) => element.contains(document.activeElement)), false);
+      await page.keyboard.press("Enter");
+      await page.keyboard.press("Escape");
+      assert.equal(await dialog.isVisible(), true);
+      // Tab takes the writer in; from there the keys are the dialog's.
+      await page.keyboard.press("Tab");
+      await page.waitForFunction(() => document.querySelector('[role="dialog"]')?.contains(document.activeElement));
+      await install.focus();
       await page.keyboard.press("Enter");
       await dialog.getByText(/^(Update installed\. Restart to apply\.|Something went wrong\.)$/).waitFor();
       assert.match(await dialog.textContent(), /Update installed\. Restart to apply\./);

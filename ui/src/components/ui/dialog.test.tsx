@@ -117,7 +117,7 @@ describe("Dialog that opens by itself", () => {
     const dialog = screen.getByRole("dialog");
     expect(document.activeElement).toBe(before);
     expect(dialog.getAttribute("aria-modal")).toBe("false");
-    expect(screen.queryByTestId("dialog-backdrop")).toBeNull();
+    expect(screen.getByTestId("dialog-backdrop").hidden).toBe(true);
     // The dialog starts listening for outside clicks a moment after it opens.
     await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
     await act(async () => fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" }));
@@ -143,7 +143,7 @@ describe("Dialog that opens by itself", () => {
     await act(async () => turn(field));
     if (focused) expect(document.activeElement).toBe(screen.getByRole("button", { name: focused }));
     expect(screen.getByRole("dialog").getAttribute("aria-modal")).toBe("true");
-    expect(screen.getByTestId("dialog-backdrop")).toBeTruthy();
+    expect(screen.getByTestId("dialog-backdrop").hidden).toBe(false);
     await act(async () => fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" }));
     expect(screen.queryByRole("dialog")).toBeNull();
     await waitFor(() => expect(document.activeElement).toBe(field));

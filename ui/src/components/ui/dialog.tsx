@@ -103,7 +103,8 @@ export function Dialog({ open, onOpenChange, title, description, className, retu
     <DialogPrimitive.Root open={open} onOpenChange={onOpenChange} modal={!opensByItself}>
       <DialogPrimitive.Portal>
         {opensByItself ? (
-          waiting ? null : <div aria-hidden="true" data-state="open" data-testid="dialog-backdrop" className={overlayClass} />
+          // There from the start, under the content, and shown once the writer is in.
+          <div aria-hidden="true" hidden={waiting} data-state="open" data-testid="dialog-backdrop" className={overlayClass} />
         ) : (
           <DialogPrimitive.Overlay className={overlayClass} />
         )}
