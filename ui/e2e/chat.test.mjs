@@ -126,6 +126,38 @@ test("in character: the character's prompt reaches the server and the choice is 
   assert.deepEqual(problems, []);
 });
 
+test("Undo and Redo in the message box after sending bring back nothing that was sent", async () => {
+  await useModel(model);
+  await model.reset();
+  await model.script({ path: "/api/chat", reply: "Mara keeps the light." });
+  const { book } = await newBook("Undo Chat");
+  const { page, problems } = await openChat(book.id);
+  const input = page.getByRole("textbox", { name: "Message" });
+  await input.click();
+  await page.keyboard.type("Who is Mara?");
+  await page.keyboard.press("Enter");
+  await page.getByTestId("chat-message").nth(1).getByText("Mara keeps the light.").waitFor();
+  assert.equal(await input.inputValue(), "");
+  await input.click();
+  await page.keyboard.type("Hello there");
+  const steps = [
+    ["Control+z", "Hello"],
+    ["Control+Shift+z", "Hello there"],
+    ["Control+z", "Hello"],
+    ["Control+y", "Hello there"],
+    ["Control+y", "Hello there"],
+    ["Control+z", "Hello"],
+    ["Control+z", ""],
+    ["Control+z", ""],
+    ["Control+Shift+z", "Hello"],
+  ];
+  for (const [key, value] of steps) {
+    await page.keyboard.press(key);
+    assert.equal(await input.inputValue(), value, key);
+  }
+  assert.deepEqual(problems, []);
+});
+
 test("Clear empties the history", async () => {
   const { book } = await newBook("Cleared");
   await host.ok("create_chat_message", { input: { projectId: book.id, role: "user", content: "Hello" } });

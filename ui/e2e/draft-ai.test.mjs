@@ -251,6 +251,8 @@ test("a chapter opened while a draft streams keeps its own text", async () => {
 // Typed after the dialog showed: spaces and a Return, which its buttons and fields would take.
 const TYPED_AFTER = " for the boat.\nNobody came.";
 const QUAY_TYPED = `The quay was empty. She waited${TYPED_AFTER}`;
+// Typed after a click back into the text while a dialog waits.
+const AFTER_CLICK = " After the click.";
 
 test("an AI edit's review that arrives while the writer types in another chapter takes none of the keys", async () => {
   const polished = "The lamp was lit. The keeper climbed the worn stairs.";
@@ -267,6 +269,16 @@ test("an AI edit's review that arrives while the writer types in another chapter
   assert.equal(await review.isVisible(), true);
   assert.equal((await host.log("opened")).length, openedBefore, "a key pressed the report link");
   await settledScreenshot(page, "draft-ai-review-waiting-light");
+  // The page under it stays the writer's: Escape is for the text, and a click places the caret.
+  await page.keyboard.press("Escape");
+  await quay.click({ position: { x: 60, y: 20 } });
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type(AFTER_CLICK);
+  await page.keyboard.press("Escape");
+  assert.equal(await quay.inputValue(), QUAY_TYPED + AFTER_CLICK);
+  assert.equal(await holdsFocus(quay), true);
+  assert.equal(await review.isVisible(), true);
+  assert.equal(await contentOf(book.id, "Long Night"), "The lamp was lit. The keeper climbed the stairs slowly.");
 
   // Tab takes the writer into the review; Accept stores the edit on the chapter it was asked for.
   await page.keyboard.press("Tab");
@@ -274,7 +286,9 @@ test("an AI edit's review that arrives while the writer types in another chapter
   await review.getByRole("button", { name: "Accept" }).click();
   await review.waitFor({ state: "detached" });
   await waitFor(async () => (await contentOf(book.id, "Long Night")) === polished, "the accepted edit on Long Night");
-  await waitFor(async () => (await contentOf(book.id, "The Quay")) === QUAY_TYPED, "The Quay's own text saved");
+  const longNight = (await host.ok("list_chapters", { projectId: book.id })).find((n) => n.title === "Long Night");
+  assert.deepEqual((await snapshotsOf(longNight.id)).map((n) => n.label), ["before polish"]);
+  await waitFor(async () => (await contentOf(book.id, "The Quay")) === QUAY_TYPED + AFTER_CLICK, "The Quay's own text saved");
   assert.equal((await host.log("opened")).length, openedBefore);
   assert.deepEqual(problems, []);
 });
@@ -293,6 +307,13 @@ test("walk-ons of a draft that lands while the writer types in another chapter a
   assert.equal(await name.inputValue(), "");
   assert.deepEqual(await host.ok("list_characters", { projectId: book.id }), []);
   assert.equal(await contentOf(book.id, "Long Night"), drafted);
+  // Escape in the text skips nothing, and a click back into the text takes the typing.
+  await page.keyboard.press("Escape");
+  await quay.click({ position: { x: 60, y: 20 } });
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type(AFTER_CLICK);
+  assert.equal(await quay.inputValue(), QUAY_TYPED + AFTER_CLICK);
+  assert.equal(await naming.isVisible(), true);
 
   // The writer turns to the dialog: Tab, a name and Return.
   await page.keyboard.press("Tab");
@@ -305,7 +326,7 @@ test("walk-ons of a draft that lands while the writer types in another chapter a
   assert.deepEqual(cast.map((c) => [c.payload.coreInfo.fullName, c.payload.coreInfo.profession]), [["Oren", "ferryman"]]);
   await naming.getByRole("button", { name: "Done" }).click();
   await naming.waitFor({ state: "detached" });
-  await waitFor(async () => (await contentOf(book.id, "The Quay")) === QUAY_TYPED, "The Quay's own text saved");
+  await waitFor(async () => (await contentOf(book.id, "The Quay")) === QUAY_TYPED + AFTER_CLICK, "The Quay's own text saved");
   assert.deepEqual(problems, []);
 });
 

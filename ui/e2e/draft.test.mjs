@@ -403,3 +403,34 @@ for (const colorScheme of ["light", "dark"]) {
     assert.deepEqual(problems, []);
   });
 }
+
+test("Ctrl+Z in Quick Capture over a chapter undoes the idea only; the chapter and its caret stay", async () => {
+  const book = await newBook("Undo Book");
+  await chapter(book.id, "Long Night", { content: "The lamp was lit." });
+  const { page, problems } = await openDraft(book.id);
+  await row(page, "Long Night").click();
+  // By its label attribute: the open dialog hides the chapter from the accessibility tree.
+  const field = page.locator('textarea[aria-label="Text of Long Night"]');
+  await field.click();
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type(" The fog rolled in.");
+  await waitForStored(book.id, "Long Night", "The lamp was lit. The fog rolled in.");
+  await page.getByRole("button", { name: "Quick Capture" }).click();
+  const idea = page.getByRole("textbox", { name: "Idea" });
+  await idea.waitFor();
+  await page.keyboard.type("bell idea");
+  for (let i = 0; i < 3; i += 1) await page.keyboard.press("Control+z");
+  assert.equal(await idea.inputValue(), "");
+  assert.equal(await idea.evaluate((element) => element === document.activeElement), true);
+  await page.keyboard.type("nets");
+  assert.equal(await idea.inputValue(), "nets");
+  assert.equal(await field.inputValue(), "The lamp was lit. The fog rolled in.");
+  await page.keyboard.press("Escape");
+  await page.getByRole("dialog", { name: "Quick Capture" }).waitFor({ state: "detached" });
+  // Back in the chapter, Undo takes back the writer's own typing there, word by word.
+  await field.evaluate((element) => element.focus());
+  await page.keyboard.press("Control+z");
+  assert.equal(await field.inputValue(), "The lamp was lit. The fog rolled");
+  await waitForStored(book.id, "Long Night", "The lamp was lit. The fog rolled");
+  assert.deepEqual(problems, []);
+});

@@ -80,6 +80,16 @@ test("a writer who types in the search box as the first tour starts keeps every 
   assert.equal(await search.inputValue(), "Harbour Lights at Dusk");
   assert.equal(await search.evaluate((element) => element === document.activeElement), true);
   await screenshot(page, "tour-while-typing");
+  // No backdrop stands between the writer and the page: a click back into the box reaches it, and
+  // the tour waits on.
+  assert.equal(await page.getByTestId("tour-backdrop").count(), 0);
+  await page.getByRole("heading", { level: 1 }).first().click();
+  await search.click();
+  await page.keyboard.press("End");
+  await page.keyboard.type("!");
+  assert.equal(await search.inputValue(), "Harbour Lights at Dusk!");
+  await popover.getByText("1 of 3").waitFor();
+  assert.equal((await host.ok("get_settings")).onboardingCompleted, false);
   await popover.getByRole("button", { name: "Next" }).click();
   await popover.getByText("2 of 3").waitFor();
   assert.equal(await page.locator(".tour-highlight").getAttribute("data-tour"), "dashboard-projects");
