@@ -1,0 +1,136 @@
+// What waits for the writer and what Undo reaches, in the real window under a virtual display with
+// the real keyboard and pointer: a review of an AI edit that arrives while the writer types in
+// another chapter leaves the page under it working (a click into the text, Escape there), and is
+// accepted once turned to; Ctrl+Z in Quick Capture over a chapter undoes the idea only, and Redo in
+// the chat box after sending brings nothing back. Skipped when TALLOWIND_WINDOW does not name the
+// executable.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { startFakeModelServer } from "./fake-model-server.mjs";
+import { callFrom, clickInPage, dataFolder, fieldOf, quitAndWait, rowOf, skip, startWindow, storedContent, useDisplay, xdotool } from "./window-harness.mjs";
+
+useDisplay();
+
+let model;
+before(async () => {
+  if (!skip) model = await startFakeModelServer();
+});
+after(() => model?.stop());
+
+const typed = (text) => xdotool("type", "--delay", "20", text);
+const buttonNamed = (name) => `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === ${JSON.stringify(name)})`;
+const dialogNamed = (text) => `[...document.querySelectorAll('[role=dialog]')].find((d) => d.textContent.includes(${JSON.stringify(text)}))`;
+const focusedIn = (script) => `(() => { const f = ${script}; return f != null && document.activeElement === f; })()`;
+/** A spot near the top left corner of the element, away from a dialog in the middle of the page. */
+const nearTopLeftOf = (script) =>
+  `({ getBoundingClientRect: () => { const r = (${script}).getBoundingClientRect(); return { x: r.x + 40, y: r.y + 12, width: 0, height: 0 }; } })`;
+
+const LONG_NIGHT = "The lamp was lit.";
+const QUAY = "The quay was empty. The keeper climbed the stairs slowly.";
+
+/** A window on a book with "Long Night" and "The Quay", the model answering from the fake server. */
+async function bookInWindow(tab) {
+  const dataHome = dataFolder();
+  const app = startWindow(dataHome);
+  await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
+  await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
+  await callFrom(app, "update_settings", {
+    updates: { onboardingCompleted: true, defaultAiProvider: "ollama", ollamaUrl: model.url(""), ollamaModel: "llama3.1:8b" },
+  });
+  const book = JSON.parse(await callFrom(app, "create_project", { input: { title: "Harbour" } }));
+  for (const [title, content] of [["Long Night", LONG_NIGHT], ["The Quay", QUAY]]) {
+    await callFrom(app, "create_chapter", { input: { projectId: book.id, title, nodeType: "CHAPTER", content } });
+  }
+  await app.evaluate(`location.assign('/project/${book.id}?tab=${tab}'), true`);
+  await app.command("flush-wait 60000", /^flush-wait set$/);
+  return { app, dataHome, book };
+}
+
+/** Opens a chapter and puts the caret at the end of its text, with the keyboard's focus. */
+async function openChapter(app, title) {
+  await app.until(`${rowOf(title)} !== undefined`, (found) => found);
+  await app.evaluate(`${rowOf(title)}.click(), true`);
+  await app.until(`${fieldOf(title)}?.value.length ?? 0`, (length) => length > 0);
+  await app.evaluate(`(() => { const f = ${fieldOf(title)}; f.focus(); f.setSelectionRange(f.value.length, f.value.length); return true; })()`);
+}
+
+test("a review that waits over the text: a click into the text and Escape there lose nothing; Accept then applies it", { skip, timeout: 180000 }, async () => {
+  await model.reset();
+  const polished = "The quay was empty. The keeper climbed the worn stairs.";
+  await model.script({ path: "/api/chat", reply: polished, gate: "answer" });
+  const { app, dataHome } = await bookInWindow("draft");
+  await openChapter(app, "The Quay");
+  await app.evaluate(`${buttonNamed("Polish")}.click(), true`);
+  await openChapter(app, "Long Night");
+  await model.release("answer");
+  await app.until(`${dialogNamed("Review AI edit")} !== undefined`, (shown) => shown);
+  await typed(" She waited.");
+  // A click back into the text places the caret there; Escape is the text's, not the review's.
+  await clickInPage(app, nearTopLeftOf(fieldOf("Long Night")));
+  await app.until(focusedIn(fieldOf("Long Night")), (focused) => focused);
+  await xdotool("key", "ctrl+End");
+  await typed(" After the click.");
+  await xdotool("key", "Escape");
+  await typed(" Done.");
+  const written = `${LONG_NIGHT} She waited. After the click. Done.`;
+  await app.until(`${fieldOf("Long Night")}.value`, (value) => value === written);
+  assert.equal(await app.evaluate(`${dialogNamed("Review AI edit")} !== undefined`), true);
+  // Turned to, the review is accepted onto the chapter it was asked for, after a snapshot.
+  await xdotool("key", "Tab");
+  await app.until(`${dialogNamed("Review AI edit")}.contains(document.activeElement)`, (inside) => inside);
+  await clickInPage(app, buttonNamed("Accept"));
+  await app.until(`${dialogNamed("Review AI edit")} === undefined`, (gone) => gone);
+  await app.until(`${fieldOf("Long Night")}.value`, (value) => value === written);
+  await quitAndWait(app);
+  assert.equal(await storedContent(dataHome, "The Quay"), polished);
+  assert.equal(await storedContent(dataHome, "Long Night"), written);
+});
+
+test("Ctrl+Z in Quick Capture over a chapter undoes the idea only; the chapter keeps its words", { skip, timeout: 180000 }, async () => {
+  const { app, dataHome } = await bookInWindow("draft");
+  await openChapter(app, "Long Night");
+  await typed(" The fog rolled in.");
+  await clickInPage(app, "document.querySelector('button[aria-label=\"Quick Capture\"]')");
+  const idea = "document.querySelector('textarea[aria-label=Idea], input[aria-label=Idea]')";
+  await app.until(focusedIn(idea), (focused) => focused);
+  await typed("bell idea");
+  for (let i = 0; i < 3; i += 1) await xdotool("key", "ctrl+z");
+  await typed("nets");
+  await app.until(`${idea}.value`, (value) => value === "nets");
+  assert.equal(await app.evaluate(focusedIn(idea)), true);
+  assert.equal(await app.evaluate(`${fieldOf("Long Night")}.value`), `${LONG_NIGHT} The fog rolled in.`);
+  await xdotool("key", "Escape");
+  await app.until(`${idea} === null`, (gone) => gone);
+  await quitAndWait(app);
+  assert.equal(await storedContent(dataHome, "Long Night"), `${LONG_NIGHT} The fog rolled in.`);
+});
+
+test("Undo and Redo in the chat box after sending bring back nothing that was sent", { skip, timeout: 180000 }, async () => {
+  await model.reset();
+  await model.script({ path: "/api/chat", reply: "Mara keeps the light." });
+  const { app } = await bookInWindow("chat");
+  const box = "document.querySelector('textarea[aria-label=Message]')";
+  await app.until(`${box} !== null`, (shown) => shown);
+  await clickInPage(app, box);
+  await typed("Who is Mara?");
+  await xdotool("key", "Return");
+  await app.until("document.body.textContent.includes('Mara keeps the light.')", (shown) => shown);
+  await app.until(`${box}.value`, (value) => value === "");
+  await app.evaluate(`${box}.focus(), true`);
+  await typed("Hello there");
+  const steps = [
+    ["ctrl+z", "Hello"],
+    ["ctrl+shift+z", "Hello there"],
+    ["ctrl+z", "Hello"],
+    ["ctrl+z", ""],
+    ["ctrl+z", ""],
+    ["ctrl+y", "Hello"],
+    ["ctrl+y", "Hello there"],
+    ["ctrl+y", "Hello there"],
+  ];
+  for (const [key, value] of steps) {
+    await xdotool("key", key);
+    await app.until(`${box}.value`, (now) => now === value, 10000);
+  }
+  await quitAndWait(app);
+});
