@@ -319,8 +319,29 @@ describe("a dialog that opens by itself while the writer types", () => {
     await settle();
     expect(screen.getByRole("dialog", { name: dialog })).toBeTruthy();
     expect(document.activeElement).toBe(field);
+    // Escape typed for the text neither closes nor answers it.
+    await act(async () => fireEvent.keyDown(field, { key: "Escape" }));
+    expect(screen.getByRole("dialog", { name: dialog })).toBeTruthy();
+    expect(document.activeElement).toBe(field);
     await turnTo(field);
     await act(async () => vi.advanceTimersByTimeAsync(1000));
     expect(stored[typedIn]).toMatch(/ More\.$/);
   });
+});
+
+test("a congratulation that waits in focus mode stays when Escape leaves focus mode", async () => {
+  stored.A = "word ".repeat(1200);
+  await mount();
+  const main = await open("A");
+  main.focus();
+  await act(async () => fireEvent.keyDown(main, { key: "F", ctrlKey: true, shiftKey: true }));
+  const focusField = screen.getByLabelText("Focus text of A") as HTMLTextAreaElement;
+  fireEvent.change(focusField, { target: { value: `${focusField.value} More.` } });
+  await act(async () => void (await vi.advanceTimersByTimeAsync(1000)));
+  await settle();
+  expect(screen.getByRole("dialog", { name: /First 1,000 Words!/ })).toBeTruthy();
+  await act(async () => fireEvent.keyDown(focusField, { key: "Escape" }));
+  expect(screen.queryByLabelText("Focus text of A")).toBeNull();
+  expect(document.activeElement).toBe(main);
+  expect(screen.getByRole("dialog", { name: /First 1,000 Words!/ })).toBeTruthy();
 });
