@@ -146,6 +146,8 @@ function apply(field: Field, state: State, inputType: "historyUndo" | "historyRe
 }
 
 function step(field: Field, direction: "undo" | "redo"): boolean {
+  // A field that takes no typing now (an AI edit on its way into it) takes no undo either.
+  if (field.readOnly || field.disabled) return false;
   const history = historyOf(field);
   if (direction === "undo") {
     const top = history.undo[history.undo.length - 1];

@@ -147,6 +147,19 @@ describe("Undo and Redo", () => {
     expect([box.selectionStart, box.selectionEnd]).toEqual([4, 4]);
   });
 
+  test("a field that is read-only for now keeps its text", async () => {
+    render(<Chat />);
+    const box = screen.getByRole("textbox", { name: "Message" }) as HTMLTextAreaElement;
+    box.focus();
+    type(box, "Kept as is");
+    box.readOnly = true;
+    await press("ctrl+z");
+    expect(box.value).toBe("Kept as is");
+    box.readOnly = false;
+    await press("ctrl+z");
+    expect(box.value).toBe("Kept as");
+  });
+
   test("with no text field focused, the keys and the menu do nothing", async () => {
     render(<Chat />);
     const box = screen.getByRole("textbox", { name: "Message" }) as HTMLTextAreaElement;
