@@ -48,9 +48,21 @@ void evaluate(const std::string& script) {
       nullptr);
 }
 
-void locate(const std::string& id) {
+// Whether the widget is still sliding into place: the message bar above the page slides in, and
+// a point taken meanwhile is not where the widget comes to rest (it may even be above the window).
+bool sliding_in(GtkWidget* widget) {
+  for (GtkWidget* w = widget; w != nullptr; w = gtk_widget_get_parent(w)) {
+    if (GTK_IS_REVEALER(w) && !gtk_revealer_get_child_revealed(GTK_REVEALER(w))) return true;
+  }
+  return false;
+}
+
+// Says where the widget's centre is on the screen, or "none" while it is not there to click.
+void say_where(const std::string& id) {
   const auto it = g_widgets.find(id);
-  if (it == g_widgets.end() || !gtk_widget_get_mapped(it->second)) return say("locate " + id + " none");
+  if (it == g_widgets.end() || !gtk_widget_get_mapped(it->second) || sliding_in(it->second)) {
+    return say("locate " + id + " none");
+  }
   GtkWidget* w = it->second;
   GtkWidget* top = gtk_widget_get_toplevel(w);
   GtkAllocation a;
@@ -59,6 +71,31 @@ void locate(const std::string& id) {
   if (!gtk_widget_translate_coordinates(w, top, a.width / 2, a.height / 2, &x, &y)) return say("locate " + id + " none");
   gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
   say("locate " + id + " " + std::to_string(x + ox) + " " + std::to_string(y + oy));
+}
+
+struct LocateWait {
+  std::string id;
+  gulong handler = 0;
+};
+
+// Answers once the widget's window has drawn its next frame: a widget shown a moment ago (a
+// message bar's button) gets its place only in the layout of that frame.
+void locate(const std::string& id) {
+  const auto it = g_widgets.find(id);
+  GdkFrameClock* clock = nullptr;
+  if (it != g_widgets.end() && gtk_widget_get_mapped(it->second)) {
+    clock = gtk_widget_get_frame_clock(gtk_widget_get_toplevel(it->second));
+  }
+  if (clock == nullptr) return say_where(id);
+  auto* wait = new LocateWait{id};
+  wait->handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer data) {
+                                     auto* done = static_cast<LocateWait*>(data);
+                                     g_signal_handler_disconnect(c, done->handler);
+                                     say_where(done->id);
+                                     delete done;
+                                   }),
+                                   wait);
+  gtk_widget_queue_draw(gtk_widget_get_toplevel(it->second));
 }
 
 void screenshot(const std::string& path) {
