@@ -116,6 +116,10 @@ export function startWindow(dataHome) {
     said(pattern) {
       return lines.some((line) => pattern.test(line));
     },
+    /** Whether a probe line so far that is not yet taken matches `pattern`. */
+    waiting(pattern) {
+      return lines.some((line, i) => !claimed.has(i) && pattern.test(line));
+    },
     async command(text, answer) {
       child.stdin.write(`${text}\n`);
       return this.next(answer);

@@ -1,6 +1,7 @@
 // The real window's page under a virtual display (see window-harness.mjs): a page whose web
 // process is killed comes back at its address with a message and takes the writer's typing again,
-// one killed again right after that is not started in a loop but offers to try again, and Ctrl+Z,
+// one killed again right after that (after it loaded, or before) is not started in a loop but
+// offers to try again, one that ends while the window closes is not started again, and Ctrl+Z,
 // Ctrl+Shift+Z and Ctrl+Y undo and redo in the chapter's text, after the keys typed before them.
 // Skipped when TALLOWIND_WINDOW does not name the executable.
 import assert from "node:assert/strict";
@@ -53,6 +54,21 @@ function killPage(app) {
   assert.ok(pids.length > 0, "no page process to kill");
   for (const pid of pids) process.kill(pid, "SIGKILL");
   return pids;
+}
+
+/**
+ * Kills the page the window started again once its new process answers, which is before the page
+ * has loaded (killed any earlier, while the engine still starts the process, the engine ends the
+ * whole program). Answers whether the page ended before its load; false when it loaded first.
+ */
+async function killBeforeLoad(app) {
+  await app.next(/^page started again \S+$/);
+  await app.evaluate("true");
+  killPage(app);
+  await app.next(/^page ended \S+$/);
+  if (!app.waiting(/^loaded /)) return true;
+  await app.next(/^loaded /);
+  return false;
 }
 
 /** Waits for the page to be started again and shown; answers its address. */
@@ -112,6 +128,54 @@ test("a page killed again right after its start is not started in a loop; Try ag
   await quitAndWait(app);
   assert.equal((await app.next(/^exit (\S+)$/))[1], "no-page");
   nothingGivenUp(app);
+});
+
+test("a page killed again before it has loaded after its start is not started in a loop either", { skip, timeout: 180000 }, async () => {
+  const app = startWindow(dataFolder());
+  await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
+  await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
+  killPage(app);
+  await app.next(/^page ended \S+$/);
+  assert.equal((await app.next(/^notice (.*)$/))[1], RESTARTED);
+  // The window loads the page again in a new process, which ends before the page has loaded. Should
+  // the page load first, its end comes right after the load; Try again starts it once more.
+  for (let attempt = 1; !(await killBeforeLoad(app)); attempt += 1) {
+    assert.ok(attempt < 5, "the page loaded every time before its process could be killed");
+    assert.equal((await app.next(/^notice (.*)$/))[1], STOPPED_AGAIN);
+    await app.click("try_again");
+    assert.equal((await app.next(/^notice (.*)$/))[1], RESTARTED);
+  }
+  assert.equal((await app.next(/^notice (.*)$/))[1], STOPPED_AGAIN);
+  // Only Try again starts it, once.
+  await app.click("try_again");
+  await startedAgain(app);
+  assert.equal((await app.next(/^notice (.*)$/))[1], RESTARTED);
+  assert.equal(app.waiting(/^page started again /), false, "the page was also started again by itself");
+  await quitAndWait(app);
+  assert.equal((await app.next(/^exit (\S+)$/))[1], "flushed");
+});
+
+test("a page that ends while the window closes is not started again; closing goes on without it", { skip, timeout: 180000 }, async () => {
+  const app = startWindow(dataFolder());
+  await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
+  await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
+  // The page takes the request to save but never answers it, and the window waits long for it.
+  await app.evaluate(
+    "(() => { const deliver = window.__tallowindDeliver; window.__flushAsked = false;" +
+      " window.__tallowindDeliver = (m) => (m.kind === 'event' && m.event === 'flush-request' ? (window.__flushAsked = true) : deliver(m));" +
+      " return true; })()",
+  );
+  await app.command("flush-wait 600000", /^flush-wait set$/);
+  await app.click("file");
+  await app.click("quit");
+  await app.until("window.__flushAsked", (asked) => asked);
+  killPage(app);
+  await app.next(/^page ended \S+$/);
+  assert.equal((await app.next(/^exit (\S+)$/))[1], "no-page");
+  const { code } = await app.exited;
+  assert.equal(code, 0, app.stderr().slice(-2000));
+  assert.equal(app.said(/^page started again /), false, "the page was started again while the window closed");
+  assert.equal(app.said(/^notice /), false, "the message bar spoke while the window closed");
 });
 
 test("Ctrl+Z undoes after the keys typed before it, once a press; Ctrl+Shift+Z and Ctrl+Y redo", { skip, timeout: 180000 }, async () => {
