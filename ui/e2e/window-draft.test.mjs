@@ -1,5 +1,5 @@
 // The Draft tab in the real window under a virtual display, typed into with the real keyboard: keys
-// typed around a milestone's congratulation and around entering and leaving focus mode all land in
+// typed around a milestone's congratulation (Escape included, which is the text's while it waits) and around entering and leaving focus mode all land in
 // the text, in order, where the caret was. Skipped when TALLOWIND_WINDOW does not name the executable.
 import assert from "node:assert/strict";
 import { test } from "node:test";
@@ -22,14 +22,22 @@ test("keys typed around a milestone's congratulation are all stored in order, an
   const congratulation = "[...document.querySelectorAll('[role=dialog]')].some((d) => d.textContent.includes('10,000 Words!'))";
   await app.until(congratulation, (shown) => shown);
   await typed(" amber basil.");
-  // Escape closes it, and the writer goes on typing where the text was.
+  // Escape is the text's: the congratulation waits on while the writer types.
   await xdotool("key", "Escape");
-  await app.until(congratulation, (shown) => !shown);
   await typed(" Done.");
+  await app.until(`${fieldOf("Long Night")}.value.endsWith(' Done.')`, (done) => done);
+  assert.equal(await app.evaluate(congratulation), true);
+  // Tab turns to it, Return presses its one button, and the writer goes on where the text was.
+  await xdotool("key", "Tab");
+  await app.until("document.activeElement?.textContent === 'Keep Going!'", (inside) => inside);
+  await xdotool("key", "Return");
+  await app.until(congratulation, (shown) => !shown);
+  await typed(" End.");
   await quitAndWait(app);
+  const words = " Zq amber basil. Done. End.";
   const stored = await storedContent(dataHome, "Long Night");
-  assert.equal(stored.slice(-40), (LONG_NIGHT + " Zq amber basil. Done.").slice(-40));
-  assert.equal(stored.length, LONG_NIGHT.length + " Zq amber basil. Done.".length);
+  assert.equal(stored.slice(-40), (LONG_NIGHT + words).slice(-40));
+  assert.equal(stored.length, LONG_NIGHT.length + words.length);
   assert.ok("first_10000_words" in JSON.parse(await storedText(dataHome, "SELECT milestones FROM projects")));
 });
 
