@@ -3,6 +3,7 @@
 // would reach the chapter behind it, and text the interface sent or cleared would come back. Here a
 // step undoes only what the writer typed in the field that holds the focus, never moves the focus,
 // and a field's history starts afresh whenever the interface replaces its text.
+import { isTextEntry } from "./text-entry";
 
 type Field = HTMLTextAreaElement | HTMLInputElement;
 
@@ -40,13 +41,9 @@ const histories = new WeakMap<Field, History>();
 // True while a step is being put back: the input event that tells the page is ours.
 let applying = false;
 
-const NON_TEXT_INPUTS = new Set(["button", "checkbox", "color", "file", "hidden", "image", "radio", "range", "reset", "submit"]);
-
 /** The element as a text field with a value, or null (editable content has no history here). */
 export function asField(target: EventTarget | null): Field | null {
-  if (target instanceof HTMLTextAreaElement) return target;
-  if (target instanceof HTMLInputElement && !NON_TEXT_INPUTS.has(target.type)) return target;
-  return null;
+  return (target instanceof HTMLTextAreaElement || target instanceof HTMLInputElement) && isTextEntry(target) ? target : null;
 }
 
 function stateOf(field: Field): State {
