@@ -38,6 +38,8 @@ interface History {
 }
 
 const histories = new WeakMap<Field, History>();
+// The steps a field keeps: each holds the whole text after it, and a chapter's text is long.
+export const MOST_STEPS = 100;
 // True while a step is being put back: the input event that tells the page is ours.
 let applying = false;
 
@@ -46,12 +48,13 @@ export function asField(target: EventTarget | null): Field | null {
   return (target instanceof HTMLTextAreaElement || target instanceof HTMLInputElement) && isTextEntry(target) ? target : null;
 }
 
-function stateOf(field: Field): State {
+/** The field's selection with `value`, its text read once (a chapter's text is long). */
+function stateOf(field: Field, value: string): State {
   try {
-    return { value: field.value, start: field.selectionStart, end: field.selectionEnd, direction: field.selectionDirection };
+    return { value, start: field.selectionStart, end: field.selectionEnd, direction: field.selectionDirection };
   } catch {
     // Inputs such as numbers have no selection.
-    return { value: field.value, start: null, end: null, direction: null };
+    return { value, start: null, end: null, direction: null };
   }
 }
 
@@ -89,11 +92,13 @@ export function beforeEdit(field: Field, inputType: string, data: string | null)
   const top = history.undo[history.undo.length - 1];
   if (top && !top.after) history.undo.pop();
   const kind = kindOf(inputType);
-  const state = stateOf(field);
+  // The text as the history knows it: the same string, not another copy of a long chapter.
+  const state = stateOf(field, history.value);
   if (joins(history, kind, data, state)) {
     history.undo[history.undo.length - 1].last = data ?? undefined;
   } else {
     history.undo.push({ kind, before: state, last: data ?? undefined });
+    if (history.undo.length > MOST_STEPS) history.undo.shift();
   }
   history.redo = [];
   history.pending = true;
@@ -109,8 +114,8 @@ export function afterEdit(field: Field): void {
     histories.delete(field);
     return;
   }
-  top.after = stateOf(field);
   history.value = field.value;
+  top.after = stateOf(field, history.value);
   history.open = true;
   history.pending = false;
 }

@@ -10,6 +10,7 @@ vi.mock("../core/transport", () => ({
   },
 }));
 const { installUndoRedo, undoRedoKey } = await import("./undo-redo");
+const { MOST_STEPS } = await import("../lib/field-history");
 
 let remove: () => void = () => {};
 beforeAll(() => {
@@ -145,6 +146,16 @@ describe("Undo and Redo", () => {
     await press("ctrl+z");
     expect(box.value).toBe("Kilo");
     expect([box.selectionStart, box.selectionEnd]).toEqual([4, 4]);
+  });
+
+  test("a field keeps its last steps only", async () => {
+    render(<Chat />);
+    const box = screen.getByRole("textbox", { name: "Message" }) as HTMLTextAreaElement;
+    box.focus();
+    const words = Array.from({ length: MOST_STEPS + 5 }, (_, i) => ` w${i}`);
+    type(box, words.join(""));
+    for (let i = 0; i < MOST_STEPS + 5; i += 1) await press("ctrl+z");
+    expect(box.value).toBe(words.slice(0, 5).join(""));
   });
 
   test("a field that is read-only for now keeps its text", async () => {
