@@ -85,12 +85,16 @@ function joins(history: History, kind: Kind, data: string | null, state: State):
   return !(kind === "insert" && data !== null && isSpace(data) && last.last !== undefined && !isSpace(last.last.slice(-1)));
 }
 
+/** Drops a last step whose edit was announced but never made (stopped by a handler). */
+function dropUnmade(history: History): void {
+  if (history.undo.at(-1)?.after === undefined) history.undo.pop();
+}
+
 /** Notes the field's state before an edit of the writer's (the page's `beforeinput`). */
 export function beforeEdit(field: Field, inputType: string, data: string | null): void {
   if (applying) return;
   const history = historyOf(field);
-  const top = history.undo[history.undo.length - 1];
-  if (top && !top.after) history.undo.pop();
+  dropUnmade(history);
   const kind = kindOf(inputType);
   // The text as the history knows it: the same string, not another copy of a long chapter.
   const state = stateOf(field, history.value);
@@ -151,14 +155,12 @@ function step(field: Field, direction: "undo" | "redo"): boolean {
   // A field that takes no typing now (an AI edit on its way into it) takes no undo either.
   if (field.readOnly || field.disabled) return false;
   const history = historyOf(field);
-  if (direction === "undo") {
-    const top = history.undo[history.undo.length - 1];
-    if (top && !top.after) history.undo.pop();
-  }
-  const taken = (direction === "undo" ? history.undo : history.redo).pop();
+  dropUnmade(history);
+  const undoing = direction === "undo";
+  const taken = (undoing ? history.undo : history.redo).pop();
   if (!taken?.after) return false;
-  apply(field, direction === "undo" ? taken.before : taken.after, direction === "undo" ? "historyUndo" : "historyRedo");
-  (direction === "undo" ? history.redo : history.undo).push(taken);
+  apply(field, undoing ? taken.before : taken.after, undoing ? "historyUndo" : "historyRedo");
+  (undoing ? history.redo : history.undo).push(taken);
   history.value = field.value;
   history.open = false;
   return true;
