@@ -238,6 +238,32 @@ test("switching between characters while typing loses nothing", async () => {
   assert.deepEqual(problems, []);
 });
 
+test("Undo and Redo in a profile never bring another character's typing into it", async () => {
+  const book = await newBook("Two Profiles");
+  await addCharacter(book.id, "Mara Quill");
+  await addCharacter(book.id, "Tom Reed");
+  const { page, problems } = await openCharacters(book.id);
+  const description = page.getByLabel("Physical Description");
+  const physical = (s, name) => s[name].payload.coreInfo?.physicalDescription ?? "";
+  await card(page, "Mara Quill").click();
+  await description.click();
+  await page.keyboard.type("Grey eyes and a scar");
+  await waitForStored(book.id, (s) => physical(s, "Mara Quill") === "Grey eyes and a scar", "Mara's description");
+  await page.keyboard.press("Control+a");
+  await page.keyboard.press("Delete");
+  await waitForStored(book.id, (s) => physical(s, "Mara Quill") === "", "Mara's description emptied");
+  await card(page, "Tom Reed").click();
+  await description.click();
+  for (const key of ["Control+z", "Control+Shift+z", "Control+z"]) {
+    await page.keyboard.press(key);
+    assert.equal(await description.inputValue(), "", key);
+  }
+  await page.keyboard.type("Tall");
+  await waitForStored(book.id, (s) => physical(s, "Tom Reed") === "Tall", "Tom's own description");
+  assert.equal(physical(await stored(book.id), "Mara Quill"), "");
+  assert.deepEqual(problems, []);
+});
+
 test("a character from the model, and one section written again, rejected then accepted", async () => {
   await host.ok("update_settings", { updates: { defaultAiProvider: "ollama", ollamaUrl: model.url(""), ollamaModel: "tiny:1b" } });
   const book = await newBook("Generated", { idea: "A smuggler's war in 1640." });

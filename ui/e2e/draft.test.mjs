@@ -404,6 +404,48 @@ for (const colorScheme of ["light", "dark"]) {
   });
 }
 
+test("Undo and Redo never bring one chapter's typing into another, also when both are empty", async () => {
+  const book = await newBook("Empty Chapters");
+  for (const title of ["Empty A", "Empty B", "Empty C"]) await chapter(book.id, title);
+  const { page, problems } = await openDraft(book.id);
+  const typeInto = async (title) => {
+    await row(page, title).click();
+    await editor(page, title).pressSequentially("Secret plan for chapter A");
+    await waitForStored(book.id, title, "Secret plan for chapter A");
+  };
+  const keysIn = async (title, keys) => {
+    await row(page, title).click();
+    await editor(page, title).click();
+    for (const key of keys) {
+      await page.keyboard.press(key);
+      assert.equal(await editor(page, title).inputValue(), "", `${key} in ${title}`);
+    }
+  };
+  // Emptied by select-all and Delete, then Undo in the next chapter and in one just made.
+  await typeInto("Empty A");
+  await page.keyboard.press("Control+a");
+  await page.keyboard.press("Delete");
+  await waitForStored(book.id, "Empty A", "");
+  await keysIn("Empty B", ["Control+z"]);
+  await addFromMenu(page, "Chapter", "Made Now");
+  await keysIn("Made Now", ["Control+z"]);
+  // Emptied by Undo, then Redo in the next chapter.
+  await typeInto("Empty C");
+  for (let i = 0; i < 5; i += 1) await page.keyboard.press("Control+z");
+  assert.equal(await editor(page, "Empty C").inputValue(), "");
+  await waitForStored(book.id, "Empty C", "");
+  await keysIn("Empty B", ["Control+Shift+z", "Control+y"]);
+  // B's own typing is undone, and nothing before it.
+  await page.keyboard.type("Hi");
+  await page.keyboard.press("Control+z");
+  await page.keyboard.press("Control+z");
+  assert.equal(await editor(page, "Empty B").inputValue(), "");
+  await page.keyboard.type("Own words");
+  await waitForStored(book.id, "Empty B", "Own words");
+  for (const title of ["Empty A", "Empty C", "Made Now"]) assert.equal((await contentOf(book.id, title)) ?? "", "", title);
+  assert.deepEqual(problems, []);
+});
+
 test("Ctrl+Z in Quick Capture over a chapter undoes the idea only; the chapter and its caret stay", async () => {
   const book = await newBook("Undo Book");
   await chapter(book.id, "Long Night", { content: "The lamp was lit." });

@@ -2,7 +2,13 @@
 // keeps one history for the whole page and walks it whatever holds the focus: a Ctrl+Z in a dialog
 // would reach the chapter behind it, and text the interface sent or cleared would come back. Here a
 // step undoes only what the writer typed in the field that holds the focus, never moves the focus,
-// and a field's history starts afresh whenever the interface replaces its text.
+// and a field's history starts afresh whenever the interface replaces its text or the field comes to
+// show another record.
+//
+// Which record a field shows is named by the `data-record` attributes on it and around it (a book's
+// workspace, a chapter's editor, a character's profile): one text field may show one chapter after
+// another, and two records may hold the same text (both empty, or a clone), so the text alone cannot
+// tell that the writer's steps belong to another record.
 import { isTextEntry } from "./text-entry";
 
 type Field = HTMLTextAreaElement | HTMLInputElement;
@@ -20,21 +26,28 @@ type Kind = "insert" | "delete" | "other";
 interface Step {
   kind: Kind;
   before: State;
-  /** Once the edit is made; a step without it was stopped before it changed the text. */
-  after?: State;
+  after: State;
   /** For typing: the last text inserted, to end a step where a new word begins. */
   last?: string;
 }
 
+/** An edit the page announced (`beforeinput`) and has not yet reported made (`input`). */
+interface Announced {
+  kind: Kind;
+  before: State;
+  data: string | null;
+}
+
 interface History {
+  /** The record the field showed as the history began. */
+  record: string;
   undo: Step[];
   redo: Step[];
   /** The text as the writer's last edit, undo or redo left it. */
   value: string;
   /** Whether the next edit of the same kind may join the last step. */
   open: boolean;
-  /** An edit was announced and has not yet been made. */
-  pending: boolean;
+  announced: Announced | null;
 }
 
 const histories = new WeakMap<Field, History>();
@@ -48,6 +61,15 @@ export function asField(target: EventTarget | null): Field | null {
   return (target instanceof HTMLTextAreaElement || target instanceof HTMLInputElement) && isTextEntry(target) ? target : null;
 }
 
+/** The record a field shows: every `data-record` from the outermost around it to its own. */
+function recordOf(field: Field): string {
+  let record = "";
+  for (let node = field.closest("[data-record]"); node; node = node.parentElement?.closest("[data-record]") ?? null) {
+    record = `${node.getAttribute("data-record") ?? ""}/${record}`;
+  }
+  return record;
+}
+
 /** The field's selection with `value`, its text read once (a chapter's text is long). */
 function stateOf(field: Field, value: string): State {
   try {
@@ -58,11 +80,15 @@ function stateOf(field: Field, value: string): State {
   }
 }
 
-/** The field's history, begun afresh when its text is no longer what the writer's edits left. */
+/**
+ * The field's history, begun afresh when its text is no longer what the writer's edits left or it
+ * shows another record than the one the history began with.
+ */
 function historyOf(field: Field): History {
+  const record = recordOf(field);
   let history = histories.get(field);
-  if (!history || history.value !== field.value) {
-    history = { undo: [], redo: [], value: field.value, open: false, pending: false };
+  if (!history || history.value !== field.value || history.record !== record) {
+    history = { record, undo: [], redo: [], value: field.value, open: false, announced: null };
     histories.set(field, history);
   }
   return history;
@@ -76,52 +102,50 @@ function kindOf(inputType: string): Kind {
 
 const isSpace = (text: string) => /^\s/.test(text);
 
-/** Whether an edit of `kind` inserting `data` joins the last step rather than starting its own. */
-function joins(history: History, kind: Kind, data: string | null, state: State): boolean {
+/** Whether the edit `edit` joins the last step rather than starting its own. */
+function joins(history: History, edit: Announced): boolean {
   const last = history.undo[history.undo.length - 1];
-  if (!history.open || !last?.after || kind === "other" || last.kind !== kind) return false;
-  if (last.after.start !== state.start || last.after.end !== state.end) return false;
+  if (!history.open || !last || edit.kind === "other" || last.kind !== edit.kind) return false;
+  if (last.after.start !== edit.before.start || last.after.end !== edit.before.end) return false;
   // A word typed after a word is a step of its own.
-  return !(kind === "insert" && data !== null && isSpace(data) && last.last !== undefined && !isSpace(last.last.slice(-1)));
+  return !(edit.kind === "insert" && edit.data !== null && isSpace(edit.data) && last.last !== undefined && !isSpace(last.last.slice(-1)));
 }
 
-/** Drops a last step whose edit was announced but never made (stopped by a handler). */
-function dropUnmade(history: History): void {
-  if (history.undo.at(-1)?.after === undefined) history.undo.pop();
-}
-
-/** Notes the field's state before an edit of the writer's (the page's `beforeinput`). */
+/**
+ * Notes the field's state before an edit of the writer's (the page's `beforeinput`). Nothing is a
+ * step yet: a handler may still stop the edit, and then the history stays as it was.
+ */
 export function beforeEdit(field: Field, inputType: string, data: string | null): void {
   if (applying) return;
   const history = historyOf(field);
-  dropUnmade(history);
-  const kind = kindOf(inputType);
   // The text as the history knows it: the same string, not another copy of a long chapter.
-  const state = stateOf(field, history.value);
-  if (joins(history, kind, data, state)) {
-    history.undo[history.undo.length - 1].last = data ?? undefined;
-  } else {
-    history.undo.push({ kind, before: state, last: data ?? undefined });
-    if (history.undo.length > MOST_STEPS) history.undo.shift();
-  }
-  history.redo = [];
-  history.pending = true;
+  history.announced = { kind: kindOf(inputType), before: stateOf(field, history.value), data };
 }
 
-/** Notes the field's state after an edit of the writer's (the page's `input`). */
+/** Records the edit announced before it as a step, now that it is made (the page's `input`). */
 export function afterEdit(field: Field): void {
   if (applying) return;
   const history = histories.get(field);
-  const top = history?.undo[history.undo.length - 1];
-  if (!history?.pending || !top) {
+  const edit = history?.announced;
+  if (!history || !edit) {
     // An edit the page was not told of beforehand: there is nothing sure to go back to.
     histories.delete(field);
     return;
   }
-  history.value = field.value;
-  top.after = stateOf(field, history.value);
+  history.announced = null;
+  const after = stateOf(field, field.value);
+  const last = history.undo[history.undo.length - 1];
+  if (last && joins(history, edit)) {
+    last.after = after;
+    last.last = edit.data ?? undefined;
+  } else {
+    history.undo.push({ kind: edit.kind, before: edit.before, after, last: edit.data ?? undefined });
+    if (history.undo.length > MOST_STEPS) history.undo.shift();
+  }
+  // A new edit leaves nothing to redo.
+  history.redo = [];
+  history.value = after.value;
   history.open = true;
-  history.pending = false;
 }
 
 /** The writer moved the caret or left the field: the next edit starts a step of its own. */
@@ -155,10 +179,10 @@ function step(field: Field, direction: "undo" | "redo"): boolean {
   // A field that takes no typing now (an AI edit on its way into it) takes no undo either.
   if (field.readOnly || field.disabled) return false;
   const history = historyOf(field);
-  dropUnmade(history);
+  history.announced = null;
   const undoing = direction === "undo";
   const taken = (undoing ? history.undo : history.redo).pop();
-  if (!taken?.after) return false;
+  if (!taken) return false;
   apply(field, undoing ? taken.before : taken.after, undoing ? "historyUndo" : "historyRedo");
   (undoing ? history.redo : history.undo).push(taken);
   history.value = field.value;

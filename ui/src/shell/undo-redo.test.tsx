@@ -148,6 +148,88 @@ describe("Undo and Redo", () => {
     expect([box.selectionStart, box.selectionEnd]).toEqual([4, 4]);
   });
 
+  test("a new edit after Undo leaves nothing to redo; one the page stops leaves the redo steps", async () => {
+    render(<Chat />);
+    const box = screen.getByRole("textbox", { name: "Message" }) as HTMLTextAreaElement;
+    box.focus();
+    type(box, "Hello there");
+    await press("ctrl+z");
+    // Announced, then stopped by a handler before it changed anything.
+    fireEvent(box, new InputEvent("beforeinput", { bubbles: true, cancelable: true, inputType: "insertText", data: "x" }));
+    await press("ctrl+y");
+    expect(box.value).toBe("Hello there");
+    await press("ctrl+z");
+    type(box, "!");
+    await press("ctrl+y");
+    expect(box.value).toBe("Hello!");
+    await press("ctrl+z");
+    expect(box.value).toBe("Hello");
+  });
+
+  test("typing over a selection is one step that Undo takes back whole", async () => {
+    render(<Chat />);
+    const box = screen.getByRole("textbox", { name: "Message" }) as HTMLTextAreaElement;
+    box.focus();
+    type(box, "Old words");
+    box.setSelectionRange(0, box.value.length);
+    type(box, "N");
+    type(box, "ew");
+    expect(box.value).toBe("New");
+    await press("ctrl+z");
+    expect(box.value).toBe("Old words");
+    expect([box.selectionStart, box.selectionEnd]).toEqual([0, 9]);
+  });
+
+  test("the page sees Undo as historyUndo and Redo as historyRedo", async () => {
+    render(<Chat />);
+    const box = screen.getByRole("textbox", { name: "Message" }) as HTMLTextAreaElement;
+    box.focus();
+    type(box, "Kept");
+    const seen: string[] = [];
+    const listener = (event: Event) => seen.push((event as InputEvent).inputType);
+    box.addEventListener("input", listener);
+    await press("ctrl+z");
+    await press("ctrl+shift+z");
+    box.removeEventListener("input", listener);
+    expect(seen).toEqual(["historyUndo", "historyRedo"]);
+  });
+
+  test("a field that comes to show another record starts afresh, even with the same text", async () => {
+    function Records() {
+      const [record, setRecord] = useState("a");
+      const [texts, setTexts] = useState<Record<string, string>>({ a: "", b: "" });
+      return (
+        <div data-record="book">
+          <div data-record={record}>
+            <textarea aria-label="Text" value={texts[record]} onChange={(event) => setTexts({ ...texts, [record]: event.target.value })} />
+          </div>
+          <button type="button" onClick={() => setRecord(record === "a" ? "b" : "a")}>
+            Other
+          </button>
+        </div>
+      );
+    }
+    render(<Records />);
+    const field = screen.getByRole("textbox", { name: "Text" }) as HTMLTextAreaElement;
+    field.focus();
+    type(field, "Secret plan");
+    await press("ctrl+z");
+    await press("ctrl+z");
+    expect(field.value).toBe("");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Other" })));
+    field.focus();
+    for (const key of ["ctrl+shift+z", "ctrl+z"] as const) {
+      await press(key);
+      expect(field.value).toBe("");
+    }
+    // Its own typing there is undone as usual.
+    type(field, "Own");
+    await press("ctrl+z");
+    expect(field.value).toBe("");
+    await press("ctrl+y");
+    expect(field.value).toBe("Own");
+  });
+
   test("a field keeps its last steps only", async () => {
     render(<Chat />);
     const box = screen.getByRole("textbox", { name: "Message" }) as HTMLTextAreaElement;

@@ -195,7 +195,8 @@ export function ProjectEditorPage() {
   const Screen = TAB_SCREENS[tab];
 
   return (
-    <div className="flex h-full flex-col" data-testid="project-editor-page">
+    // Every text field of the workspace shows this book's records (lib/field-history.ts).
+    <div className="flex h-full flex-col" data-testid="project-editor-page" data-record={id}>
       <header className="flex items-center gap-3 border-b px-4 py-3">
         <Button variant="ghost" size="icon" aria-label="Back to dashboard" onClick={() => navigate("/")}>
           <ArrowLeft className="h-4 w-4" aria-hidden="true" />

@@ -108,7 +108,7 @@ export function CharactersTab({ projectId }: Pick<WorkspaceTabProps, "projectId"
             onReorder={(ids) => void data.reorder(ids)}
           />
         </aside>
-        <div className="min-w-0 flex-1 scroll-pt-28 overflow-y-auto pr-1 pb-20">
+        <div className="min-w-0 flex-1 scroll-pt-28 overflow-y-auto pr-1 pb-20" data-record={data.selectedId ?? undefined}>
           {data.selectedId === null ? (
             <div className="flex h-full flex-col items-center justify-center gap-2 rounded-lg border border-dashed p-8 text-center" data-testid="no-character-selected">
               <UserRound className="h-10 w-10 text-muted-foreground" aria-hidden="true" />

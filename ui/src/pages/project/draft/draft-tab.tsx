@@ -50,7 +50,8 @@ function DraftLayout() {
   useShortcuts(shortcuts);
   const textOpen = draft.selectedNode !== null && isTextNode(draft.selectedNode.nodeType);
   return (
-    <div className="flex h-full min-h-0 w-full overflow-hidden">
+    // The text fields under it show the open chapter: its own Undo and Redo (lib/field-history.ts).
+    <div className="flex h-full min-h-0 w-full overflow-hidden" data-record={draft.selectedId ?? undefined}>
       <BinderPanel
         nodes={draft.nodes}
         loaded={draft.loaded}
