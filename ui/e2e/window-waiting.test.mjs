@@ -86,6 +86,34 @@ test("a review that waits over the text: a click into the text and Escape there 
   assert.equal(await storedContent(dataHome, "Long Night"), written);
 });
 
+test("Shift+Tab from the text takes the writer into a waiting review, onto a control that shows its ring", { skip, timeout: 180000 }, async () => {
+  await model.reset();
+  const polished = "The quay was empty. The keeper climbed the worn stairs.";
+  await model.script({ path: "/api/chat", reply: polished, gate: "answer" });
+  const { app, dataHome } = await bookInWindow("draft");
+  await openChapter(app, "The Quay");
+  await app.evaluate(`${buttonNamed("Polish")}.click(), true`);
+  await openChapter(app, "Long Night");
+  await model.release("answer");
+  await app.until(`${dialogNamed("Review AI edit")} !== undefined`, (shown) => shown);
+  const focusedControl = `(() => { const f = document.activeElement; return [${dialogNamed("Review AI edit")}?.contains(f) ?? false, f.textContent.trim(), f.matches(':focus-visible')]; })()`;
+  await xdotool("key", "shift+Tab");
+  assert.deepEqual(await app.until(focusedControl, ([inside]) => inside), [true, "Close", true]);
+  // A slip and back: Tab goes round to the first control, Shift+Tab back, each with its ring.
+  await xdotool("key", "Tab");
+  assert.deepEqual(await app.until(focusedControl, ([, name]) => name !== "Close"), [true, "Report this response", true]);
+  await xdotool("key", "shift+Tab");
+  assert.deepEqual(await app.until(focusedControl, ([, name]) => name === "Close"), [true, "Close", true]);
+  await clickInPage(app, buttonNamed("Accept"));
+  await app.until(`${dialogNamed("Review AI edit")} === undefined`, (gone) => gone);
+  await app.until(focusedIn(fieldOf("Long Night")), (focused) => focused);
+  await typed(" She waited.");
+  await app.until(`${fieldOf("Long Night")}.value`, (value) => value === `${LONG_NIGHT} She waited.`);
+  await quitAndWait(app);
+  assert.equal(await storedContent(dataHome, "The Quay"), polished);
+  assert.equal(await storedContent(dataHome, "Long Night"), `${LONG_NIGHT} She waited.`);
+});
+
 test("Ctrl+Z in Quick Capture over a chapter undoes the idea only; the chapter keeps its words", { skip, timeout: 180000 }, async () => {
   const { app, dataHome } = await bookInWindow("draft");
   await openChapter(app, "Long Night");

@@ -13,6 +13,18 @@ const FOCUSABLE = [
   '[contenteditable="true"]',
 ].join(",");
 
+/**
+ * Whether a key press is Tab or Shift+Tab. The window's engine names Shift+Tab's key "Unidentified"
+ * (the window system calls it a key of its own) and only its code says Tab.
+ */
+export function isTabKey(event: Pick<KeyboardEvent, "key" | "code">): boolean {
+  return event.key === "Tab" || (event.key === "Unidentified" && event.code === "Tab");
+}
+
+// The focus moved for a key shows its ring: engines show none for a focus a script moves, even
+// in a key's handler, unless asked.
+const BY_KEY = { focusVisible: true } as FocusOptions;
+
 /** Whether an element is laid out and seen: neither it nor a container is undisplayed or hidden. */
 function laidOut(element: HTMLElement): boolean {
   if (getComputedStyle(element).visibility === "hidden") return false;
@@ -44,7 +56,7 @@ export function tabWithin(root: HTMLElement, event: KeyboardEvent): boolean {
   else if (!event.shiftKey && current === last) target = first;
   else return false;
   event.preventDefault();
-  target?.focus();
+  target?.focus(BY_KEY);
   return true;
 }
 
@@ -61,7 +73,7 @@ export function useFocusTrap(container: RefObject<HTMLElement | null>, active = 
     if (!root.contains(document.activeElement)) (focusableElements(root)[0] ?? root).focus();
 
     const onKeyDown = (event: globalThis.KeyboardEvent) => {
-      if (event.key === "Tab") tabWithin(root, event);
+      if (isTabKey(event)) tabWithin(root, event);
     };
     document.addEventListener("keydown", onKeyDown);
     return () => {
@@ -86,7 +98,7 @@ export function useFocusTrapEntry(
     const onKeyDown = (event: globalThis.KeyboardEvent) => {
       const root = container.current;
       const from = document.activeElement;
-      if (event.key !== "Tab" || !root || root.contains(from)) return;
+      if (!isTabKey(event) || !root || root.contains(from)) return;
       // From the page only: Tab inside another dialog or overlay (focus mode, a dialog the writer
       // opened over this one) stays there.
       if (from?.closest('[role="dialog"], [role="alertdialog"]')) return;
