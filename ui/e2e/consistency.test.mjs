@@ -204,6 +204,48 @@ test("a fix rewrites the chapter after a snapshot of the old text", async () => 
   assert.deepEqual(problems, []);
 });
 
+test("a fix review that opens over a new rule leaves the rule open with its title; answered, the writer is back in it", async () => {
+  await useModel();
+  const line = (age) => `That winter Anna was ${age}, and her hammer rang all night.`;
+  const { book, chapters } = await seededBook("Rule Under Fix", [["Forge", line("thirty")]]);
+  await model.reset();
+  await model.script([
+    extraction([{ name: "Anna", type: "person", count: 1, attributes: { age: "thirty" } }]),
+    { path: "/api/chat", reply: line("twenty-five"), gate: "fix" },
+  ]);
+  const { page, problems } = await openConsistency(book.id);
+  await page.getByRole("button", { name: "More scan options" }).click();
+  await page.getByRole("menuitem", { name: "Forge" }).click();
+  await page.getByText("1 Contradiction Found").waitFor();
+  await page.getByRole("button", { name: "Fix" }).click();
+
+  await page.getByRole("button", { name: "Add Rule" }).first().click();
+  const rule = page.getByRole("dialog", { name: "New Consistency Rule" });
+  const title = rule.getByLabel("Title");
+  await title.click();
+  await page.keyboard.type("Anna's age");
+  await model.release("fix");
+  const fix = page.locator('[role="dialog"]', { hasText: "Fix Consistency Contradiction" });
+  await fix.waitFor();
+  await page.keyboard.type(" is 25");
+  assert.equal(await title.inputValue(), "Anna's age is 25");
+  // Turned to by a click, the review leaves the rule open under it with its title.
+  await fix.getByText('Review the AI-generated fix before applying it to "Forge".').click();
+  await fix.getByRole("button", { name: "Apply Fix" }).click();
+  await page.getByText('Fixed contradiction in "Forge"').waitFor();
+  await fix.waitFor({ state: "detached" });
+  // Back in the rule, where the writer was.
+  assert.equal(await title.evaluate((element) => element === document.activeElement), true);
+  await page.keyboard.type(" always");
+  await rule.getByLabel("Rule / Content").fill("Anna Vale is 25.");
+  await rule.getByRole("button", { name: "Create Rule" }).click();
+  await rule.waitFor({ state: "detached" });
+  const stored = async () => (await host.ok("list_consistency_items", { projectId: book.id })).filter((item) => item.title === "Anna's age is 25 always").length;
+  assert.equal(await eventually(stored, 1), 1);
+  assert.equal((await host.ok("get_chapter", { id: chapters[0].id })).content, line("twenty-five"));
+  assert.deepEqual(problems, []);
+});
+
 test("a model server that is gone shows the error, never all clear", async () => {
   const gone = await startFakeModelServer();
   const address = gone.url("");

@@ -7,8 +7,8 @@
 import { X } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { tabWithin, useFocusTrapEntry } from "../../hooks/use-focus-trap";
 import { Button } from "../ui/button";
+import { WaitingLayer } from "../ui/waiting-layer";
 import { isInView, placePopover } from "./tour-placement";
 import type { TourStep } from "./tour-steps";
 
@@ -38,13 +38,13 @@ export function TourPopover({ step, index, count, opensByItself = false, onNext,
   const dialogRef = useRef<HTMLDivElement>(null);
   const [waiting, setWaiting] = useState(opensByItself);
   const enter = useCallback(() => setWaiting(false), []);
-  useFocusTrapEntry(dialogRef, waiting, enter);
   const onNextRef = useRef(onNext);
   const onFinishRef = useRef(onFinish);
   useEffect(() => {
     onNextRef.current = onNext;
     onFinishRef.current = onFinish;
   });
+  const finishByKey = useCallback(() => onFinishRef.current(), []);
 
   // The element that had the focus gets it back when the tour ends.
   useEffect(() => {
@@ -98,25 +98,12 @@ export function TourPopover({ step, index, count, opensByItself = false, onNext,
     dialog.querySelector<HTMLButtonElement>("[data-tour-next]")?.focus();
   }, [position, index, waiting]);
 
-  useEffect(() => {
-    if (waiting) return undefined;
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") {
-        event.preventDefault();
-        onFinishRef.current();
-      } else if (event.key === "Tab" && dialogRef.current) {
-        tabWithin(dialogRef.current, event);
-      }
-    };
-    window.addEventListener("keydown", onKeyDown);
-    return () => window.removeEventListener("keydown", onKeyDown);
-  }, [waiting]);
-
   const last = index >= count - 1;
   const titleId = "tour-step-title";
   const contentId = "tour-step-content";
+  // Escape ends it and Tab stays inside once the writer is in it.
   return createPortal(
-    <>
+    <WaitingLayer surface={dialogRef} entered={!waiting} onEnter={enter} onEscape={finishByKey}>
       {waiting ? null : (
         <div aria-hidden="true" className="fixed inset-0 z-[9998] bg-black/30" onClick={onFinish} data-testid="tour-backdrop" />
       )}
@@ -155,7 +142,7 @@ export function TourPopover({ step, index, count, opensByItself = false, onNext,
           </div>
         </div>
       </div>
-    </>,
+    </WaitingLayer>,
     document.body,
   );
 }

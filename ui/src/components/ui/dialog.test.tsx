@@ -209,6 +209,92 @@ describe("Dialog that opens by itself", () => {
   });
 });
 
+// A search box, a dialog the writer opens (Quick Capture) and one that opens by itself over it.
+function Under() {
+  const [mine, setMine] = useState(false);
+  const [waiting, setWaiting] = useState(false);
+  return (
+    <>
+      <input type="search" aria-label="Search" />
+      <button onClick={() => setMine(true)}>Capture</button>
+      <button onClick={() => setWaiting(true)}>Answer arrives</button>
+      <Dialog open={mine} onOpenChange={setMine} title="Quick Capture">
+        <textarea aria-label="Idea" />
+      </Dialog>
+      <Dialog open={waiting} onOpenChange={setWaiting} title="Answer" opensByItself>
+        <button onClick={() => setWaiting(false)}>Keep Going!</button>
+      </Dialog>
+    </>
+  );
+}
+
+describe("A dialog that waits over the page and the writer's own dialog", () => {
+  // Radix starts listening for outside presses a moment after a dialog opens.
+  const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+  const openMine = async () => {
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Capture" })));
+    await settle();
+    return screen.getByRole("textbox", { name: "Idea" });
+  };
+  const arrive = async () => {
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Answer arrives", hidden: true })));
+    await settle();
+    return screen.getByRole("dialog", { name: "Answer" });
+  };
+
+  test("while it waits, Escape is the search box's (not stopped) and then closes the writer's dialog", async () => {
+    render(<Under />);
+    const search = screen.getByRole("searchbox", { name: "Search" });
+    search.focus();
+    await arrive();
+    expect(fireEvent.keyDown(search, { key: "Escape" })).toBe(true);
+    const idea = await openMine();
+    // The answer arrives again over the writer's dialog: Escape there closes that one.
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Keep Going!", hidden: true })));
+    await arrive();
+    await act(async () => fireEvent.keyDown(idea, { key: "Escape" }));
+    expect(screen.queryByRole("dialog", { name: "Quick Capture", hidden: true })).toBeNull();
+    expect(screen.getByRole("dialog", { name: "Answer", hidden: true })).toBeTruthy();
+  });
+
+  test("turned to by a click, it leaves the writer's dialog open; answered, the writer is back in it", async () => {
+    render(<Under />);
+    const idea = await openMine();
+    idea.focus();
+    fireEvent.change(idea, { target: { value: "bells" } });
+    const answer = await arrive();
+    expect(document.activeElement).toBe(idea);
+    await act(async () => {
+      fireEvent.pointerDown(screen.getByRole("heading", { name: "Answer", hidden: true }));
+      answer.focus();
+    });
+    expect(answer.getAttribute("aria-modal")).toBe("true");
+    // Escape is the answer's alone.
+    await act(async () => fireEvent.keyDown(answer, { key: "Escape" }));
+    expect(screen.queryByRole("dialog", { name: "Answer", hidden: true })).toBeNull();
+    expect((screen.getByRole("textbox", { name: "Idea" }) as HTMLTextAreaElement).value).toBe("bells");
+    await waitFor(() => expect(document.activeElement).toBe(idea));
+  });
+
+  test("the same dialog shown again after an answer waits again", async () => {
+    render(<Writing byItself />);
+    const field = screen.getByRole("textbox", { name: "Text" });
+    field.focus();
+    const arriveHere = () => fireEvent.click(screen.getByRole("button", { name: "Answer arrives", hidden: true }));
+    await act(async () => arriveHere());
+    await act(async () => fireEvent.keyDown(field, { key: "Tab" }));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Keep Going!" })));
+    await waitFor(() => expect(document.activeElement).toBe(field));
+    await act(async () => arriveHere());
+    const dialog = screen.getByRole("dialog");
+    expect(dialog.getAttribute("aria-modal")).toBe("false");
+    expect(screen.getByTestId("dialog-backdrop").hidden).toBe(true);
+    expect(document.activeElement).toBe(field);
+    await act(async () => fireEvent.keyDown(field, { key: "Escape" }));
+    expect(screen.getByRole("dialog")).toBe(dialog);
+  });
+});
+
 // A dialog's main action that appears once an answer is in and takes the focus as it appears.
 function LateAction() {
   const waits = useDialogWaits();
