@@ -1,8 +1,9 @@
 // The Draft tab's AI against the test host and the fake model server: a streamed draft that is
 // cleaned, saved and whose walk-on placeholder is named; Polish accepted with a snapshot and Shorten
 // rejected; a switch of chapters while a draft streams; a review and a naming that arrive while the
-// writer types in another chapter; Scene Surgery from analysis to accepted suggestion; and
-// screenshots of the review dialog and the Scene Surgery panel.
+// writer types in another chapter; a review that arrives while the writer is in the Chat tab or in
+// another book; Scene Surgery from analysis to accepted suggestion; and screenshots of the review
+// dialog and the Scene Surgery panel.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
@@ -329,6 +330,78 @@ test("walk-ons of a draft that lands while the writer types in another chapter a
   await waitFor(async () => (await contentOf(book.id, "The Quay")) === QUAY_TYPED + AFTER_CLICK, "The Quay's own text saved");
   assert.deepEqual(problems, []);
 });
+
+// Where the writer goes while the model answers an edit asked for on Long Night, and the way
+// back to that book's Draft tab. The other book opens on its own Draft tab, where the writer types;
+// `harbour` is its chapter's text at the end.
+const ELSEWHERE = [
+  {
+    name: "the Chat tab",
+    harbour: "The harbour slept.",
+    go: async (page) => {
+      await page.getByRole("tab", { name: "Chat" }).click();
+      await page.getByRole("textbox", { name: "Message" }).pressSequentially("Who keeps the lamp?");
+    },
+    back: (page) => page.getByRole("tab", { name: "Draft" }).click(),
+  },
+  {
+    name: "another book",
+    harbour: "The harbour slept. Gulls.",
+    go: async (page, other) => {
+      await page.getByRole("button", { name: "Back to dashboard" }).click();
+      await page.getByTestId("project-card").getByRole("button", { name: other.title, exact: true }).click();
+      await row(page, "Harbour").click();
+      await editor(page, "Harbour").press("End");
+      await editor(page, "Harbour").pressSequentially(" Gulls.");
+    },
+    back: async (page, _other, book) => {
+      await page.getByRole("button", { name: "Back to dashboard" }).click();
+      await page.getByTestId("project-card").getByRole("button", { name: book.title, exact: true }).click();
+    },
+  },
+];
+
+for (const { name, harbour, go, back } of ELSEWHERE) {
+  test(`an AI edit answered while the writer is in ${name} waits for the book's Draft tab`, async () => {
+    await model.reset();
+    const book = await host.ok("create_project", { input: { title: `Kept from ${name}` } });
+    const original = "The lamp was lit. The keeper climbed the stairs slowly.";
+    const longNight = await chapter(book.id, "Long Night", original);
+    const other = await host.ok("create_project", { input: { title: `Elsewhere than ${name}` } });
+    await chapter(other.id, "Harbour", "The harbour slept.");
+    // The dash makes the answer's arrival show wherever the writer is.
+    await model.script({ path: "/api/chat", reply: "The lamp was lit — the keeper climbed the worn stairs.", gate: "answer" });
+    const polished = "The lamp was lit, the keeper climbed the worn stairs.";
+    const { page, problems } = await openDraft(book.id);
+    await row(page, "Long Night").click();
+    await page.getByRole("button", { name: "Polish" }).click();
+    await waitFor(async () => (await chatRequests()).length === 1, "the Polish request");
+
+    await go(page, other);
+    await model.release("answer");
+    await page.getByText("Cleaned 1 em/en dash from polish output").waitFor();
+    const review = page.getByRole("dialog", { name: /Review AI edit/ });
+    assert.equal(await review.count(), 0);
+
+    // Back in the book's Draft tab the review waits, and the chapter under it takes no typing.
+    await back(page, other, book);
+    await review.waitFor();
+    await review.getByText("Polish", { exact: true }).waitFor();
+    await row(page, "Long Night").click();
+    assert.equal(await editor(page, "Long Night").getAttribute("readonly"), "");
+    assert.equal(await contentOf(book.id, "Long Night"), original);
+    await page.keyboard.press("Tab");
+    assert.equal(await holdsFocus(review), true);
+    await review.getByRole("button", { name: "Accept" }).click();
+    await review.waitFor({ state: "detached" });
+    await waitFor(async () => (await contentOf(book.id, "Long Night")) === polished, "the accepted edit on Long Night");
+    assert.deepEqual((await snapshotsOf(longNight.id)).map((s) => [s.label, s.content]), [["before polish", original]]);
+    assert.equal(await editor(page, "Long Night").inputValue(), polished);
+    assert.equal(await editor(page, "Long Night").getAttribute("readonly"), null);
+    await waitFor(async () => (await contentOf(other.id, "Harbour")) === harbour, "the other book's own text");
+    assert.deepEqual(problems, []);
+  });
+}
 
 test("Scene Surgery analyses with the schema, and an applied suggestion is reviewed and accepted", async () => {
   await model.reset();

@@ -172,7 +172,7 @@ export function CustomEditDialog({ selection }: { selection: EditorSelection | n
   );
 }
 
-function PlaceholderCard({ item, created, onCreated }: { item: PlaceholderItem; created: string | null; onCreated: (name: string) => void }) {
+function PlaceholderCard({ item, created }: { item: PlaceholderItem; created: string | null }) {
   const { ops } = useDraftAi();
   const [name, setName] = useState("");
   const [creating, setCreating] = useState(false);
@@ -180,7 +180,7 @@ function PlaceholderCard({ item, created, onCreated }: { item: PlaceholderItem; 
     if (creating) return;
     setCreating(true);
     try {
-      if (await ops.createFromPlaceholder(item.role, name)) onCreated(name.trim());
+      await ops.createFromPlaceholder(item.role, name);
     } finally {
       setCreating(false);
     }
@@ -218,12 +218,7 @@ function PlaceholderCard({ item, created, onCreated }: { item: PlaceholderItem; 
 
 export function PlaceholderDialog() {
   const { placeholderQueue: queue, ops } = useDraftAi();
-  const [created, setCreated] = useState<Record<string, string>>({});
-  const [forQueue, setForQueue] = useState(queue);
-  if (forQueue !== queue) {
-    setForQueue(queue);
-    setCreated({});
-  }
+  const created = queue?.named ?? {};
   const items = queue?.items ?? [];
   const done = items.filter((item) => created[item.role.toLowerCase()] !== undefined).length;
   return (
@@ -246,12 +241,7 @@ export function PlaceholderDialog() {
         {items.map((item) => {
           const key = item.role.toLowerCase();
           return (
-            <PlaceholderCard
-              key={key}
-              item={item}
-              created={created[key] ?? null}
-              onCreated={(name) => setCreated((old) => ({ ...old, [key]: name }))}
-            />
+            <PlaceholderCard key={key} item={item} created={created[key] ?? null} />
           );
         })}
       </ul>

@@ -1,15 +1,26 @@
 // The walk-on characters an AI text left as `[NEW_CHARACTER:role]`: naming one creates the
-// character and replaces every placeholder of its role in the node the text went to.
+// character and replaces every placeholder of its role in the node the text went to. The queue
+// belongs to the book (book-ai-work.ts), with the names given so far.
 import { notify } from "../../../components/notifications";
 import { callOrReport, reportFailure } from "../../../components/call-or-report";
 import { emptyCharacterProfile } from "../../../lib/character-template";
 import { replacePlaceholder, type PlaceholderItem } from "./ai-cleanup";
+import { bookAiWork, changeBookAiWork } from "./book-ai-work";
 import type { DraftAiAccess } from "./draft-ai-access";
 
 export interface PlaceholderQueue {
   nodeId: string;
   projectId: string;
   items: PlaceholderItem[];
+  /** The names given so far, by role in lower case. */
+  named: Record<string, string>;
+}
+
+/** Marks a role of the queue as named, unless another queue has taken its place meanwhile. */
+function markNamed(queue: PlaceholderQueue, role: string, name: string): void {
+  const now = bookAiWork(queue.projectId).placeholderQueue;
+  if (now?.items !== queue.items) return;
+  changeBookAiWork(queue.projectId, { placeholderQueue: { ...now, named: { ...now.named, [role.toLowerCase()]: name } } });
 }
 
 async function applyPlaceholderResolution(ai: DraftAiAccess, nodeId: string, role: string, name: string): Promise<void> {
@@ -45,6 +56,7 @@ export async function createFromPlaceholder(ai: DraftAiAccess, queue: Placeholde
   );
   if (!created.ok) return false;
   await applyPlaceholderResolution(ai, queue.nodeId, role, trimmed);
+  markNamed(queue, role, trimmed);
   notify.success(`Created "${trimmed}" — replaces every [NEW_CHARACTER:${role}]`);
   void ai.reloadCharacters();
   return true;

@@ -1,15 +1,18 @@
-// The one AI action at a time and the proposal it leaves for review. The node an action works on,
-// or whose proposal waits, is locked: its editor takes no typing until the action is done or the
-// proposal is decided.
-import { useEffect, useRef, useState, type MutableRefObject } from "react";
+// The one AI action at a time of a book and the proposal it leaves for review, kept per book
+// (book-ai-work.ts) so that an answer that comes while the writer is elsewhere waits for the book's
+// Draft tab. The node an action works on, or whose proposal waits, is locked: its editor takes no
+// typing until the action is done or the proposal is decided, in the tab built again too.
+import { useEffect } from "react";
 import { notify } from "../../../components/notifications";
+import { bookAiWork, changeBookAiWork, useBookAiWork } from "./book-ai-work";
 import type { DraftAiAccess } from "./draft-ai-access";
 import { changesText, type Proposal } from "./proposal";
 
 export interface AiWork {
   workingNodeId: string | null;
   pendingProposal: Proposal | null;
-  pendingRef: MutableRefObject<Proposal | null>;
+  /** The book's pending proposal, read at call time. */
+  pending: () => Proposal | null;
   /** Starts an action on a node; false while another runs or a proposal waits. */
   start: (nodeId: string) => boolean;
   end: () => void;
@@ -18,42 +21,34 @@ export interface AiWork {
   dropPending: () => void;
 }
 
-export function useAiWork(ai: DraftAiAccess): AiWork {
-  const [workingNodeId, setWorkingNodeId] = useState<string | null>(null);
-  const [pendingProposal, setPendingProposal] = useState<Proposal | null>(null);
-  const working = useRef<string | null>(null);
-  const pendingRef = useRef<Proposal | null>(null);
+/** The AI work of the book `projectId`; what an action calls on it reaches that book whatever the tab shows by then. */
+export function useAiWork(ai: DraftAiAccess, projectId: string): AiWork {
+  const { workingNodeId, pendingProposal } = useBookAiWork(projectId);
+  const lockedId = workingNodeId ?? pendingProposal?.nodeId ?? null;
 
   useEffect(() => {
-    ai.lock(workingNodeId ?? pendingProposal?.nodeId ?? null);
-  }, [ai, workingNodeId, pendingProposal]);
+    ai.lock(lockedId);
+  }, [ai, lockedId]);
 
   return {
     workingNodeId,
     pendingProposal,
-    pendingRef,
+    pending: () => bookAiWork(projectId).pendingProposal,
     start: (nodeId) => {
-      if (working.current !== null || pendingRef.current !== null) return false;
-      working.current = nodeId;
-      setWorkingNodeId(nodeId);
+      const now = bookAiWork(projectId);
+      if (now.workingNodeId !== null || now.pendingProposal !== null) return false;
+      changeBookAiWork(projectId, { workingNodeId: nodeId });
       ai.lock(nodeId);
       return true;
     },
-    end: () => {
-      working.current = null;
-      setWorkingNodeId(null);
-    },
+    end: () => changeBookAiWork(projectId, { workingNodeId: null }),
     stage: (proposal) => {
       if (!changesText(proposal)) {
         notify.info("The AI returned identical text — nothing to change.");
         return;
       }
-      pendingRef.current = proposal;
-      setPendingProposal(proposal);
+      changeBookAiWork(projectId, { pendingProposal: proposal });
     },
-    dropPending: () => {
-      pendingRef.current = null;
-      setPendingProposal(null);
-    },
+    dropPending: () => changeBookAiWork(projectId, { pendingProposal: null }),
   };
 }

@@ -4,11 +4,13 @@
 // ai-text-actions.ts, use-scene-surgery.ts, use-coach.ts, ai-placeholders.ts). Every action is tied
 // to the node it started on: its streamed text, proposal and placeholders reach that node alone,
 // whatever is open meanwhile, and that node's editor takes no typing until the action is done or
-// its proposal is decided.
+// its proposal is decided. The action, its proposal and the walk-ons to name belong to the book
+// (book-ai-work.ts): they outlive the tab and show again in the book's Draft tab.
 import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { notify } from "../../../components/notifications";
 import { reportAiResponse } from "../../../lib/problem-reports";
 import { createFromPlaceholder, type PlaceholderQueue } from "./ai-placeholders";
+import { bookAccess, bookAiWork, changeBookAiWork, showDraftOf, useBookAiWork } from "./book-ai-work";
 import { aiDraft, aiRefine, aiSelectionEdit, type AiActionContext } from "./ai-text-actions";
 import { useAiWork } from "./ai-work";
 import { useDraft } from "./draft-provider";
@@ -65,11 +67,11 @@ export function useDraftAi(): DraftAiState {
 }
 
 export function DraftAiProvider({ children }: { children: ReactNode }) {
-  const { actions, selection, selectedId, projectId } = useDraft();
+  const { actions, selection, selectedId, projectId, loaded } = useDraft();
   const ai = actions.ai;
-  const work = useAiWork(ai);
+  const work = useAiWork(ai, projectId);
+  const { placeholderQueue } = useBookAiWork(projectId);
   const [accepting, setAccepting] = useState(false);
-  const [placeholderQueue, setPlaceholderQueue] = useState<PlaceholderQueue | null>(null);
   const [lastContext, setLastContext] = useState<AiContextRecord | null>(null);
   const [customOpen, setCustomOpen] = useState(false);
   const [customText, setCustomText] = useState("");
@@ -84,13 +86,18 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
     setLastContext(null);
   }, [projectId]);
 
+  // An action runs on through the tab that shows its book by then; a tab shows its book once the
+  // book's nodes are there to take the action's text.
+  useEffect(() => (loaded ? showDraftOf(projectId, ai) : undefined), [projectId, ai, loaded]);
+  const bookAi = useMemo(() => bookAccess(projectId, ai), [projectId, ai]);
+
   const ctx: AiActionContext = {
-    ai,
+    ai: bookAi,
     work,
     selection: () => selectionRef.current,
     setLastContext,
     openQueue: (nodeId, forProject, items) => {
-      if (items.length > 0) setPlaceholderQueue({ nodeId, projectId: forProject, items });
+      if (items.length > 0) changeBookAiWork(forProject, { placeholderQueue: { nodeId, projectId: forProject, items, named: {} } });
     },
     closeCustom: () => {
       setCustomOpen(false);
@@ -101,7 +108,7 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
   const coach = useCoach(ai);
 
   const acceptPendingProposal = async () => {
-    const proposal = work.pendingRef.current;
+    const proposal = work.pending();
     if (!proposal || accepting) return;
     setAccepting(true);
     try {
@@ -126,7 +133,7 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
   };
 
   const reportPendingProposal = () => {
-    const proposal: Proposal | null = work.pendingRef.current;
+    const proposal: Proposal | null = work.pending();
     if (!proposal) return;
     reportAiResponse(proposal.displayLabel, reportedText(proposal)).catch((error: unknown) =>
       console.warn("Failed to report the response:", error),
@@ -140,8 +147,8 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
     acceptPendingProposal,
     rejectPendingProposal: work.dropPending,
     reportPendingProposal,
-    createFromPlaceholder: (role: string, name: string) => createFromPlaceholder(ai, placeholderQueue, role, name),
-    closePlaceholderQueue: () => setPlaceholderQueue(null),
+    createFromPlaceholder: (role: string, name: string) => createFromPlaceholder(ai, bookAiWork(projectId).placeholderQueue, role, name),
+    closePlaceholderQueue: () => changeBookAiWork(projectId, { placeholderQueue: null }),
     toggleSurgeryMode: surgery.toggle,
     applySurgerySuggestion: surgery.apply,
     handleStuckHelper: coach.handleStuckHelper,
@@ -156,14 +163,17 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
   });
   const [ops] = useState(() => forwardCalls(() => currentRef.current));
 
-  const { workingNodeId, pendingProposal } = work;
+  // A review or a naming that waited shows once the book's nodes are there to take it.
+  const { workingNodeId } = work;
+  const pendingProposal = loaded ? work.pendingProposal : null;
+  const shownQueue = loaded ? placeholderQueue : null;
   const value = useMemo<DraftAiState>(
     () => ({
       workingNodeId,
       aiWorking: workingNodeId !== null,
       accepting,
       pendingProposal,
-      placeholderQueue,
+      placeholderQueue: shownQueue,
       lastContext,
       surgery: surgery.surgery,
       coach: coach.coach,
@@ -172,7 +182,7 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
       revisionOpen,
       ops,
     }),
-    [workingNodeId, accepting, pendingProposal, placeholderQueue, lastContext, surgery.surgery, coach.coach, customOpen, customText, revisionOpen, ops],
+    [workingNodeId, accepting, pendingProposal, shownQueue, lastContext, surgery.surgery, coach.coach, customOpen, customText, revisionOpen, ops],
   );
   return <DraftAiContext.Provider value={value}>{children}</DraftAiContext.Provider>;
 }

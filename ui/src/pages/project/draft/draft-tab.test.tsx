@@ -35,19 +35,25 @@ vi.mock("./binder-tree-view", () => ({
     );
   },
 }));
-// The model, answering when the test says: each call waits for `answer`.
+// The model, answering when the test says: each call waits for `answer`; `stream` hands over a
+// streamed answer's text so far.
 let answer: (text: string) => void = () => undefined;
+let stream: (soFar: string) => void = () => undefined;
 vi.mock("../../../ai", async (original) => {
   const ai = await original<typeof import("../../../ai")>();
   return {
     ...ai,
-    runChatStream: () => new Promise<string>((resolve) => (answer = resolve)),
+    runChatStream: (_messages: unknown, onUpdate: (soFar: string) => void) => {
+      stream = onUpdate;
+      return new Promise<string>((resolve) => (answer = resolve));
+    },
     getModelProfile: async () => ai.buildModelProfile("llama3.1:8b", 8192, 8),
   };
 });
 const { DraftTab } = await import("./draft-tab");
 const { DraftProvider, useDraft } = await import("./draft-provider");
 const { flushPendingSaves } = await import("../../../core/transport");
+const { changeBookAiWork } = await import("./book-ai-work");
 
 function node(id: string, content: string | null = null): Chapter {
   return {
@@ -74,7 +80,8 @@ beforeEach(() => {
   stored = { A: "alpha", B: null };
   core = fakeCore({
     get_project: projectRecord({ id: "p" }),
-    list_chapters: () => Object.entries(stored).map(([id, content]) => node(id, content)),
+    // Another book "q" has no chapters.
+    list_chapters: ({ projectId }: Record<string, unknown>) => (projectId === "p" ? Object.entries(stored).map(([id, content]) => node(id, content)) : []),
     list_scene_notes: [],
     list_characters: [],
     get_settings: { typewriterMode: false },
@@ -94,6 +101,8 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
+  // What an AI action left waits for the book beyond the tab: each test starts without it.
+  changeBookAiWork("p", { workingNodeId: null, pendingProposal: null, placeholderQueue: null });
 });
 
 const settle = () => act(async () => vi.advanceTimersByTimeAsync(0));
@@ -326,6 +335,130 @@ describe("a dialog that opens by itself while the writer types", () => {
     await turnTo(field);
     await act(async () => vi.advanceTimersByTimeAsync(1000));
     expect(stored[typedIn]).toMatch(/ More\.$/);
+  });
+});
+
+describe("an AI answer that comes while the writer is away from the book's Draft tab", () => {
+  type View = Awaited<ReturnType<typeof mount>>;
+  const away = {
+    "in another tab": {
+      leave: async (view: View) => view.unmount(),
+      back: async () => void (await mount()),
+    },
+    // The tab stays and shows the other book, as when a book is cloned from the workspace.
+    "in another book": {
+      leave: async (view: View) => {
+        view.rerender(<DraftTab projectId="q" />);
+        await settle();
+      },
+      back: async (view: View) => {
+        view.rerender(<DraftTab projectId="p" />);
+        await settle();
+      },
+    },
+  };
+  const review = {
+    dialog: /Review AI edit/,
+    start: "Polish",
+    reply: "The lamp burned.",
+    // The chapter under the proposal takes no typing until it is decided.
+    turnTo: async (field: HTMLTextAreaElement) => {
+      expect(field.readOnly).toBe(true);
+      fireEvent.click(screen.getByRole("button", { name: "Accept" }));
+      await settle();
+      expect(stored.A).toBe("The lamp burned.");
+      const snapshots = core.calls.filter((c) => c.command === "create_chapter_snapshot").map((c) => c.args.input);
+      expect(snapshots).toEqual([{ chapterId: "A", content: "The lamp was lit.", label: "before polish" }]);
+    },
+  };
+  const naming = {
+    dialog: /Name the AI's new characters/,
+    start: "Draft with AI",
+    reply: "[NEW_CHARACTER:innkeeper] laughed.",
+    turnTo: async () => {
+      const name = screen.getByRole("textbox", { name: "Name for the innkeeper" });
+      fireEvent.change(name, { target: { value: "Bram" } });
+      fireEvent.keyDown(name, { key: "Enter" });
+      await settle();
+      expect(stored.A).toBe("Bram laughed.");
+      expect(screen.getByText("1 of 1 resolved")).toBeTruthy();
+    },
+  };
+  const cases = [
+    { name: "an AI edit's review, the writer in another tab", ...review, ...away["in another tab"] },
+    { name: "an AI edit's review, the writer in another book", ...review, ...away["in another book"] },
+    { name: "naming a draft's walk-on characters, the writer in another tab", ...naming, ...away["in another tab"] },
+  ];
+
+  test.each(cases)("$name: it waits for the book's Draft tab", async ({ dialog, start, reply, turnTo, leave, back }) => {
+    stored.A = "The lamp was lit.";
+    const view = await mount();
+    await open("A");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: start })));
+    await settle();
+    await leave(view);
+    await act(async () => answer(reply));
+    await settle();
+    expect(screen.queryByRole("dialog", { name: dialog })).toBeNull();
+    await back(view);
+    expect(screen.getByRole("dialog", { name: dialog })).toBeTruthy();
+    await turnTo(await open("A"));
+  });
+
+  test("coming back while the action works, its chapter is locked and its review comes in place", async () => {
+    stored.A = "The lamp was lit.";
+    const view = await mount();
+    await open("A");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Polish" })));
+    view.unmount();
+    await mount();
+    const field = await open("A");
+    expect(screen.getByText("AI writing...")).toBeTruthy();
+    expect(field.readOnly).toBe(true);
+    expect((await open("B")).readOnly).toBe(false);
+    await act(async () => answer("The lamp burned."));
+    await settle();
+    expect(screen.getByRole("dialog", { name: /Review AI edit/ })).toBeTruthy();
+    await review.turnTo(await open("A"));
+  });
+
+  test("a draft that streams on while the writer is away shows in the tab built again, which then types after it", async () => {
+    stored.A = "The lamp was lit.";
+    const view = await mount();
+    await open("A");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Draft with AI" })));
+    await settle();
+    view.unmount();
+    await mount();
+    const field = await open("A");
+    await act(async () => stream("The lamp"));
+    expect(field.value).toBe("The lamp");
+    await act(async () => answer("The lamp burned low."));
+    await settle();
+    expect(field.value).toBe("The lamp burned low.");
+    expect(field.readOnly).toBe(false);
+    fireEvent.change(field, { target: { value: "The lamp burned low. Dawn." } });
+    await act(async () => vi.advanceTimersByTimeAsync(1000));
+    expect(stored.A).toBe("The lamp burned low. Dawn.");
+  });
+
+  test("walk-ons named before the writer left stay named when the naming shows again", async () => {
+    stored.A = "The lamp was lit.";
+    const view = await mount();
+    await open("A");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Draft with AI" })));
+    await act(async () => answer("[NEW_CHARACTER:innkeeper] met [NEW_CHARACTER:ferryman]."));
+    await settle();
+    const name = screen.getByRole("textbox", { name: "Name for the innkeeper" });
+    fireEvent.change(name, { target: { value: "Bram" } });
+    fireEvent.keyDown(name, { key: "Enter" });
+    await settle();
+    view.unmount();
+    await mount();
+    expect(screen.getByText("1 of 2 resolved")).toBeTruthy();
+    expect(screen.getByText("Created — “Bram” replaces every mention")).toBeTruthy();
+    expect(screen.queryByRole("textbox", { name: "Name for the innkeeper" })).toBeNull();
+    expect(screen.getByRole("textbox", { name: "Name for the ferryman" })).toBeTruthy();
   });
 });
 
