@@ -2,7 +2,7 @@
 """Typing in the window against typing in a bare textarea, under Xvfb with xdotool.
 
     python3 bench/typing_window.py [--keys 300] [--rounds 6] [--build build-test] [--display :152]
-                                   [--bare-policy default] [--app-policy default]
+                                   [--bare-policy default] [--app-policy default] [--undo 0]
 
 Opens the application (the test build: its window probe evaluates scripts in the page) on a new
 data folder, makes a book whose chapter "The Long Chapter" holds 10,000 generated words, opens it in
@@ -17,6 +17,11 @@ alternate the two programs (and change which goes first), so a loaded machine we
 Prints each round with the load average, then p50 and p95 for each program and the ratios, and
 every DOM change the application's page made outside the editor while the keys went in.
 Targets: p50 <= 1.5x and p95 <= 2x the bare textarea.
+
+`--undo N` also times the application's field history: after each round's typing in the application,
+N Ctrl+Z then N Ctrl+Shift+Z, `--delay` apart, timed as a typed key and printed beside the typed keys
+of the same run. The window's menu takes Ctrl+Z as its Undo item's accelerator, so the page never sees
+the Z; its keydown is the Control's (and the Shift's), pressed together with it.
 
 `--bare-policy` and `--app-policy` choose the engine's hardware-acceleration policy (never,
 on-demand, always; "default" is what the program does by itself: never without a GPU render node).
@@ -235,6 +240,7 @@ def main():
     parser.add_argument("--display", default=":152")
     parser.add_argument("--bare-policy", default="default")
     parser.add_argument("--app-policy", default="default")
+    parser.add_argument("--undo", type=int, default=0, help="Ctrl+Z and Ctrl+Shift+Z steps after each round's typing")
     args = parser.parse_args()
 
     app_path, bare_path = built(args.build, "tallowind", "tallowind_textarea_window")
@@ -283,6 +289,8 @@ def main():
               f"{args.delay} ms apart", flush=True)
         app.evaluate(WATCH.replace("FIELD", field))
         results = {"tallowind": [], "bare": []}
+        if args.undo:
+            results.update({"undo": [], "redo": []})
         per_round = max(1, args.keys // args.rounds)
         words = prose(per_round * args.rounds // 4, seed=11).lower().replace(".", "").replace("\n", " ")
         for r in range(args.rounds):
@@ -304,6 +312,14 @@ def main():
                     app_keys = len(results[name])
                 print(f"round {r + 1} {name:<9} p50 {percentile(got, 50):6.1f} ms  p95 {percentile(got, 95):6.1f} ms"
                       f"  ({len(got)} keys, load {load()})", flush=True)
+                if prog is app and args.undo:
+                    # Undo the round's last words and redo them, leaving the text as typed.
+                    for step, combo in (("undo", "ctrl+z"), ("redo", "ctrl+shift+z")):
+                        xdotool("key", "--delay", str(args.delay), *[combo] * args.undo)
+                        got = app.latencies(args.undo)
+                        results[step].extend(got)
+                        print(f"round {r + 1} {step:<9} p50 {percentile(got, 50):6.1f} ms  p95 {percentile(got, 95):6.1f} ms"
+                              f"  ({len(got)} steps, load {load()})", flush=True)
         changes = app.evaluate("[...window.__changes].sort((a, b) => b[1] - a[1]).slice(0, 20)")
         looks = app.evaluate("window.__keylook.slice(8)")
     finally:
@@ -316,8 +332,22 @@ def main():
     ours, bare_values = results["tallowind"], results["bare"]
     print(f"p50 tallowind / bare = {percentile(ours, 50) / percentile(bare_values, 50):.2f} (target <= 1.5)")
     print(f"p95 tallowind / bare = {percentile(ours, 95) / percentile(bare_values, 95):.2f} (target <= 2.0)")
+    for step in ("undo", "redo"):
+        if results.get(step):
+            print(f"p50 / p95 {step} / tallowind's typed key = {percentile(results[step], 50) / percentile(ours, 50):.2f}"
+                  f" / {percentile(results[step], 95) / percentile(ours, 95):.2f}")
     print(f"load average at the end: {load()}")
     print()
+    # An undo or redo step's keydown is its Control's or Shift's (the menu takes the Z).
+    steps = [k for k in looks if k["key"] in ("Control", "Shift")]
+    looks = [k for k in looks if k["key"] not in ("Control", "Shift")]
+    if steps:
+        print(f"the application's undo and redo steps ({len(steps)}), p50 / p95: keydown to input "
+              f"{percentile([k['script'] for k in steps], 50):.1f} / {percentile([k['script'] for k in steps], 95):.1f} ms, "
+              f"input to frame {percentile([k['toFrame'] for k in steps], 50):.1f} / {percentile([k['toFrame'] for k in steps], 95):.1f} ms;"
+              f" its typed keys: {percentile([k['script'] for k in looks], 50):.1f} / {percentile([k['script'] for k in looks], 95):.1f} ms, "
+              f"{percentile([k['toFrame'] for k in looks], 50):.1f} / {percentile([k['toFrame'] for k in looks], 95):.1f} ms")
+        print()
     cut = percentile([k["total"] for k in looks], 95)
     slow = [k for k in looks if k["total"] >= cut]
     rest = [k for k in looks if k["total"] < cut]
