@@ -1,13 +1,14 @@
 // What waits for the writer and what Undo reaches, in the real window under a virtual display with
 // the real keyboard and pointer: a review of an AI edit that arrives while the writer types in
 // another chapter leaves the page under it working (a click into the text, Escape there), and is
-// accepted once turned to; Ctrl+Z in Quick Capture over a chapter undoes the idea only, and Redo in
-// the chat box after sending brings nothing back. Skipped when TALLOWIND_WINDOW does not name the
-// executable.
+// accepted once turned to, also by Shift+Tab; one answered while the writer is in the Chat tab waits
+// for the Draft tab; a fix review over a new rule leaves the rule open; Ctrl+Z in Quick Capture over
+// a chapter undoes the idea only, and Redo in the chat box after sending brings nothing back.
+// Skipped when TALLOWIND_WINDOW does not name the executable.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
-import { callFrom, clickInPage, dataFolder, fieldOf, quitAndWait, rowOf, skip, startWindow, storedContent, useDisplay, xdotool } from "./window-harness.mjs";
+import { callFrom, clickInPage, dataFolder, fieldOf, quitAndWait, rowOf, skip, startWindow, storedContent, storedText, useDisplay, xdotool } from "./window-harness.mjs";
 
 useDisplay();
 
@@ -28,8 +29,11 @@ const nearTopLeftOf = (script) =>
 const LONG_NIGHT = "The lamp was lit.";
 const QUAY = "The quay was empty. The keeper climbed the stairs slowly.";
 
-/** A window on a book with "Long Night" and "The Quay", the model answering from the fake server. */
-async function bookInWindow(tab) {
+/**
+ * A window on a book with "Long Night" and "The Quay", the model answering from the fake server;
+ * `setup` adds to the book before its tab opens.
+ */
+async function bookInWindow(tab, setup = async () => {}) {
   const dataHome = dataFolder();
   const app = startWindow(dataHome);
   await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
@@ -41,6 +45,7 @@ async function bookInWindow(tab) {
   for (const [title, content] of [["Long Night", LONG_NIGHT], ["The Quay", QUAY]]) {
     await callFrom(app, "create_chapter", { input: { projectId: book.id, title, nodeType: "CHAPTER", content } });
   }
+  await setup(app, book);
   await app.evaluate(`location.assign('/project/${book.id}?tab=${tab}'), true`);
   await app.command("flush-wait 60000", /^flush-wait set$/);
   return { app, dataHome, book };
@@ -112,6 +117,77 @@ test("Shift+Tab from the text takes the writer into a waiting review, onto a con
   await quitAndWait(app);
   assert.equal(await storedContent(dataHome, "The Quay"), polished);
   assert.equal(await storedContent(dataHome, "Long Night"), `${LONG_NIGHT} She waited.`);
+});
+
+test("a fix review that opens over a new rule: turned to by a click, the rule stays with its title and has the focus back", { skip, timeout: 180000 }, async () => {
+  const line = (age) => `That winter Anna was ${age}, and her hammer rang all night.`;
+  await model.reset();
+  await model.script([
+    { path: "/api/chat", reply: JSON.stringify({ entities: [{ name: "Anna", type: "person", count: 1, attributes: { age: "thirty" } }] }) },
+    { path: "/api/chat", reply: line("twenty-five"), gate: "fix" },
+  ]);
+  const { app, dataHome } = await bookInWindow("consistency", async (window, book) => {
+    await callFrom(window, "create_character", { input: { projectId: book.id, payload: { coreInfo: { fullName: "Anna Vale", aliases: "Anna", age: "25" } } } });
+    await callFrom(window, "create_chapter", { input: { projectId: book.id, title: "Forge", nodeType: "CHAPTER", content: line("thirty") } });
+  });
+  const named = (selector, text) => `[...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => e.textContent.trim() === ${JSON.stringify(text)})`;
+  await app.until(`document.querySelector('button[aria-label="More scan options"]:not([disabled])') !== null`, (ready) => ready);
+  await clickInPage(app, `document.querySelector('button[aria-label="More scan options"]')`);
+  await app.until(`${named("[role=menuitem]", "Forge")} !== undefined`, (shown) => shown);
+  await clickInPage(app, named("[role=menuitem]", "Forge"));
+  await app.until(`${buttonNamed("Fix")} !== undefined`, (shown) => shown);
+  await clickInPage(app, buttonNamed("Fix"));
+  await clickInPage(app, buttonNamed("Add Rule"));
+  const title = `${dialogNamed("New Consistency Rule")}?.querySelector('input')`;
+  await app.until(`${title} != null`, (shown) => shown);
+  await clickInPage(app, title);
+  await typed("Anna's age");
+  await model.release("fix");
+  await app.until(`${dialogNamed("Fix Consistency Contradiction")} !== undefined`, (shown) => shown);
+  await typed(" is 25");
+  await app.until(`${title}.value`, (value) => value === "Anna's age is 25");
+  // A click on the review's text turns the writer to it; the rule stays open under it.
+  await clickInPage(app, `${dialogNamed("Fix Consistency Contradiction")}.querySelector('p')`);
+  await app.until(`${dialogNamed("Fix Consistency Contradiction")}.contains(document.activeElement)`, (inside) => inside);
+  assert.equal(await app.evaluate(`${title}?.value ?? null`), "Anna's age is 25");
+  await clickInPage(app, buttonNamed("Apply Fix"));
+  await app.until(`${dialogNamed("Fix Consistency Contradiction")} === undefined`, (gone) => gone);
+  await app.until(focusedIn(title), (focused) => focused);
+  await typed(" always");
+  await clickInPage(app, `${dialogNamed("New Consistency Rule")}.querySelector('textarea')`);
+  await typed("Anna Vale is 25.");
+  await clickInPage(app, buttonNamed("Create Rule"));
+  await app.until(`${dialogNamed("New Consistency Rule")} === undefined`, (gone) => gone);
+  await quitAndWait(app);
+  assert.equal(await storedText(dataHome, "SELECT count(*) FROM consistency_items WHERE title = 'Anna''s age is 25 always'"), "1");
+  assert.equal(await storedContent(dataHome, "Forge"), line("twenty-five"));
+});
+
+test("a review answered while the writer types in the Chat tab waits for the Draft tab, then applies to its chapter", { skip, timeout: 180000 }, async () => {
+  await model.reset();
+  // The dash makes the answer's arrival show wherever the writer is.
+  await model.script({ path: "/api/chat", reply: "The quay was empty — the keeper climbed the worn stairs.", gate: "answer" });
+  const polished = "The quay was empty, the keeper climbed the worn stairs.";
+  const { app, dataHome } = await bookInWindow("draft");
+  await openChapter(app, "The Quay");
+  await app.evaluate(`${buttonNamed("Polish")}.click(), true`);
+  await clickInPage(app, `document.querySelector('[role=tab][aria-label=Chat]')`);
+  const box = "document.querySelector('textarea[aria-label=Message]')";
+  await app.until(`${box} !== null`, (shown) => shown);
+  await clickInPage(app, box);
+  await typed("Who keeps");
+  await model.release("answer");
+  await app.until("document.body.textContent.includes('Cleaned')", (shown) => shown);
+  await typed(" the light?");
+  await app.until(`${box}.value`, (value) => value === "Who keeps the light?");
+  assert.equal(await app.evaluate(`${dialogNamed("Review AI edit")} === undefined`), true);
+  await clickInPage(app, `document.querySelector('[role=tab][aria-label=Draft]')`);
+  await app.until(`${dialogNamed("Review AI edit")} !== undefined`, (shown) => shown);
+  await clickInPage(app, buttonNamed("Accept"));
+  await app.until(`${dialogNamed("Review AI edit")} === undefined`, (gone) => gone);
+  await quitAndWait(app);
+  assert.equal(await storedContent(dataHome, "The Quay"), polished);
+  assert.equal(await storedText(dataHome, "SELECT label FROM chapter_snapshots"), "before polish");
 });
 
 test("Ctrl+Z in Quick Capture over a chapter undoes the idea only; the chapter keeps its words", { skip, timeout: 180000 }, async () => {
