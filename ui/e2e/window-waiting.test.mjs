@@ -59,16 +59,23 @@ async function openChapter(app, title) {
   await app.evaluate(`(() => { const f = ${fieldOf(title)}; f.focus(); f.setSelectionRange(f.value.length, f.value.length); return true; })()`);
 }
 
-test("a review that waits over the text: a click into the text and Escape there lose nothing; Accept then applies it", { skip, timeout: 180000 }, async () => {
+const POLISHED = "The quay was empty. The keeper climbed the worn stairs.";
+
+/** A Polish of "The Quay" answered while the writer is in "Long Night": its review waits there. */
+async function reviewWaitingOverLongNight() {
   await model.reset();
-  const polished = "The quay was empty. The keeper climbed the worn stairs.";
-  await model.script({ path: "/api/chat", reply: polished, gate: "answer" });
-  const { app, dataHome } = await bookInWindow("draft");
-  await openChapter(app, "The Quay");
-  await app.evaluate(`${buttonNamed("Polish")}.click(), true`);
-  await openChapter(app, "Long Night");
+  await model.script({ path: "/api/chat", reply: POLISHED, gate: "answer" });
+  const opened = await bookInWindow("draft");
+  await openChapter(opened.app, "The Quay");
+  await opened.app.evaluate(`${buttonNamed("Polish")}.click(), true`);
+  await openChapter(opened.app, "Long Night");
   await model.release("answer");
-  await app.until(`${dialogNamed("Review AI edit")} !== undefined`, (shown) => shown);
+  await opened.app.until(`${dialogNamed("Review AI edit")} !== undefined`, (shown) => shown);
+  return opened;
+}
+
+test("a review that waits over the text: a click into the text and Escape there lose nothing; Accept then applies it", { skip, timeout: 180000 }, async () => {
+  const { app, dataHome } = await reviewWaitingOverLongNight();
   await typed(" She waited.");
   // A click back into the text places the caret there; Escape is the text's, not the review's.
   await clickInPage(app, nearTopLeftOf(fieldOf("Long Night")));
@@ -87,20 +94,12 @@ test("a review that waits over the text: a click into the text and Escape there 
   await app.until(`${dialogNamed("Review AI edit")} === undefined`, (gone) => gone);
   await app.until(`${fieldOf("Long Night")}.value`, (value) => value === written);
   await quitAndWait(app);
-  assert.equal(await storedContent(dataHome, "The Quay"), polished);
+  assert.equal(await storedContent(dataHome, "The Quay"), POLISHED);
   assert.equal(await storedContent(dataHome, "Long Night"), written);
 });
 
 test("Shift+Tab from the text takes the writer into a waiting review, onto a control that shows its ring", { skip, timeout: 180000 }, async () => {
-  await model.reset();
-  const polished = "The quay was empty. The keeper climbed the worn stairs.";
-  await model.script({ path: "/api/chat", reply: polished, gate: "answer" });
-  const { app, dataHome } = await bookInWindow("draft");
-  await openChapter(app, "The Quay");
-  await app.evaluate(`${buttonNamed("Polish")}.click(), true`);
-  await openChapter(app, "Long Night");
-  await model.release("answer");
-  await app.until(`${dialogNamed("Review AI edit")} !== undefined`, (shown) => shown);
+  const { app, dataHome } = await reviewWaitingOverLongNight();
   const focusedControl = `(() => { const f = document.activeElement; return [${dialogNamed("Review AI edit")}?.contains(f) ?? false, f.textContent.trim(), f.matches(':focus-visible')]; })()`;
   await xdotool("key", "shift+Tab");
   assert.deepEqual(await app.until(focusedControl, ([inside]) => inside), [true, "Close", true]);
@@ -115,7 +114,7 @@ test("Shift+Tab from the text takes the writer into a waiting review, onto a con
   await typed(" She waited.");
   await app.until(`${fieldOf("Long Night")}.value`, (value) => value === `${LONG_NIGHT} She waited.`);
   await quitAndWait(app);
-  assert.equal(await storedContent(dataHome, "The Quay"), polished);
+  assert.equal(await storedContent(dataHome, "The Quay"), POLISHED);
   assert.equal(await storedContent(dataHome, "Long Night"), `${LONG_NIGHT} She waited.`);
 });
 
