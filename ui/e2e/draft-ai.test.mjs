@@ -573,3 +573,50 @@ test("an accept whose snapshot cannot be stored applies nothing and can be tried
   assert.deepEqual((await snapshotsOf(one.id)).map((s) => [s.label, s.content]), [["before polish", original]]);
   assert.deepEqual(problems.filter((p) => !p.includes("Failed to create pre-edit snapshot")), []);
 });
+
+test("an AI edit answered after a consistency fix of its chapter says so and writes nothing over the fix", async () => {
+  await model.reset();
+  const book = await host.ok("create_project", { input: { title: "Fixed meanwhile" } });
+  await host.ok("create_character", { input: { projectId: book.id, payload: { coreInfo: { fullName: "Mara Quill", aliases: "Mara", age: "30" } } } });
+  const line = (age, verb = "came in") => `The storm ${verb} at dusk. Mara Quill, aged ${age}, climbed to the lamp room and lit the great lamp.`;
+  const longNight = await chapter(book.id, "Long Night", line(45));
+  await model.script([
+    { path: "/api/chat", reply: line(45, "rolled in"), gate: "polish" },
+    { path: "/api/chat", reply: JSON.stringify({ entities: [{ name: "Mara Quill", type: "person", count: 1, attributes: { age: "45" } }] }) },
+    { path: "/api/chat", reply: line(30) },
+  ]);
+  const { page, problems } = await openDraft(book.id);
+  await row(page, "Long Night").click();
+  await page.getByRole("button", { name: "Polish" }).click();
+  await waitFor(async () => (await chatRequests()).length === 1, "the Polish request");
+
+  // While the model takes its time, the writer fixes Mara's age in the Consistency tab.
+  await page.getByRole("tab", { name: "Consistency" }).click();
+  await page.getByRole("button", { name: "More scan options" }).click();
+  await page.getByRole("menuitem", { name: "Long Night" }).click();
+  await page.getByRole("button", { name: "Fix" }).click();
+  await page.getByRole("dialog", { name: "Fix Consistency Contradiction" }).getByRole("button", { name: "Apply Fix" }).click();
+  await page.getByText('Fixed contradiction in "Long Night"').waitFor();
+  await model.release("polish");
+  await page.getByRole("tab", { name: "Draft" }).click();
+
+  // Back in Draft the review says the chapter changed, and Accept cannot write the old age back.
+  const review = page.getByRole("dialog", { name: /Review AI edit/ });
+  await review.getByRole("alert").getByText("“Long Night” has changed since this edit was asked for", { exact: false }).waitFor();
+  assert.equal(await review.getByRole("button", { name: "Accept" }).isDisabled(), true);
+  await review.getByRole("button", { name: "Reject" }).click();
+  await review.waitFor({ state: "detached" });
+  await row(page, "Long Night").click();
+  assert.equal(await editor(page, "Long Night").inputValue(), line(30));
+  assert.equal(await contentOf(book.id, "Long Night"), line(30));
+  assert.deepEqual((await snapshotsOf(longNight.id)).map((s) => [s.label, s.content]), [["before consistency fix", line(45)]]);
+
+  // Asked again on the text as it is now, the edit applies, after a snapshot of the fixed text.
+  await model.script({ path: "/api/chat", reply: line(30, "rolled in") });
+  await page.getByRole("button", { name: "Polish" }).click();
+  await review.getByRole("button", { name: "Accept" }).click();
+  await review.waitFor({ state: "detached" });
+  await waitFor(async () => (await contentOf(book.id, "Long Night")) === line(30, "rolled in"), "the edit asked again");
+  assert.deepEqual((await snapshotsOf(longNight.id)).map((s) => s.content).sort(), [line(30), line(45)].sort());
+  assert.deepEqual(problems, []);
+});

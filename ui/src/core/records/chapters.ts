@@ -1,5 +1,8 @@
 // The binder of a project: chapters, scenes and folders in one list, and the notes written on them.
 
+/** The core's answer to a read of a node that is not there (deleted). */
+export const NO_SUCH_ROW = "Query returned no rows";
+
 /** One binder node as `list_chapters` sends it. */
 export interface Chapter {
   id: string;

@@ -12,7 +12,7 @@ import { countWords } from "../../../lib/word-count";
 import type { PlaceholderItem } from "./ai-cleanup";
 import { useDraftAi } from "./draft-ai";
 import type { EditorSelection } from "./draft-provider";
-import { reviewBody, wordDelta, type DiffPiece, type Proposal } from "./proposal";
+import { reviewBody, staleProposalText, wordDelta, type DiffPiece, type Proposal } from "./proposal";
 
 /** The review shows prose in a serif face, whatever font the editor uses. */
 const REVIEW_FONT = "Georgia, 'Times New Roman', serif";
@@ -81,8 +81,11 @@ function ReviewContent({ proposal }: { proposal: Proposal }) {
 }
 
 export function ReviewDialog() {
-  const { pendingProposal: proposal, aiWorking, accepting, ops } = useDraftAi();
+  const { pendingProposal: proposal, proposalBase, proposalTitle, aiWorking, accepting, ops } = useDraftAi();
   const busy = aiWorking || accepting;
+  // An edit made on a text the chapter no longer holds (a fix, a restore) or for a deleted chapter
+  // is shown, never applied.
+  const stale = proposalBase === "changed" || proposalBase === "gone" ? staleProposalText(proposalBase, proposalTitle) : null;
   const description = proposal
     ? `${
         proposal.isInsertOnly
@@ -108,6 +111,11 @@ export function ReviewDialog() {
     >
       {proposal ? (
         <>
+          {stale ? (
+            <p role="alert" className="rounded-md border border-warning/50 bg-warning/10 px-3 py-2 text-sm text-foreground">
+              {stale}
+            </p>
+          ) : null}
           <div
             data-testid="review-diff"
             className="max-h-[55vh] overflow-y-auto rounded-md border bg-background p-4 text-base leading-relaxed whitespace-pre-wrap [overflow-wrap:anywhere]"
@@ -123,7 +131,7 @@ export function ReviewDialog() {
             <Button variant="outline" disabled={busy} onClick={ops.rejectPendingProposal}>
               Reject
             </Button>
-            <Button disabled={busy} onClick={() => void ops.acceptPendingProposal()}>
+            <Button disabled={busy || proposalBase !== "current"} onClick={() => void ops.acceptPendingProposal()}>
               {busy ? "Applying..." : "Accept"}
             </Button>
           </div>

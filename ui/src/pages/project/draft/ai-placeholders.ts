@@ -8,6 +8,8 @@ import { replacePlaceholder, type PlaceholderItem } from "./ai-cleanup";
 import { bookAiWork, changeBookAiWork } from "./book-ai-work";
 import type { DraftAiAccess } from "./draft-ai-access";
 
+export const REPLACE_UNREAD = "The character was created, but its name couldn't be put into the text — replace the placeholder by hand";
+
 export interface PlaceholderQueue {
   nodeId: string;
   projectId: string;
@@ -24,7 +26,14 @@ function markNamed(queue: PlaceholderQueue, role: string, name: string): void {
 }
 
 async function applyPlaceholderResolution(ai: DraftAiAccess, nodeId: string, role: string, name: string): Promise<void> {
-  const current = ai.latestText(nodeId);
+  // The name goes into the text as stored now: whatever changed since the draft (a fix, typing) stays.
+  let current: string | null;
+  try {
+    current = await ai.storedText(nodeId);
+  } catch (error) {
+    reportFailure(error, { failure: "Failed to read the chapter for the placeholder replacement", notice: REPLACE_UNREAD });
+    return;
+  }
   if (current === null) return;
   const next = replacePlaceholder(current, role, name);
   if (next === current) return;

@@ -74,6 +74,24 @@ export function validSelection(selection: EditorSelection | null, text: string):
   return text.slice(selection.start, selection.end) === selection.text ? selection : null;
 }
 
+export const DRAFT_GONE = "The chapter was deleted while the AI was drafting it, so the draft was dropped.";
+export const UNAPPLIED_DRAFT_LABEL = "AI draft (not applied)";
+export const draftNotAppliedText = (title: string, kept: boolean) =>
+  `“${title}” changed while the AI was drafting, so the draft was not put in.` +
+  (kept ? ` It is in the chapter's History as “${UNAPPLIED_DRAFT_LABEL}”.` : "");
+
+/** A draft that came for a text the chapter no longer holds: kept as a snapshot, never written over the chapter. */
+async function keepUnappliedDraft(ai: DraftAiAccess, nodeId: string, draft: string, title: string): Promise<void> {
+  let kept = true;
+  try {
+    await ai.snapshot(nodeId, draft, UNAPPLIED_DRAFT_LABEL);
+  } catch (error) {
+    reportFailure(error, { failure: "Failed to keep the unapplied draft", quiet: true });
+    kept = false;
+  }
+  notify.warning(draftNotAppliedText(title.trim() === "" ? "The chapter" : title, kept), { duration: 10000 });
+}
+
 export async function aiDraft(ctx: AiActionContext): Promise<void> {
   const { ai, work } = ctx;
   const { nodeId, node, text, nodes, projectId, project } = ai.peek();
@@ -106,9 +124,16 @@ export async function aiDraft(ctx: AiActionContext): Promise<void> {
       },
       { temperature: 0.9 },
     );
-    // A node deleted meanwhile has nowhere to take the draft.
-    if (ai.latestText(nodeId) === null) return;
     const cleaned = cleanAndNotify(answer, "draft", project?.style);
+    // The draft replaces only the text it was asked on: a chapter changed meanwhile (a consistency
+    // fix while the writer was away) keeps its text, and the draft waits in its history instead.
+    const now = await ai.storedText(nodeId);
+    if (now !== text) {
+      if (shown) ai.showText(nodeId, null);
+      if (now === null) notify.error(DRAFT_GONE);
+      else await keepUnappliedDraft(ai, nodeId, cleaned.text, node.title);
+      return;
+    }
     await ai.write(nodeId, cleaned.text);
     await ai.relist();
     ctx.openQueue(nodeId, projectId, cleaned.placeholders);

@@ -8,12 +8,20 @@ import { bookAiWork, changeBookAiWork, useBookAiWork } from "./book-ai-work";
 import type { DraftAiAccess } from "./draft-ai-access";
 import { changesText, type Proposal } from "./proposal";
 
+const named = (title: string | null) => (title && title.trim() !== "" ? `“${title}”` : "another chapter");
+
+/** Why a second AI action does not start while one runs. */
+export const stillWorkingText = (title: string | null) => `The AI is still working on ${named(title)}. Wait for it to finish, then try again.`;
+/** Why a second AI action does not start while a proposal waits for review. */
+export const reviewWaitingText = (title: string | null) =>
+  `An AI edit of ${named(title)} is waiting for your review. Accept or reject it first.`;
+
 export interface AiWork {
   workingNodeId: string | null;
   pendingProposal: Proposal | null;
   /** The book's pending proposal, read at call time. */
   pending: () => Proposal | null;
-  /** Starts an action on a node; false while another runs or a proposal waits. */
+  /** Starts an action on a node; false, saying why, while another runs or a proposal waits. */
   start: (nodeId: string) => boolean;
   end: () => void;
   /** Leaves a proposal for review, unless it changes nothing. */
@@ -36,7 +44,12 @@ export function useAiWork(ai: DraftAiAccess, projectId: string): AiWork {
     pending: () => bookAiWork(projectId).pendingProposal,
     start: (nodeId) => {
       const now = bookAiWork(projectId);
-      if (now.workingNodeId !== null || now.pendingProposal !== null) return false;
+      const busyWith = now.workingNodeId ?? now.pendingProposal?.nodeId ?? null;
+      if (busyWith !== null) {
+        const title = ai.peek().nodes.find((n) => n.id === busyWith)?.title ?? null;
+        notify.info(now.workingNodeId !== null ? stillWorkingText(title) : reviewWaitingText(title));
+        return false;
+      }
       changeBookAiWork(projectId, { workingNodeId: nodeId });
       ai.lock(nodeId);
       return true;

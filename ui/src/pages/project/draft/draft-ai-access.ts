@@ -2,7 +2,9 @@
 // or writes one node by id, never "whatever is open".
 import { callOrReport } from "../../../components/call-or-report";
 import { callCommand } from "../../../core/commands";
+import { NO_SUCH_ROW } from "../../../core/records/chapters";
 import type { Project } from "../../../core/records/projects";
+import { errorText } from "../../../lib/error-text";
 import type { Chapter } from "../../../lib/binder-tree";
 import { applyText, latestText, type DraftCore } from "./draft-core";
 import { characterPayloads } from "./use-draft-load";
@@ -12,6 +14,12 @@ export interface DraftAiAccess {
   peek: () => { nodeId: string | null; node: Chapter | null; text: string; nodes: Chapter[]; projectId: string; project: Project | null };
   /** A node's newest text (the editor's when open, else what waits to be saved, else stored); null when the node is gone. */
   latestText: (nodeId: string) => string | null;
+  /**
+   * A node's text as stored now, or as waiting to be saved; null when the node is gone. Read from the
+   * core, so a change made while the tab was not shown (a consistency fix) counts. Rejects when the
+   * node cannot be read.
+   */
+  storedText: (nodeId: string) => Promise<string | null>;
   /** Shows a growing AI text in a node without saving it; null shows the node's own text again. */
   showText: (nodeId: string, text: string | null) => void;
   /** Puts a text into a node and saves it at once; true when saved. */
@@ -42,6 +50,19 @@ export function draftAiAccess(core: DraftCore, setCharacters: (characters: unkno
     latestText: (nodeId) => {
       const node = nodeById(nodeId);
       return node ? latestText(core, node) : null;
+    },
+    storedText: async (nodeId) => {
+      const waiting = saver.latest(nodeId);
+      if (waiting !== undefined) return waiting;
+      let stored: string;
+      try {
+        stored = (await callCommand("get_chapter", { id: nodeId })).content ?? "";
+      } catch (error) {
+        if (errorText(error) === NO_SUCH_ROW) return null;
+        throw error;
+      }
+      // Typed while the stored copy was read: newer still.
+      return saver.latest(nodeId) ?? stored;
     },
     showText: (nodeId, shown) => {
       if (shown === null) aiPreview.delete(nodeId);

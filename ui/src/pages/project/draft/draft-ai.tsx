@@ -7,6 +7,7 @@
 // its proposal is decided. The action, its proposal and the walk-ons to name belong to the book
 // (book-ai-work.ts): they outlive the tab and show again in the book's Draft tab.
 import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { reportFailure } from "../../../components/call-or-report";
 import { notify } from "../../../components/notifications";
 import { reportAiResponse } from "../../../lib/problem-reports";
 import { createFromPlaceholder, type PlaceholderQueue } from "./ai-placeholders";
@@ -15,7 +16,7 @@ import { aiDraft, aiRefine, aiSelectionEdit, type AiActionContext } from "./ai-t
 import { useAiWork } from "./ai-work";
 import { useDraft } from "./draft-provider";
 import type { AiContextRecord, RefineAction, SelectionKind } from "./draft-prompts";
-import { acceptProposal, APPLY_FAILED, reportedText, SNAPSHOT_FAILED, type Proposal } from "./proposal";
+import { acceptProposal, APPLY_FAILED, proposalBase, reportedText, SNAPSHOT_FAILED, staleProposalText, type Proposal, type ProposalBase } from "./proposal";
 import { forwardCalls } from "./stable-calls";
 import { useCoach, type CoachState } from "./use-coach";
 import { useSceneSurgery, type SurgeryState } from "./use-scene-surgery";
@@ -47,6 +48,13 @@ export interface DraftAiState {
   /** An accept is being stored. */
   accepting: boolean;
   pendingProposal: Proposal | null;
+  /**
+   * Whether the pending proposal can still be applied: its node's text is still the one it was made
+   * on ("current"), or it changed or went meanwhile; "checking" until the stored text is read.
+   */
+  proposalBase: ProposalBase | "checking";
+  /** The title of the node the pending proposal belongs to, while it is there. */
+  proposalTitle: string | null;
   placeholderQueue: PlaceholderQueue | null;
   lastContext: AiContextRecord | null;
   surgery: SurgeryState;
@@ -67,7 +75,7 @@ export function useDraftAi(): DraftAiState {
 }
 
 export function DraftAiProvider({ children }: { children: ReactNode }) {
-  const { actions, selection, selectedId, projectId, loaded } = useDraft();
+  const { actions, selection, selectedId, projectId, loaded, nodes } = useDraft();
   const ai = actions.ai;
   const work = useAiWork(ai, projectId);
   const { placeholderQueue } = useBookAiWork(projectId);
@@ -112,9 +120,15 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
     if (!proposal || accepting) return;
     setAccepting(true);
     try {
-      const outcome = await acceptProposal(proposal, { currentText: ai.latestText, snapshot: ai.snapshot, write: ai.write });
-      if (outcome === "snapshot-failed") {
-        notify.error(SNAPSHOT_FAILED);
+      const outcome = await acceptProposal(proposal, { storedText: ai.storedText, snapshot: ai.snapshot, write: ai.write });
+      if (outcome === "snapshot-failed" || outcome === "unread") {
+        notify.error(outcome === "snapshot-failed" ? SNAPSHOT_FAILED : APPLY_FAILED);
+        return;
+      }
+      if (outcome === "changed" || outcome === "gone") {
+        // The tab's copy was behind the stored text: read the list again, so the review shows why.
+        notify.error(staleProposalText(outcome, ai.peek().nodes.find((n) => n.id === proposal.nodeId)?.title ?? null));
+        await ai.relist();
         return;
       }
       work.dropPending();
@@ -167,12 +181,33 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
   const { workingNodeId } = work;
   const pendingProposal = loaded ? work.pendingProposal : null;
   const shownQueue = loaded ? placeholderQueue : null;
+
+  // The review says as it shows, and again after every change of the node list, whether its
+  // node's stored text is still the one it was made on.
+  const [checked, setChecked] = useState<{ proposal: Proposal; base: ProposalBase } | null>(null);
+  useEffect(() => {
+    if (!pendingProposal) return;
+    let live = true;
+    ai.storedText(pendingProposal.nodeId).then(
+      (now) => {
+        if (live) setChecked({ proposal: pendingProposal, base: proposalBase(pendingProposal, now) });
+      },
+      (error: unknown) => reportFailure(error, { failure: "Failed to read the chapter under review", quiet: true }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [ai, pendingProposal, nodes]);
+  const base = pendingProposal && checked?.proposal === pendingProposal ? checked.base : "checking";
+  const proposalTitle = pendingProposal ? (nodes.find((n) => n.id === pendingProposal.nodeId)?.title ?? null) : null;
   const value = useMemo<DraftAiState>(
     () => ({
       workingNodeId,
       aiWorking: workingNodeId !== null,
       accepting,
       pendingProposal,
+      proposalBase: base,
+      proposalTitle,
       placeholderQueue: shownQueue,
       lastContext,
       surgery: surgery.surgery,
@@ -182,7 +217,7 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
       revisionOpen,
       ops,
     }),
-    [workingNodeId, accepting, pendingProposal, shownQueue, lastContext, surgery.surgery, coach.coach, customOpen, customText, revisionOpen, ops],
+    [workingNodeId, accepting, pendingProposal, base, proposalTitle, shownQueue, lastContext, surgery.surgery, coach.coach, customOpen, customText, revisionOpen, ops],
   );
   return <DraftAiContext.Provider value={value}>{children}</DraftAiContext.Provider>;
 }

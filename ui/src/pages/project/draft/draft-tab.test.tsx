@@ -2,7 +2,8 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { Chapter } from "../../../lib/binder-tree";
-import { fakeCore, type FakeCore } from "../../../test/fake-core";
+import { notify } from "../../../components/notifications";
+import { Failure, fakeCore, type FakeCore } from "../../../test/fake-core";
 import { projectRecord } from "../../../test/project-fixtures";
 
 let core: FakeCore;
@@ -82,6 +83,7 @@ beforeEach(() => {
     get_project: projectRecord({ id: "p" }),
     // Another book "q" has no chapters.
     list_chapters: ({ projectId }: Record<string, unknown>) => (projectId === "p" ? Object.entries(stored).map(([id, content]) => node(id, content)) : []),
+    get_chapter: ({ id }: Record<string, unknown>) => (String(id) in stored ? node(String(id), stored[String(id)]) : new Failure("Query returned no rows")),
     list_scene_notes: [],
     list_characters: [],
     get_settings: { typewriterMode: false },
@@ -477,4 +479,167 @@ test("a congratulation that waits in focus mode stays when Escape leaves focus m
   expect(screen.queryByLabelText("Focus text of A")).toBeNull();
   expect(document.activeElement).toBe(main);
   expect(screen.getByRole("dialog", { name: /First 1,000 Words!/ })).toBeTruthy();
+});
+
+describe("an AI result writes only over the text it was asked on", () => {
+  type View = Awaited<ReturnType<typeof mount>>;
+  const ASKED = "The keeper, aged 45, lit the lamp.";
+  const FIXED = "The keeper, aged 30, lit the lamp.";
+  const snapshots = () => core.calls.filter((c) => c.command === "create_chapter_snapshot").map((c) => c.args.input);
+  const review = () => screen.queryByRole("dialog", { name: /Review AI edit/ });
+  // How the chapter's stored text changes after the action was asked: while the writer is in
+  // another tab (a consistency fix there), or behind a tab that stays shown.
+  const meanwhile = {
+    "while the writer is in another tab": async (view: View, change: () => void) => {
+      view.unmount();
+      change();
+      return () => mount();
+    },
+    "behind the tab that stays shown": async (view: View, change: () => void) => {
+      change();
+      await open("B");
+      return async () => view;
+    },
+  };
+  const changes = {
+    "fixed by the consistency check": { change: () => (stored.A = FIXED), says: "“A” has changed since this edit was asked for" },
+    deleted: { change: () => delete stored.A, says: "The chapter this edit was asked for has been deleted" },
+  };
+  const cases = Object.entries(meanwhile).flatMap(([when, away]) => Object.entries(changes).map(([how, c]) => ({ name: `${how} ${when}`, away, ...c })));
+
+  test.each(cases)("a review whose chapter was $name says so as it shows and applies nothing", async ({ away, change, says }) => {
+    stored.A = ASKED;
+    const view = await mount();
+    await open("A");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Polish" })));
+    const back = await away(view, change);
+    await act(async () => answer("The keeper, aged 45, lit the old lamp."));
+    await back();
+    await settle();
+    const dialog = review();
+    expect(dialog?.querySelector("[role=alert]")?.textContent).toContain(says);
+    const accept = screen.getByRole("button", { name: "Accept" }) as HTMLButtonElement;
+    expect(accept.disabled).toBe(true);
+    fireEvent.click(accept);
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: "Reject" }));
+    await settle();
+    expect(review()).toBeNull();
+    expect(stored.A).toBe(change === changes.deleted.change ? undefined : FIXED);
+    expect(snapshots()).toEqual([]);
+  });
+
+  test("a change that comes after the review showed is caught at Accept: nothing is written and the review says why", async () => {
+    stored.A = ASKED;
+    await mount();
+    await open("A");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Polish" })));
+    await act(async () => answer("The keeper, aged 45, lit the old lamp."));
+    await settle();
+    const error = vi.spyOn(notify, "error");
+    stored.A = FIXED;
+    fireEvent.click(screen.getByRole("button", { name: "Accept" }));
+    await settle();
+    expect(stored.A).toBe(FIXED);
+    expect(snapshots()).toEqual([]);
+    expect(error).toHaveBeenCalledWith(expect.stringContaining("“A” has changed since this edit was asked for"));
+    expect(review()?.querySelector("[role=alert]")?.textContent).toContain("“A” has changed");
+    expect((screen.getByRole("button", { name: "Accept" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  test("the snapshot before an accepted edit holds the chapter as stored then, typing still waiting included", async () => {
+    await mount();
+    const field = await open("A");
+    // Typed just before Polish: not saved yet when the action starts.
+    fireEvent.change(field, { target: { value: ASKED } });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Polish" })));
+    await act(async () => answer("The keeper, aged 45, lit the old lamp."));
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: "Accept" }));
+    await settle();
+    expect(snapshots()).toEqual([{ chapterId: "A", content: ASKED, label: "before polish" }]);
+    expect(stored.A).toBe("The keeper, aged 45, lit the old lamp.");
+  });
+
+  test("a draft that streams on while its chapter is fixed elsewhere keeps the fix; the draft waits in the chapter's history", async () => {
+    stored.A = ASKED;
+    const view = await mount();
+    await open("A");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Draft with AI" })));
+    await settle();
+    await act(async () => stream("Night fell"));
+    view.unmount();
+    stored.A = FIXED;
+    const warning = vi.spyOn(notify, "warning");
+    await act(async () => answer("Night fell on the quay."));
+    await settle();
+    expect(stored.A).toBe(FIXED);
+    expect(snapshots()).toEqual([
+      { chapterId: "A", content: ASKED, label: "before draft" },
+      { chapterId: "A", content: "Night fell on the quay.", label: "AI draft (not applied)" },
+    ]);
+    expect(warning).toHaveBeenCalledWith(expect.stringContaining("“A” changed while the AI was drafting"), expect.anything());
+    await mount();
+    const field = await open("A");
+    expect(field.value).toBe(FIXED);
+    expect(field.readOnly).toBe(false);
+  });
+
+  test.each(Object.entries(meanwhile))("naming a walk-on after the chapter was fixed %s puts the name into the fixed text", async (_when, away) => {
+    stored.A = "The lamp was lit.";
+    const view = await mount();
+    await open("A");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Draft with AI" })));
+    await act(async () => answer("[NEW_CHARACTER:innkeeper], aged 45, laughed."));
+    await settle();
+    const back = await away(view, () => (stored.A = "[NEW_CHARACTER:innkeeper], aged 30, laughed."));
+    await back();
+    await settle();
+    const name = screen.getByRole("textbox", { name: "Name for the innkeeper" });
+    fireEvent.change(name, { target: { value: "Bram" } });
+    fireEvent.keyDown(name, { key: "Enter" });
+    await settle();
+    expect(stored.A).toBe("Bram, aged 30, laughed.");
+  });
+
+  test("another AI action while a review waits starts nothing, says why, and leaves the waiting review as it was", async () => {
+    stored.A = ASKED;
+    stored.B = "The quay was empty.";
+    await mount();
+    await open("A");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Polish" })));
+    await act(async () => answer("The keeper, aged 45, lit the old lamp."));
+    await settle();
+    const info = vi.spyOn(notify, "info");
+    const asked = answer;
+    await open("B");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Shorten" })));
+    await settle();
+    expect(answer).toBe(asked); // the model was not asked again
+    expect(info).toHaveBeenCalledWith("An AI edit of “A” is waiting for your review. Accept or reject it first.");
+    expect(screen.getByRole("dialog", { name: /Review AI edit/ }).textContent).toContain("Polish");
+    fireEvent.click(screen.getByRole("button", { name: "Accept" }));
+    await settle();
+    expect(stored).toMatchObject({ A: "The keeper, aged 45, lit the old lamp.", B: "The quay was empty." });
+  });
+
+  test("a review that waited shows only once the book's chapters are loaded", async () => {
+    stored.A = ASKED;
+    const view = await mount();
+    await open("A");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Polish" })));
+    view.unmount();
+    await act(async () => answer("The keeper, aged 45, lit the old lamp."));
+    let listed: () => void = () => undefined;
+    const list = core.answers.get("list_chapters") as (args: Record<string, unknown>) => unknown;
+    core.answers.set("list_chapters", (args: Record<string, unknown>) => new Promise((resolve) => (listed = () => resolve(list(args)))));
+    await mount();
+    expect(review()).toBeNull();
+    await act(async () => listed());
+    await settle();
+    expect(review()).not.toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Accept" }));
+    await settle();
+    expect(stored.A).toBe("The keeper, aged 45, lit the old lamp.");
+  });
 });

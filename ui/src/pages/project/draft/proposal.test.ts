@@ -87,7 +87,7 @@ describe("acceptProposal", () => {
   const make = (over: Partial<AcceptDeps> = {}) => {
     const calls: string[] = [];
     const deps: AcceptDeps = {
-      currentText: () => "old text",
+      storedText: async () => "old text",
       snapshot: vi.fn(async (nodeId: string, content: string, label: string) => {
         calls.push(`snapshot ${nodeId} ${label} ${content}`);
       }),
@@ -117,15 +117,26 @@ describe("acceptProposal", () => {
   it.each([
     ["the save fails", { write: vi.fn().mockResolvedValue(false) }, "failed"],
     ["the save throws", { write: vi.fn().mockRejectedValue(new Error("x")) }, "failed"],
-    ["the node is gone", { currentText: () => null }, "gone"],
   ] as const)("reports when %s", async (_name, over, outcome) => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     const { deps } = make(over as Partial<AcceptDeps>);
     expect(await acceptProposal(p, deps)).toBe(outcome);
   });
 
+  // A proposal writes only over the text it was made on: nothing at all is stored otherwise.
+  it.each<[string, AcceptDeps["storedText"], string]>([
+    ["a consistency fix changed the stored text", async () => "old text, fixed", "changed"],
+    ["the node is gone", async () => null, "gone"],
+    ["the stored text cannot be read", () => Promise.reject(new Error("database is locked")), "unread"],
+  ])("writes nothing when %s", async (_name, storedText, outcome) => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const { deps, calls } = make({ storedText });
+    expect(await acceptProposal(p, deps)).toBe(outcome);
+    expect(calls).toEqual([]);
+  });
+
   it("an insertion's snapshot holds the text before the insertion", async () => {
-    const { deps, calls } = make();
+    const { deps, calls } = make({ storedText: async () => "A." });
     const insert = proposal({ action: "surgery-insert", original: "A.", proposed: insertAfter("A.", 2, "B."), affectedRange: { start: 2, end: 2 }, isInsertOnly: true });
     await acceptProposal(insert, deps);
     expect(calls).toEqual(["snapshot a before surgery-insert A.", "write a A.\n\nB."]);

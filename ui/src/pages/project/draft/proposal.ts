@@ -103,9 +103,27 @@ export function reportedText(proposal: Proposal): string {
 export const SNAPSHOT_FAILED = "Couldn't save a snapshot — change not applied";
 export const APPLY_FAILED = "Couldn't apply the change";
 
+/**
+ * Where a proposal stands against its node's text now: still the text it was asked on, another
+ * text (a consistency fix, a restored snapshot), or no node at all (deleted).
+ */
+export type ProposalBase = "current" | "changed" | "gone";
+
+export function proposalBase(proposal: Pick<Proposal, "original">, now: string | null): ProposalBase {
+  if (now === null) return "gone";
+  return now === proposal.original ? "current" : "changed";
+}
+
+/** Why a proposal can no longer be applied; `title` is its node's title when the node is there. */
+export function staleProposalText(base: Exclude<ProposalBase, "current">, title: string | null): string {
+  if (base === "gone") return "The chapter this edit was asked for has been deleted, so the edit can no longer be applied.";
+  const named = title && title.trim() !== "" ? `“${title}”` : "This chapter";
+  return `${named} has changed since this edit was asked for, so it can no longer be applied. Reject it, then ask again on the text as it is now.`;
+}
+
 export interface AcceptDeps {
-  /** The node's newest text (the editor's when open). */
-  currentText: (nodeId: string) => string | null;
+  /** The node's text as stored now (or waiting to be saved); null when the node is gone. Rejects when it cannot be read. */
+  storedText: (nodeId: string) => Promise<string | null>;
   /** Stores a snapshot; rejects on failure. */
   snapshot: (nodeId: string, content: string, label: string) => Promise<void>;
   /** Puts the text into the node and saves it; false when the save failed. */
@@ -114,17 +132,30 @@ export interface AcceptDeps {
 
 /**
  * - `applied`: the snapshot and the new text are stored; the proposal is done.
+ * - `changed` / `gone`: the node's text is no longer the one the proposal was made on, or the node
+ *   is gone; nothing is written and the proposal stays for the review to say so.
+ * - `unread`: the node's text could not be read; nothing is written and the proposal stays.
  * - `snapshot-failed`: nothing changed and the proposal stays for another try.
- * - `gone`: the node no longer exists; the proposal is dropped.
  * - `failed`: the snapshot is stored but the new text could not be saved; the proposal is done.
  */
-export type AcceptOutcome = "applied" | "snapshot-failed" | "gone" | "failed";
+export type AcceptOutcome = "applied" | "changed" | "gone" | "unread" | "snapshot-failed" | "failed";
 
-/** Accepting: the old text is kept as a snapshot first; without it nothing is applied. */
+/**
+ * Accepting: a proposal writes only over the text it was made on, and the text as stored then is
+ * kept as a snapshot first; without that snapshot nothing is applied.
+ */
 export async function acceptProposal(proposal: Proposal, deps: AcceptDeps): Promise<AcceptOutcome> {
-  if (deps.currentText(proposal.nodeId) === null) return "gone";
+  let now: string | null;
   try {
-    await deps.snapshot(proposal.nodeId, proposal.original, `before ${proposal.action}`);
+    now = await deps.storedText(proposal.nodeId);
+  } catch (error) {
+    reportFailure(error, { failure: "Failed to read the chapter before applying", quiet: true });
+    return "unread";
+  }
+  if (now === null) return "gone";
+  if (now !== proposal.original) return "changed";
+  try {
+    await deps.snapshot(proposal.nodeId, now, `before ${proposal.action}`);
   } catch (error) {
     reportFailure(error, { failure: "Failed to create pre-edit snapshot", quiet: true });
     return "snapshot-failed";
