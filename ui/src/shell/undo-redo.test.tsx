@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterAll, afterEach, beforeAll, describe, expect, test, vi } from "vitest";
+import { backspace, type } from "../test/engine-typing";
 
 let menu: ((id: unknown) => void) | null = null;
 vi.mock("../core/transport", () => ({
@@ -18,30 +19,6 @@ beforeAll(() => {
 });
 afterAll(() => remove());
 afterEach(cleanup);
-
-type Field = HTMLTextAreaElement | HTMLInputElement;
-
-// Types as the engine does: each key announced (beforeinput), made, then reported (input).
-function type(field: Field, text: string) {
-  for (const data of text) {
-    const at = field.selectionStart ?? field.value.length;
-    const end = field.selectionEnd ?? at;
-    fireEvent(field, new InputEvent("beforeinput", { bubbles: true, cancelable: true, inputType: "insertText", data }));
-    const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(field), "value")!.set!;
-    setter.call(field, field.value.slice(0, at) + data + field.value.slice(end));
-    field.setSelectionRange(at + 1, at + 1);
-    fireEvent(field, new InputEvent("input", { bubbles: true, inputType: "insertText", data }));
-  }
-}
-
-function backspace(field: Field) {
-  const at = field.selectionStart ?? field.value.length;
-  fireEvent(field, new InputEvent("beforeinput", { bubbles: true, cancelable: true, inputType: "deleteContentBackward" }));
-  const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(field), "value")!.set!;
-  setter.call(field, field.value.slice(0, at - 1) + field.value.slice(at));
-  field.setSelectionRange(at - 1, at - 1);
-  fireEvent(field, new InputEvent("input", { bubbles: true, inputType: "deleteContentBackward" }));
-}
 
 const press = (combo: "ctrl+z" | "ctrl+shift+z" | "ctrl+y") =>
   act(() => {
