@@ -604,6 +604,7 @@ test("an AI edit answered after a consistency fix of its chapter says so and wri
   const review = page.getByRole("dialog", { name: /Review AI edit/ });
   await review.getByRole("alert").getByText("“Long Night” has changed since this edit was asked for", { exact: false }).waitFor();
   assert.equal(await review.getByRole("button", { name: "Accept" }).isDisabled(), true);
+  await settledScreenshot(page, "draft-ai-review-changed");
   await review.getByRole("button", { name: "Reject" }).click();
   await review.waitFor({ state: "detached" });
   await row(page, "Long Night").click();
