@@ -50,9 +50,9 @@ export interface DraftAiState {
   pendingProposal: Proposal | null;
   /**
    * Whether the pending proposal can still be applied: its node's text is still the one it was made
-   * on ("current"), or it changed or went meanwhile; "checking" until the stored text is read.
+   * on ("current"), or it changed or went meanwhile.
    */
-  proposalBase: ProposalBase | "checking";
+  proposalBase: ProposalBase;
   /** The title of the node the pending proposal belongs to, while it is there. */
   proposalTitle: string | null;
   placeholderQueue: PlaceholderQueue | null;
@@ -198,7 +198,11 @@ export function DraftAiProvider({ children }: { children: ReactNode }) {
       live = false;
     };
   }, [ai, pendingProposal, nodes]);
-  const base = pendingProposal && checked?.proposal === pendingProposal ? checked.base : "checking";
+  // Until the stored text is read, the tab's own copy of the node (read as the tab loaded) tells.
+  let base: ProposalBase = "current";
+  if (pendingProposal) {
+    base = checked?.proposal === pendingProposal ? checked.base : proposalBase(pendingProposal, ai.latestText(pendingProposal.nodeId));
+  }
   const proposalTitle = pendingProposal ? (nodes.find((n) => n.id === pendingProposal.nodeId)?.title ?? null) : null;
   const value = useMemo<DraftAiState>(
     () => ({
