@@ -24,6 +24,7 @@
 #include "app/permissions.h"
 #include "common/allocator.h"
 #include "bridge/core.h"
+#include "net/ai_http_client.h"
 #include "platform/children.h"
 #include "platform/gtk/downloads.h"
 #include "platform/gtk/main_loop.h"
@@ -138,6 +139,8 @@ class WindowHost : public app::Frame,
   void deliver(const nlohmann::json& message, std::function<void(bool)> delivered = {});
   // Ends the main loop once; `how` names what ended the wait for the page (for the probe).
   void finish_exit(const char* how);
+  // After the main loop: takes the window off the screen and gives up what would hold the exit.
+  void end_window();
   void close_database() {
     state_.db = nullptr;
     db_.reset();
@@ -617,6 +620,21 @@ void WindowHost::finish_exit(const char* how) {
   gtk_main_quit();
 }
 
+void WindowHost::end_window() {
+  // Off the screen at once: what follows may wait, and the window system sees nothing of a hidden
+  // or destroyed window until the display's queue is flushed.
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  gtk_widget_hide(window_);
+  gdk_display_flush(display);
+  // A model still answering keeps a worker waiting for it; the pool is joined when the host goes.
+  // Giving its requests up lets those workers end now, however long the model would take.
+  net::stop_ai_http_client();
+  gtk_widget_destroy(window_);
+  gdk_display_flush(display);
+  window_ = nullptr;
+  view_ = nullptr;
+}
+
 Status WindowHost::restart() {
   char exe[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -657,9 +675,7 @@ int WindowHost::run() {
     fatal(window_, "error while running the setup hook: " + s.error(), true);
   }
   gtk_main();
-  gtk_widget_destroy(window_);
-  window_ = nullptr;
-  view_ = nullptr;
+  end_window();
   return exit_code_;
 }
 
