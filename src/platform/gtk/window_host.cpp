@@ -28,6 +28,7 @@
 #include "platform/children.h"
 #include "platform/gtk/downloads.h"
 #include "platform/gtk/main_loop.h"
+#include "platform/gtk/page_questions.h"
 #include "platform/gtk/page_restart.h"
 #include "platform/gtk/probe.h"
 #include "platform/gtk/scheme_handler.h"
@@ -167,6 +168,7 @@ class WindowHost : public app::Frame,
   // Input, menu commands and the exit's request to save go to the page in the order they were made.
   std::unique_ptr<ViewInput> input_;
   std::unique_ptr<PageRestart> page_restart_;
+  std::unique_ptr<PageQuestions> questions_;
   bool menu_handler_ready_ = false;
 
   bool exiting_ = false;
@@ -303,6 +305,8 @@ void WindowHost::create_window() {
                      return TRUE;
                    }),
                    this);
+
+  questions_ = std::make_unique<PageQuestions>(GTK_WINDOW(window_), view_, std::string(main_window.title));
 
   webkit_web_view_load_uri(view_, std::string(kOrigin).c_str());
   gtk_widget_show_all(window_);
@@ -585,6 +589,8 @@ void WindowHost::request_exit(int code) {
   if (exiting_) return;
   exiting_ = true;
   exit_code_ = code;
+  // A page waiting on a question could neither take input nor save: the question is refused.
+  questions_->refuse_open();
   // Input made just before closing may still wait in the view: the page takes it first, so that
   // what it saves holds it.
   input_->close_after_input([this] { flush_and_exit(); });
@@ -624,6 +630,7 @@ void WindowHost::end_window() {
   // Off the screen at once: what follows may wait, and the window system sees nothing of a hidden
   // or destroyed window until the display's queue is flushed.
   GdkDisplay* display = gtk_widget_get_display(window_);
+  questions_->refuse_open();
   gtk_widget_hide(window_);
   gdk_display_flush(display);
   // A model still answering keeps a worker waiting for it; the pool is joined when the host goes.
