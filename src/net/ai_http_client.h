@@ -68,7 +68,8 @@ class AiHttpClient {
   HttpOutcome perform(HttpRequest request, HttpHandlers handlers);
   // Gives up every exchange in flight or waiting (each connection is closed, each `done` runs with
   // `kClientStoppedText`) and ends the I/O thread; a later start fails at once with the same text.
-  // Returns once every `done` has run. Any thread may call it, any number of times.
+  // Returns once every `done` has run. Any thread but the client's own (its callbacks) may call it,
+  // any number of times.
   void stop();
 
  private:
