@@ -148,6 +148,7 @@ struct AiHttpClient::Impl {
   std::mutex mutex;
   std::vector<std::unique_ptr<Transfer>> pending;
   bool stopping = false;
+  std::once_flag stopped;
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
   std::thread io;
 
@@ -185,6 +186,22 @@ struct AiHttpClient::Impl {
       curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
   }
+
+  // Once the I/O thread has ended: every exchange still in flight or waiting ends as given up.
+  // Removing an unfinished transfer closes its connection; the cleanup closes the idle ones.
+  void give_up_all() {
+    for (auto& [easy, t] : active) {
+      curl_multi_remove_handle(multi, easy);
+      pending.push_back(std::move(t));
+    }
+    active.clear();
+    for (auto& t : pending) {
+      if (t->done) t->done(HttpOutcome{false, t->head_done, std::string(kClientStoppedText)});
+    }
+    pending.clear();
+    curl_multi_cleanup(multi);
+    multi = nullptr;
+  }
 };
 
 AiHttpClient::AiHttpClient() : impl_(std::make_unique<Impl>()) {
@@ -197,21 +214,19 @@ AiHttpClient::AiHttpClient() : impl_(std::make_unique<Impl>()) {
   impl_->io = std::thread([impl = impl_.get()] { impl->loop(); });
 }
 
-AiHttpClient::~AiHttpClient() {
-  {
-    std::lock_guard lock(impl_->mutex);
-    impl_->stopping = true;
-  }
-  curl_multi_wakeup(impl_->multi);
-  impl_->io.join();
-  std::vector<CURL*> left;
-  for (auto& [easy, t] : impl_->active) left.push_back(easy);
-  for (CURL* easy : left) impl_->finish(easy, CURLE_ABORTED_BY_CALLBACK);
-  for (auto& t : impl_->pending) {
-    if (t->done) t->done(HttpOutcome{false, false, "Connection failed: the HTTP client stopped"});
-  }
-  impl_->pending.clear();
-  curl_multi_cleanup(impl_->multi);
+AiHttpClient::~AiHttpClient() { stop(); }
+
+void AiHttpClient::stop() {
+  std::call_once(impl_->stopped, [impl = impl_.get()] {
+    {
+      // Under the lock: a start that got in first has woken the thread already, and none comes after.
+      std::lock_guard lock(impl->mutex);
+      impl->stopping = true;
+      curl_multi_wakeup(impl->multi);
+    }
+    impl->io.join();
+    impl->give_up_all();
+  });
 }
 
 void AiHttpClient::start(HttpRequest request, HttpHandlers handlers, std::function<void(HttpOutcome)> done) {
@@ -254,9 +269,15 @@ void AiHttpClient::start(HttpRequest request, HttpHandlers handlers, std::functi
   }
   {
     std::lock_guard lock(impl_->mutex);
-    impl_->pending.push_back(std::move(t));
+    if (!impl_->stopping) {
+      impl_->pending.push_back(std::move(t));
+      curl_multi_wakeup(impl_->multi);
+      return;
+    }
   }
-  curl_multi_wakeup(impl_->multi);
+  auto refused = std::move(t->done);
+  t.reset();
+  if (refused) refused(HttpOutcome{false, false, std::string(kClientStoppedText)});
 }
 
 HttpOutcome AiHttpClient::perform(HttpRequest request, HttpHandlers handlers) {
@@ -266,9 +287,31 @@ HttpOutcome AiHttpClient::perform(HttpRequest request, HttpHandlers handlers) {
   return future.get();
 }
 
+namespace {
+
+// The process-wide client once built, and whether it was stopped (before or after its build).
+std::mutex g_client_mutex;
+AiHttpClient* g_client = nullptr;
+bool g_client_stopped = false;
+
+}  // namespace
+
 AiHttpClient& ai_http_client() {
   static AiHttpClient client;
+  static const bool registered = [] {
+    std::lock_guard lock(g_client_mutex);
+    g_client = &client;
+    if (g_client_stopped) client.stop();
+    return true;
+  }();
+  (void)registered;
   return client;
+}
+
+void stop_ai_http_client() {
+  std::lock_guard lock(g_client_mutex);
+  g_client_stopped = true;
+  if (g_client != nullptr) g_client->stop();
 }
 
 }  // namespace tallowind::net

@@ -51,6 +51,9 @@ struct HttpOutcome {
 // one, so it never reads "Connection failed".
 std::string timed_out_text(std::uint64_t timeout_ms, bool head_done);
 
+// The failure of every exchange that a stopped client gave up or refused.
+inline constexpr std::string_view kClientStoppedText = "Connection failed: the HTTP client stopped";
+
 class AiHttpClient {
  public:
   AiHttpClient();
@@ -58,10 +61,16 @@ class AiHttpClient {
   AiHttpClient(const AiHttpClient&) = delete;
   AiHttpClient& operator=(const AiHttpClient&) = delete;
 
-  // Starts a request; `done` runs once on the I/O thread when it ends.
+  // Starts a request; `done` runs once when it ends: on the I/O thread, or on the caller's thread
+  // when the client is stopped.
   void start(HttpRequest request, HttpHandlers handlers, std::function<void(HttpOutcome)> done);
   // Runs a request and waits for its end.
   HttpOutcome perform(HttpRequest request, HttpHandlers handlers);
+  // Gives up every exchange in flight or waiting (each connection is closed, each `done` runs with
+  // `kClientStoppedText`) and ends the I/O thread; a later start fails at once with the same text.
+  // Returns once every `done` has run. Any thread but the client's own (its callbacks) may call it,
+  // any number of times.
+  void stop();
 
  private:
   struct Impl;
@@ -71,6 +80,11 @@ class AiHttpClient {
 // The process-wide client, built on first use; concurrent first callers wait for the one build.
 // Throws "failed to build HTTP client" when libcurl cannot be set up.
 AiHttpClient& ai_http_client();
+
+// Stops the process-wide client for good (see `AiHttpClient::stop`), and one built after the call
+// as soon as it is built. For the end of the program: a window or test host that closes while a
+// model is still answering must not wait for it. Does nothing more when called again.
+void stop_ai_http_client();
 
 // True for a peer address in 127.0.0.0/8 or ::1: the only sockets the client opens.
 bool is_loopback_peer(const sockaddr* address, socklen_t length);

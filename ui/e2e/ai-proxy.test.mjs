@@ -1,9 +1,10 @@
 // The AI proxy through the test host, as the page reaches it: a streamed chat request to the fake
-// model server arrives chunk by chunk on the page's channel, and other addresses are refused.
+// model server arrives chunk by chunk on the page's channel, other addresses are refused, and a
+// model that never answers does not hold the host's stop.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
-import { usePages } from "./harness.mjs";
+import { startHost, usePages } from "./harness.mjs";
 
 const { open } = usePages();
 let model;
@@ -105,4 +106,16 @@ test("another address is refused with its text and receives nothing", async () =
   assert.deepEqual(await decoy.requests(), []);
   await decoy.stop();
   await context.close();
+});
+
+test("the test host stops at once while a model holds a request without a word", { timeout: 120000 }, async () => {
+  await model.reset();
+  await model.script({ path: "/api/chat", fault: "stall-before-head" });
+  const host = await startHost();
+  const child = host.child;
+  const call = host.call("ai_proxy", { url: model.url("/api/chat"), method: "POST", body: "{}", timeoutMs: 600000 }).catch(() => null);
+  while (!(await model.requests()).some((r) => r.path === "/api/chat")) await new Promise((r) => setTimeout(r, 50));
+  await host.stop();
+  assert.equal(child.exitCode, 0);
+  await call;
 });

@@ -50,8 +50,13 @@ test("a Polish answered after a consistency fix of its chapter says so, and the 
     { path: "/api/chat", reply: JSON.stringify({ entities: [{ name: "Mara Quill", type: "person", count: 1, attributes: { age: "45" } }] }) },
     { path: "/api/chat", reply: line(30) },
   ]);
-  const { app, dataHome } = await bookInWindow(model, "draft", [["Long Night", line(45)], ["The Quay", QUAY]], async (window, book) => {
-    await callFrom(window, "create_character", { input: { projectId: book.id, payload: { coreInfo: { fullName: "Mara Quill", aliases: "Mara", age: "30" } } } });
+  const { app, dataHome } = await bookInWindow({
+    tab: "draft",
+    chapters: [["Long Night", line(45)], ["The Quay", QUAY]],
+    model,
+    setup: async (window, book) => {
+      await callFrom(window, "create_character", { input: { projectId: book.id, payload: { coreInfo: { fullName: "Mara Quill", aliases: "Mara", age: "30" } } } });
+    },
   });
   await polishAsked(app);
 
@@ -94,9 +99,14 @@ test("under a waiting review History's Restore is off; asked again on a restored
     { path: "/api/chat", reply: line(45, "rolled in"), gate: "polish" },
     { path: "/api/chat", reply: "The lamp burned long ago." },
   ]);
-  const { app, dataHome } = await bookInWindow(model, "draft", [["Long Night", line(45)], ["The Quay", QUAY]], async (window, book) => {
-    const [longNight] = JSON.parse(await callFrom(window, "list_chapters", { projectId: book.id }));
-    await callFrom(window, "create_chapter_snapshot", { input: { chapterId: longNight.id, content: earlier, label: "Earlier" } });
+  const { app, dataHome } = await bookInWindow({
+    tab: "draft",
+    chapters: [["Long Night", line(45)], ["The Quay", QUAY]],
+    model,
+    setup: async (window, book) => {
+      const [longNight] = JSON.parse(await callFrom(window, "list_chapters", { projectId: book.id }));
+      await callFrom(window, "create_chapter_snapshot", { input: { chapterId: longNight.id, content: earlier, label: "Earlier" } });
+    },
   });
   await polishAsked(app);
   await model.release("polish");

@@ -296,20 +296,20 @@ export async function clickTheQuay(app) {
   await quitAndWait(app);
 }
 
-
 /**
  * A window on the book "Harbour" with `chapters` ([title, text] each), the model answering from the
- * fake server `model`; `setup` adds to the book before `tab` opens. The exit waits long enough for
- * the page's save on a loaded machine.
+ * fake model server `model` when one is given, showing the project's tab `tab`, with the exit's
+ * wait for the page raised for a loaded machine; `setup(app, book)` adds to the book before the tab
+ * opens.
  */
-export async function bookInWindow(model, tab, chapters, setup = async () => {}) {
+export async function bookInWindow({ tab, chapters = [], model = null, setup = async () => {} }) {
   const dataHome = dataFolder();
   const app = startWindow(dataHome);
   await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
   await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
-  await callFrom(app, "update_settings", {
-    updates: { onboardingCompleted: true, defaultAiProvider: "ollama", ollamaUrl: model.url(""), ollamaModel: "llama3.1:8b" },
-  });
+  const settings = { onboardingCompleted: true };
+  if (model) Object.assign(settings, { defaultAiProvider: "ollama", ollamaUrl: model.url(""), ollamaModel: "llama3.1:8b" });
+  await callFrom(app, "update_settings", { updates: settings });
   const book = JSON.parse(await callFrom(app, "create_project", { input: { title: "Harbour" } }));
   for (const [title, content] of chapters) {
     await callFrom(app, "create_chapter", { input: { projectId: book.id, title, nodeType: "CHAPTER", content } });
@@ -320,7 +320,7 @@ export async function bookInWindow(model, tab, chapters, setup = async () => {})
   return { app, dataHome, book };
 }
 
-/** Opens a chapter and puts the caret at the end of its text, with the keyboard's focus. */
+/** Opens a chapter of the Draft tab and puts the caret at the end of its text, with the keyboard's focus. */
 export async function openChapter(app, title) {
   await app.until(`${rowOf(title)} !== undefined`, (found) => found);
   await app.evaluate(`${rowOf(title)}.click(), true`);

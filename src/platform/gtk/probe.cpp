@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "platform/children.h"
@@ -188,7 +189,16 @@ void attach(GtkWidget* window, WebKitWebView* view) {
   g_view = view;
 }
 
-void name_widget(const std::string& id, GtkWidget* widget) { g_widgets[id] = widget; }
+void name_widget(const std::string& id, GtkWidget* widget) {
+  g_widgets[id] = widget;
+  // A dialog's buttons go with it: the name is forgotten, unless it names a newer widget by then.
+  g_signal_connect_data(
+      widget, "destroy", G_CALLBACK(+[](GtkWidget* gone, gpointer name) {
+        const auto it = g_widgets.find(*static_cast<std::string*>(name));
+        if (it != g_widgets.end() && it->second == gone) g_widgets.erase(it);
+      }),
+      new std::string(id), [](gpointer name, GClosure*) { delete static_cast<std::string*>(name); }, GConnectFlags(0));
+}
 
 void page_loaded(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
@@ -200,6 +210,16 @@ void opened(const std::string& url) { say("opened " + url); }
 void dialog_shown(GtkDialog* dialog) {
   g_dialog = dialog;
   say("fatal-dialog");
+}
+
+void question_shown(GtkWindow* dialog, const char* kind, const std::string& text, bool over_window) {
+  const char* title = gtk_window_get_title(dialog);
+  const nlohmann::json shown = {{"title", title != nullptr ? title : ""},
+                                {"kind", kind},
+                                {"text", text},
+                                {"modal", gtk_window_get_modal(dialog) == TRUE},
+                                {"overWindow", over_window}};
+  say("question " + shown.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 std::optional<guint> flush_wait_ms() { return g_flush_wait_ms; }
@@ -242,6 +262,7 @@ void name_widget(const std::string&, GtkWidget*) {}
 void page_loaded(WebKitWebView*) {}
 void opened(const std::string&) {}
 void dialog_shown(GtkDialog*) {}
+void question_shown(GtkWindow*, const char*, const std::string&, bool) {}
 std::optional<guint> flush_wait_ms() { return std::nullopt; }
 void keys_stalled() {}
 void keys_quiet() {}

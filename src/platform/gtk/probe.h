@@ -21,6 +21,11 @@ void name_widget(const std::string& id, GtkWidget* widget);
 void page_loaded(WebKitWebView* view);
 void opened(const std::string& url);
 void dialog_shown(GtkDialog* dialog);
+// The page asked a question in the window's own dialog: "question" and a JSON object with the
+// dialog's title, the question's kind ("alert", "confirm", "prompt", "before-unload") and text,
+// whether it is modal and whether it is transient for the main window. Its buttons are
+// "question_ok" and "question_cancel" for "locate".
+void question_shown(GtkWindow* dialog, const char* kind, const std::string& text, bool over_window);
 // How long an exit waits for the page to answer its flush request, when a test set it
 // ("flush-wait <ms>"), so that a test on a loaded machine sees the page's answer and not the wait
 // running out.

@@ -88,6 +88,14 @@ struct Read {
   std::uint64_t call;
 };
 
+// Shift+Tab comes from the window system as a key of its own (ISO_Left_Tab), which the web engine
+// names "Unidentified": focus loops that look for key "Tab" with Shift held (the page's dialogs and
+// menus among them) would let it through. The view gets it as what the writer pressed, Tab with
+// Shift, before anything copies the event to hold it.
+void shift_tab_as_tab(GdkEventKey& key) {
+  if (key.keyval == GDK_KEY_ISO_Left_Tab && (key.state & GDK_SHIFT_MASK)) key.keyval = GDK_KEY_Tab;
+}
+
 }  // namespace
 
 ViewInput::ViewInput(WebKitWebView* view, WebKitUserContentManager* content)
@@ -148,6 +156,7 @@ gboolean ViewInput::on_event(GdkEvent* event) {
   switch (type) {
     case GDK_KEY_PRESS:
     case GDK_KEY_RELEASE:
+      shift_tab_as_tab(event->key);
       if (event->key.state & kInputMethodBits) return FALSE;
       return hold(InputOrder::Kind::key, event);
     case GDK_BUTTON_PRESS: {

@@ -24,9 +24,11 @@
 #include "app/permissions.h"
 #include "common/allocator.h"
 #include "bridge/core.h"
+#include "net/ai_http_client.h"
 #include "platform/children.h"
 #include "platform/gtk/downloads.h"
 #include "platform/gtk/main_loop.h"
+#include "platform/gtk/page_questions.h"
 #include "platform/gtk/page_restart.h"
 #include "platform/gtk/probe.h"
 #include "platform/gtk/scheme_handler.h"
@@ -138,6 +140,8 @@ class WindowHost : public app::Frame,
   void deliver(const nlohmann::json& message, std::function<void(bool)> delivered = {});
   // Ends the main loop once; `how` names what ended the wait for the page (for the probe).
   void finish_exit(const char* how);
+  // After the main loop: takes the window off the screen and gives up what would hold the exit.
+  void end_window();
   void close_database() {
     state_.db = nullptr;
     db_.reset();
@@ -164,6 +168,7 @@ class WindowHost : public app::Frame,
   // Input, menu commands and the exit's request to save go to the page in the order they were made.
   std::unique_ptr<ViewInput> input_;
   std::unique_ptr<PageRestart> page_restart_;
+  std::unique_ptr<PageQuestions> questions_;
   bool menu_handler_ready_ = false;
 
   bool exiting_ = false;
@@ -300,6 +305,8 @@ void WindowHost::create_window() {
                      return TRUE;
                    }),
                    this);
+
+  questions_ = std::make_unique<PageQuestions>(GTK_WINDOW(window_), view_, std::string(main_window.title));
 
   webkit_web_view_load_uri(view_, std::string(kOrigin).c_str());
   gtk_widget_show_all(window_);
@@ -582,6 +589,8 @@ void WindowHost::request_exit(int code) {
   if (exiting_) return;
   exiting_ = true;
   exit_code_ = code;
+  // A page waiting on a question could neither take input nor save: the question is refused.
+  questions_->refuse_open();
   // Input made just before closing may still wait in the view: the page takes it first, so that
   // what it saves holds it.
   input_->close_after_input([this] { flush_and_exit(); });
@@ -615,6 +624,22 @@ void WindowHost::finish_exit(const char* how) {
   }
   close_database();
   gtk_main_quit();
+}
+
+void WindowHost::end_window() {
+  // Off the screen at once: what follows may wait, and the window system sees nothing of a hidden
+  // or destroyed window until the display's queue is flushed.
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  questions_->refuse_open();
+  gtk_widget_hide(window_);
+  gdk_display_flush(display);
+  // A model still answering keeps a worker waiting for it; the pool is joined when the host goes.
+  // Giving its requests up lets those workers end now, however long the model would take.
+  net::stop_ai_http_client();
+  gtk_widget_destroy(window_);
+  gdk_display_flush(display);
+  window_ = nullptr;
+  view_ = nullptr;
 }
 
 Status WindowHost::restart() {
@@ -657,9 +682,7 @@ int WindowHost::run() {
     fatal(window_, "error while running the setup hook: " + s.error(), true);
   }
   gtk_main();
-  gtk_widget_destroy(window_);
-  window_ = nullptr;
-  view_ = nullptr;
+  end_window();
   return exit_code_;
 }
 

@@ -16,6 +16,7 @@
 #include "bridge/core.h"
 #include "common/text.h"
 #include "db/database.h"
+#include "net/ai_http_client.h"
 #include "platform/http_answer.h"
 #include "platform/start.h"
 #include "platform/threads/thread_runtime.h"
@@ -361,6 +362,9 @@ int TestHost::bind() {
 bool TestHost::serve() { return impl_->server.listen_after_bind(); }
 
 void TestHost::stop() {
+  // A call waiting for a model keeps its server thread, and the server's stop waits for every one:
+  // the model's requests are given up first.
+  net::stop_ai_http_client();
   impl_->hub.stop();
   impl_->server.stop();
 }

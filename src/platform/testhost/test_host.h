@@ -31,6 +31,8 @@ class TestHost {
   int bind();
   // Serves until stop() is called; returns false when the server could not run.
   bool serve();
+  // Ends serving; the process's requests to a model are given up for good first (see
+  // net::stop_ai_http_client), so no call still waiting for one holds the stop.
   void stop();
 
  private:
