@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
-import { bookInWindow, closeByWindowManager, fieldOf, openChapter, quitAndWait, skip, sleep, storedContent, useDisplay, xdotool } from "./window-harness.mjs";
+import { bookInWindow, buttonNamed, closeByWindowManager, fieldOf, openChapter, quitAndWait, skip, sleep, storedContent, useDisplay, xdotool } from "./window-harness.mjs";
 
 useDisplay();
 
@@ -17,7 +17,6 @@ before(async () => {
 after(() => model?.stop());
 
 const typed = (text) => xdotool("type", "--delay", "20", text);
-const buttonNamed = (name) => `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === ${JSON.stringify(name)})`;
 
 const LONG_NIGHT = "The lamp was lit.";
 const QUAY = "The quay was empty. The keeper climbed the stairs slowly.";

@@ -4,11 +4,10 @@
 // when TALLOWIND_WINDOW does not name the executable.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { bookInWindow, clickInPage, quitAndWait, rowOf, skip, useDisplay, xdotool } from "./window-harness.mjs";
+import { bookInWindow, clickInPage, dialogNamed, quitAndWait, rowOf, skip, useDisplay, xdotool } from "./window-harness.mjs";
 
 useDisplay();
 
-const dialogNamed = (text) => `[...document.querySelectorAll('[role=dialog]')].find((d) => d.textContent.includes(${JSON.stringify(text)}))`;
 const TITLE = "document.querySelector('input[aria-label=\"Chapter title\"]')";
 /** The focused control: whether it is inside the dialog, its name, and whether it shows its ring. */
 const focusedControl =
