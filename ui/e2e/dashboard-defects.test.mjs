@@ -297,9 +297,12 @@ test("a pasted idea of a megabyte is cut in the panel and Quick Capture still ta
 
   await page.getByRole("button", { name: "Quick Capture" }).click();
   const field = page.getByRole("textbox", { name: "Idea" });
-  await field.fill(big);
-  await field.press("End");
-  await field.pressSequentially("!?");
+  // Headless Chromium lays a megabyte out again for every key in a text area with dir="auto"
+  // (seconds a key on a loaded machine): the hang guard is generous, the check is that keys land.
+  const guard = { timeout: 180_000 };
+  await field.fill(big, guard);
+  await field.press("End", guard);
+  await field.pressSequentially("!?", guard);
   assert.equal((await field.inputValue()).slice(-3), " !?");
   await page.keyboard.press("Escape");
   await host.ok("delete_quick_idea", { id: idea.id });
