@@ -10,6 +10,7 @@ import { test } from "node:test";
 import {
   childrenOf,
   clickInPage,
+  clickInto,
   dataFolder,
   fieldOf,
   lagging,
@@ -92,7 +93,7 @@ test("a page whose process was killed comes back at its address, says so, and st
   await app.until(`${rowOf("Long Night")} !== undefined`, (found) => found);
   await clickInPage(app, rowOf("Long Night"));
   await app.until(`${fieldOf("Long Night")}?.value.length ?? 0`, (length) => length === LONG_NIGHT.length);
-  await clickInPage(app, fieldOf("Long Night"));
+  await clickInto(app, fieldOf("Long Night"));
   await xdotool("key", "ctrl+End", "type", "--delay", "20", TYPED);
   await app.until(`${fieldOf("Long Night")}.value.slice(-40)`, (end) => end === (LONG_NIGHT + TYPED).slice(-40));
   await quitAndWait(app);
