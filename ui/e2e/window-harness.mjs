@@ -30,10 +30,14 @@ export function sleep(ms) {
 
 let display = null;
 
-/** Starts Xvfb on a free display number and openbox on it. */
+/**
+ * Starts Xvfb on a free display number and openbox on it. Keys do not repeat there: xdotool presses
+ * each key and releases it, and on a loaded machine the release may come a second later, when a
+ * repeating key would have typed itself a dozen times.
+ */
 async function startDisplay() {
   const xvfb = track(
-    spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
+    spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-r"], {
       stdio: ["ignore", "ignore", "ignore", "pipe"],
     }),
   );
