@@ -3,7 +3,7 @@
 // held lock, and screenshots.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { keyboardDrag, screenshot, usePages, waitForStart } from "./harness.mjs";
+import { focusSteadily, keyboardDrag, screenshot, usePages, waitForStart } from "./harness.mjs";
 
 const { host, open } = usePages();
 
@@ -470,7 +470,7 @@ test("Ctrl+Z in Quick Capture over a chapter undoes the idea only; the chapter a
   await page.keyboard.press("Escape");
   await page.getByRole("dialog", { name: "Quick Capture" }).waitFor({ state: "detached" });
   // Back in the chapter, Undo takes back the writer's own typing there, word by word.
-  await field.evaluate((element) => element.focus());
+  await focusSteadily(field);
   await page.keyboard.press("Control+z");
   assert.equal(await field.inputValue(), "The lamp was lit. The fog rolled");
   await waitForStored(book.id, "Long Night", "The lamp was lit. The fog rolled");

@@ -3,7 +3,7 @@
 // screenshots of the list, the corkboard and the chart in both colour schemes.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { keyboardDrag, screenshot, usePages, waitForStart } from "./harness.mjs";
+import { eventually, keyboardDrag, screenshot, usePages, waitForStart } from "./harness.mjs";
 
 const { host, open } = usePages();
 
@@ -53,14 +53,14 @@ test("a template, scenes added and edited, kept after a reload, drawn on the arc
   await page.getByRole("button", { name: /Three-Act Structure/ }).click();
   await page.getByTestId("outline-counts").getByText("3 acts, 0 scenes").waitFor();
   await page.getByText("Act 1: Setup has no scenes").waitFor();
-  assert.deepEqual(
-    (await storedOutline(book.id)).acts.map((a) => [a.title, a.scenes]),
-    [
-      ["Act 1: Setup", []],
-      ["Act 2: Confrontation", []],
-      ["Act 3: Resolution", []],
-    ],
-  );
+  // Shown at once, stored a moment later.
+  const template = [
+    ["Act 1: Setup", []],
+    ["Act 2: Confrontation", []],
+    ["Act 3: Resolution", []],
+  ];
+  const storedActs = async () => (await storedOutline(book.id))?.acts.map((a) => [a.title, a.scenes]) ?? null;
+  assert.deepEqual(await eventually(storedActs, template), template);
 
   const first = page.getByTestId("outline-act").first();
   await addScene(page, first, "Storm at sea");

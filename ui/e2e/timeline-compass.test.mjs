@@ -138,7 +138,9 @@ test("events are reordered by dragging their handle, with the keyboard too", asy
   const placed = async (expected) => JSON.stringify((await events(book.id)).map((e) => [e.title, e.sortOrder])) === JSON.stringify(expected);
   await until(() => placed([["Third", 0], ["First", 1], ["Backdrop", 2], ["Second", 3]]));
 
-  // With the mouse: Second up onto First.
+  // With the mouse: Second up onto First, its handle found once the drop above has moved every
+  // event back into place (measured meanwhile, it is not where the press lands).
+  await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running"));
   const from = await page.getByRole("button", { name: "Move Second" }).boundingBox();
   const to = await page.getByRole("button", { name: "Move First" }).boundingBox();
   await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);

@@ -3,7 +3,7 @@
 // the text, in order, where the caret was. Skipped when TALLOWIND_WINDOW does not name the executable.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { clickInPage, fieldOf, lagging, LONG_NIGHT, quitAndWait, skip, storedContent, storedText, useDisplay, xdotool } from "./window-harness.mjs";
+import { clickInPage, fieldOf, focusedIn, lagging, LONG_NIGHT, quitAndWait, skip, storedContent, storedText, useDisplay, xdotool } from "./window-harness.mjs";
 
 useDisplay();
 
@@ -32,6 +32,7 @@ test("keys typed around a milestone's congratulation are all stored in order, an
   await app.until("document.activeElement?.textContent === 'Keep Going!'", (inside) => inside);
   await xdotool("key", "Return");
   await app.until(congratulation, (shown) => !shown);
+  await app.until(focusedIn(fieldOf("Long Night")), (back) => back);
   await typed(" End.");
   await quitAndWait(app);
   const words = " Zq amber basil. Done. End.";

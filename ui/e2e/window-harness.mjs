@@ -30,10 +30,14 @@ export function sleep(ms) {
 
 let display = null;
 
-/** Starts Xvfb on a free display number and openbox on it. */
+/**
+ * Starts Xvfb on a free display number and openbox on it. Keys do not repeat there: xdotool presses
+ * each key and releases it, and on a loaded machine the release may come a second later, when a
+ * repeating key would have typed itself a dozen times.
+ */
 async function startDisplay() {
   const xvfb = track(
-    spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
+    spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-r"], {
       stdio: ["ignore", "ignore", "ignore", "pipe"],
     }),
   );
@@ -225,10 +229,59 @@ export async function pointOf(app, script, [dx, dy], shift = 0) {
   return [Math.round(x + dx), Math.round(y + dy + shift)];
 }
 
-/** Clicks the page's element that `script` finds, with the real pointer. */
+/**
+ * Waits until the page's element that `script` finds could take a writer's click: shown, enabled,
+ * not under anything else at its centre, and where it was at the last look (a dialog or menu that
+ * just opened still grows into place, and a panel laid out anew moves what is below it).
+ */
+async function atRest(app, script) {
+  let last = null;
+  await app.until(
+    `(() => { const e = ${script}; if (e == null || e.disabled) return null; const r = e.getBoundingClientRect();` +
+      // A spot of its own (nearTopLeftOf) is no element: it has only its box.
+      ` if (e instanceof Element && (r.width === 0 || r.height === 0 || !e.contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)))) return null;` +
+      ` return [r.x, r.y, r.width, r.height].join(); })()`,
+    (box) => {
+      const steady = box !== null && box === last;
+      last = box;
+      return steady;
+    },
+  );
+}
+
+/** Clicks the page's element that `script` finds, with the real pointer, once a writer could. */
 export async function clickInPage(app, script) {
+  await atRest(app, script);
   const [x, y] = await pointOf(app, script, await pageOrigin(app));
   await xdotool("mousemove", x, y, "click", "1");
+}
+
+/** Whether the page's element that `script` finds holds the keyboard's focus, in a window that has it. */
+export const focusedIn = (script) => `(() => { const f = ${script}; return f != null && document.hasFocus() && document.activeElement === f; })()`;
+
+/** Clicks into the page's field that `script` finds and waits, as a writer does, until the caret is there. */
+export async function clickInto(app, script) {
+  await clickInPage(app, script);
+  await app.until(focusedIn(script), (focused) => focused);
+}
+
+/**
+ * Gives the keyboard's focus to the page's field that `script` finds, as a writer waits to see the
+ * caret there before typing: once the field is shown and enabled (a disabled field refuses the
+ * focus, and keys typed then are lost), and until it still holds the focus at the next look (a
+ * dialog that just closed gives the focus back to its opener in a timer of its own).
+ */
+export async function focusField(app, script) {
+  let held = false;
+  await app.until(
+    `(() => { const f = ${script}; if (f == null || f.disabled || f.getClientRects().length === 0) return false;` +
+      ` const had = document.hasFocus() && document.activeElement === f; if (!had) f.focus(); return had; })()`,
+    (had) => {
+      const steady = held && had;
+      held = had;
+      return steady;
+    },
+  );
 }
 
 export const LONG_NIGHT = prose(12000);
@@ -263,7 +316,8 @@ export async function lagging(msPerKey, { milestonesReached = true } = {}) {
   await app.until(`${rowOf("Long Night")} !== undefined`, (found) => found);
   await app.evaluate(`${rowOf("Long Night")}.click(), true`);
   await app.until(`${fieldOf("Long Night")}?.value.length ?? 0`, (length) => length === LONG_NIGHT.length);
-  await app.evaluate(`(() => { const f = ${fieldOf("Long Night")}; f.focus(); f.setSelectionRange(f.value.length, f.value.length); return true; })()`);
+  await focusField(app, fieldOf("Long Night"));
+  await app.evaluate(`(() => { const f = ${fieldOf("Long Night")}; f.setSelectionRange(f.value.length, f.value.length); return true; })()`);
   await app.evaluate(
     `addEventListener('keydown', () => { const end = performance.now() + ${msPerKey}; while (performance.now() < end); }, true), true`,
   );

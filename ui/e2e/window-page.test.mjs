@@ -10,6 +10,7 @@ import { test } from "node:test";
 import {
   childrenOf,
   clickInPage,
+  clickInto,
   dataFolder,
   fieldOf,
   lagging,
@@ -71,10 +72,16 @@ async function killBeforeLoad(app) {
   return false;
 }
 
-/** Waits for the page to be started again and shown; answers its address. */
-async function startedAgain(app) {
+/** Waits for the page to be started again and loaded; answers its address. */
+async function loadedAgain(app) {
   const [, address] = await app.next(/^page started again (\S+)$/);
   await app.next(new RegExp(`^loaded ${address.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`));
+  return address;
+}
+
+/** Waits for the page to be started again and shown; answers its address. */
+async function startedAgain(app) {
+  const address = await loadedAgain(app);
   await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
   // The keyboard is the page's again.
   await app.until("document.hasFocus()", (focused) => focused);
@@ -92,7 +99,7 @@ test("a page whose process was killed comes back at its address, says so, and st
   await app.until(`${rowOf("Long Night")} !== undefined`, (found) => found);
   await clickInPage(app, rowOf("Long Night"));
   await app.until(`${fieldOf("Long Night")}?.value.length ?? 0`, (length) => length === LONG_NIGHT.length);
-  await clickInPage(app, fieldOf("Long Night"));
+  await clickInto(app, fieldOf("Long Night"));
   await xdotool("key", "ctrl+End", "type", "--delay", "20", TYPED);
   await app.until(`${fieldOf("Long Night")}.value.slice(-40)`, (end) => end === (LONG_NIGHT + TYPED).slice(-40));
   await quitAndWait(app);
@@ -105,7 +112,9 @@ test("a page killed again right after its start is not started in a loop; Try ag
   await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
   const first = killPage(app);
   await app.next(/^page ended \S+$/);
-  await startedAgain(app);
+  // Killed again as soon as it has loaded: a page that has run for a while is started again by
+  // itself, and on a loaded machine the interface alone may take that long to show.
+  await loadedAgain(app);
   assert.equal((await app.next(/^notice (.*)$/))[1], RESTARTED);
   const second = killPage(app);
   assert.ok(second.every((pid) => !first.includes(pid)), "the first page's process again");
@@ -119,7 +128,7 @@ test("a page killed again right after its start is not started in a loop; Try ag
   await app.click("edit");
   await app.click("select_all");
   await app.click("try_again");
-  await startedAgain(app);
+  await loadedAgain(app);
   assert.equal((await app.next(/^notice (.*)$/))[1], RESTARTED);
   // A page tried again that ends at once is not started in a loop either, and closing still works.
   killPage(app);

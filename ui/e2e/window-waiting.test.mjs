@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
-import { callFrom, clickInPage, dataFolder, fieldOf, quitAndWait, rowOf, skip, startWindow, storedContent, storedText, useDisplay, xdotool } from "./window-harness.mjs";
+import { callFrom, clickInPage, clickInto, dataFolder, fieldOf, focusedIn, focusField, quitAndWait, rowOf, skip, startWindow, storedContent, storedText, useDisplay, xdotool } from "./window-harness.mjs";
 
 useDisplay();
 
@@ -21,7 +21,6 @@ after(() => model?.stop());
 const typed = (text) => xdotool("type", "--delay", "20", text);
 const buttonNamed = (name) => `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === ${JSON.stringify(name)})`;
 const dialogNamed = (text) => `[...document.querySelectorAll('[role=dialog]')].find((d) => d.textContent.includes(${JSON.stringify(text)}))`;
-const focusedIn = (script) => `(() => { const f = ${script}; return f != null && document.activeElement === f; })()`;
 /** A spot near the top left corner of the element, away from a dialog in the middle of the page. */
 const nearTopLeftOf = (script) =>
   `({ getBoundingClientRect: () => { const r = (${script}).getBoundingClientRect(); return { x: r.x + 40, y: r.y + 12, width: 0, height: 0 }; } })`;
@@ -56,7 +55,8 @@ async function openChapter(app, title) {
   await app.until(`${rowOf(title)} !== undefined`, (found) => found);
   await app.evaluate(`${rowOf(title)}.click(), true`);
   await app.until(`${fieldOf(title)}?.value.length ?? 0`, (length) => length > 0);
-  await app.evaluate(`(() => { const f = ${fieldOf(title)}; f.focus(); f.setSelectionRange(f.value.length, f.value.length); return true; })()`);
+  await focusField(app, fieldOf(title));
+  await app.evaluate(`(() => { const f = ${fieldOf(title)}; f.setSelectionRange(f.value.length, f.value.length); return true; })()`);
 }
 
 const POLISHED = "The quay was empty. The keeper climbed the worn stairs.";
@@ -139,7 +139,7 @@ test("a fix review that opens over a new rule: turned to by a click, the rule st
   await clickInPage(app, buttonNamed("Add Rule"));
   const title = `${dialogNamed("New Consistency Rule")}?.querySelector('input')`;
   await app.until(`${title} != null`, (shown) => shown);
-  await clickInPage(app, title);
+  await clickInto(app, title);
   await typed("Anna's age");
   await model.release("fix");
   await app.until(`${dialogNamed("Fix Consistency Contradiction")} !== undefined`, (shown) => shown);
@@ -153,7 +153,7 @@ test("a fix review that opens over a new rule: turned to by a click, the rule st
   await app.until(`${dialogNamed("Fix Consistency Contradiction")} === undefined`, (gone) => gone);
   await app.until(focusedIn(title), (focused) => focused);
   await typed(" always");
-  await clickInPage(app, `${dialogNamed("New Consistency Rule")}.querySelector('textarea')`);
+  await clickInto(app, `${dialogNamed("New Consistency Rule")}.querySelector('textarea')`);
   await typed("Anna Vale is 25.");
   await clickInPage(app, buttonNamed("Create Rule"));
   await app.until(`${dialogNamed("New Consistency Rule")} === undefined`, (gone) => gone);
@@ -173,7 +173,7 @@ test("a review answered while the writer types in the Chat tab waits for the Dra
   await clickInPage(app, `document.querySelector('[role=tab][aria-label=Chat]')`);
   const box = "document.querySelector('textarea[aria-label=Message]')";
   await app.until(`${box} !== null`, (shown) => shown);
-  await clickInPage(app, box);
+  await clickInto(app, box);
   await typed("Who keeps");
   await model.release("answer");
   await app.until("document.body.textContent.includes('Cleaned')", (shown) => shown);
@@ -214,12 +214,13 @@ test("Undo and Redo in the chat box after sending bring back nothing that was se
   const { app } = await bookInWindow("chat");
   const box = "document.querySelector('textarea[aria-label=Message]')";
   await app.until(`${box} !== null`, (shown) => shown);
-  await clickInPage(app, box);
+  await clickInto(app, box);
   await typed("Who is Mara?");
   await xdotool("key", "Return");
   await app.until("document.body.textContent.includes('Mara keeps the light.')", (shown) => shown);
   await app.until(`${box}.value`, (value) => value === "");
-  await app.evaluate(`${box}.focus(), true`);
+  // The box takes keys again once the reply is stored, not when its text shows.
+  await focusField(app, box);
   await typed("Hello there");
   const steps = [
     ["ctrl+z", "Hello"],

@@ -17,6 +17,7 @@ import {
   clickTheQuay,
   dataFolder,
   fieldOf,
+  focusField,
   handleOf,
   lagging,
   LONG_NIGHT,
@@ -125,7 +126,7 @@ test("quitting with unsaved typing in the Draft tab saves it first", { skip, tim
   await app.evaluate(`${rowScript}.click(), true`);
   const field = "document.querySelector('textarea[aria-label=\"Text of One\"]')";
   await app.until(`${field} !== null`, (found) => found);
-  await app.evaluate(`${field}.focus(), true`);
+  await focusField(app, field);
   await xdotool("type", "--delay", "15", "kept at quit");
   await app.until(`${field}.value`, (value) => value === "kept at quit");
   // Quit at once, well inside the autosave delay: the frame's flush saves the text. The exit's wait
