@@ -13,11 +13,14 @@ import {
   dialogNamed,
   fieldOf,
   openChapter,
+  pageOrigin,
+  pointOf,
   quitAndWait,
   skip,
   storedContent,
   storedText,
   useDisplay,
+  xdotool,
 } from "./window-harness.mjs";
 
 useDisplay();
@@ -81,8 +84,11 @@ test("a Polish answered after a consistency fix of its chapter says so, and the 
   await clickInPage(app, tabNamed("Draft"));
   const review = dialogNamed("Review AI edit");
   await app.until(`${review}?.querySelector('[role=alert]')?.textContent ?? ''`, (text) => text.startsWith("“Long Night” has changed since this edit was asked for"));
-  assert.equal(await app.evaluate(enabled(`${review}.querySelector('button:last-of-type')`)), false);
-  await clickInPage(app, `${review}.querySelector('button:last-of-type')`);
+  const accept = `${review}.querySelector('button:last-of-type')`;
+  assert.equal(await app.evaluate(enabled(accept)), false);
+  // A click on it as it stands (a writer's click waits for nothing on a button that is off).
+  const [x, y] = await pointOf(app, accept, await pageOrigin(app));
+  await xdotool("mousemove", x, y, "click", "1");
   await clickInPage(app, buttonNamed("Reject"));
   await app.until(`${review} === undefined`, (gone) => gone);
   await openChapter(app, "Long Night");

@@ -379,7 +379,8 @@ export async function openChapter(app, title) {
   await app.until(`${rowOf(title)} !== undefined`, (found) => found);
   await app.evaluate(`${rowOf(title)}.click(), true`);
   await app.until(`${fieldOf(title)}?.value.length ?? 0`, (length) => length > 0);
-  await app.evaluate(`(() => { const f = ${fieldOf(title)}; f.focus(); f.setSelectionRange(f.value.length, f.value.length); return true; })()`);
+  await focusField(app, fieldOf(title));
+  await app.evaluate(`(() => { const f = ${fieldOf(title)}; f.setSelectionRange(f.value.length, f.value.length); return true; })()`);
 }
 
 export const buttonNamed = (name) => `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === ${JSON.stringify(name)})`;

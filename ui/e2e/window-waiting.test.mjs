@@ -8,7 +8,24 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
-import { callFrom, clickInPage, clickInto, dataFolder, fieldOf, focusedIn, focusField, quitAndWait, rowOf, skip, startWindow, storedContent, storedText, useDisplay, xdotool } from "./window-harness.mjs";
+import {
+  bookInWindow as bookInWindow_,
+  buttonNamed,
+  callFrom,
+  clickInPage,
+  clickInto,
+  dialogNamed,
+  fieldOf,
+  focusedIn,
+  focusField,
+  openChapter,
+  quitAndWait,
+  skip,
+  storedContent,
+  storedText,
+  useDisplay,
+  xdotool,
+} from "./window-harness.mjs";
 
 useDisplay();
 
@@ -19,8 +36,6 @@ before(async () => {
 after(() => model?.stop());
 
 const typed = (text) => xdotool("type", "--delay", "20", text);
-const buttonNamed = (name) => `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === ${JSON.stringify(name)})`;
-const dialogNamed = (text) => `[...document.querySelectorAll('[role=dialog]')].find((d) => d.textContent.includes(${JSON.stringify(text)}))`;
 /** A spot near the top left corner of the element, away from a dialog in the middle of the page. */
 const nearTopLeftOf = (script) =>
   `({ getBoundingClientRect: () => { const r = (${script}).getBoundingClientRect(); return { x: r.x + 40, y: r.y + 12, width: 0, height: 0 }; } })`;
@@ -28,36 +43,8 @@ const nearTopLeftOf = (script) =>
 const LONG_NIGHT = "The lamp was lit.";
 const QUAY = "The quay was empty. The keeper climbed the stairs slowly.";
 
-/**
- * A window on a book with "Long Night" and "The Quay", the model answering from the fake server;
- * `setup` adds to the book before its tab opens.
- */
-async function bookInWindow(tab, setup = async () => {}) {
-  const dataHome = dataFolder();
-  const app = startWindow(dataHome);
-  await app.next(/^loaded tallowind:\/\/localhost\/$/, 60000);
-  await app.until("document.querySelector('[data-testid=app-frame]') !== null", (shown) => shown);
-  await callFrom(app, "update_settings", {
-    updates: { onboardingCompleted: true, defaultAiProvider: "ollama", ollamaUrl: model.url(""), ollamaModel: "llama3.1:8b" },
-  });
-  const book = JSON.parse(await callFrom(app, "create_project", { input: { title: "Harbour" } }));
-  for (const [title, content] of [["Long Night", LONG_NIGHT], ["The Quay", QUAY]]) {
-    await callFrom(app, "create_chapter", { input: { projectId: book.id, title, nodeType: "CHAPTER", content } });
-  }
-  await setup(app, book);
-  await app.evaluate(`location.assign('/project/${book.id}?tab=${tab}'), true`);
-  await app.command("flush-wait 60000", /^flush-wait set$/);
-  return { app, dataHome, book };
-}
-
-/** Opens a chapter and puts the caret at the end of its text, with the keyboard's focus. */
-async function openChapter(app, title) {
-  await app.until(`${rowOf(title)} !== undefined`, (found) => found);
-  await app.evaluate(`${rowOf(title)}.click(), true`);
-  await app.until(`${fieldOf(title)}?.value.length ?? 0`, (length) => length > 0);
-  await focusField(app, fieldOf(title));
-  await app.evaluate(`(() => { const f = ${fieldOf(title)}; f.setSelectionRange(f.value.length, f.value.length); return true; })()`);
-}
+/** A window on a book with "Long Night" and "The Quay", the model answering from the fake server. */
+const bookInWindow = (tab, setup) => bookInWindow_({ tab, chapters: [["Long Night", LONG_NIGHT], ["The Quay", QUAY]], model, setup });
 
 const POLISHED = "The quay was empty. The keeper climbed the worn stairs.";
 
