@@ -2,7 +2,7 @@
 // series, the trash with Undo, and ideas captured from anywhere and triaged.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { menuAction, menuReady, screenshot, usePages, waitForStart } from "./harness.mjs";
+import { menuAction, menuReady, screenshot, usePages, waitForFocus, waitForStart } from "./harness.mjs";
 
 // The onboarding tour is not what these tests look at.
 const { host, open } = usePages({}, (started) =>
@@ -117,7 +117,7 @@ test("Ctrl+Shift+Q captures an idea from any screen and the dashboard triages it
   await page.locator("body").click({ position: { x: 5, y: 5 } });
   await page.keyboard.press("Control+Shift+Q");
   const dialog = page.getByRole("dialog", { name: "Quick Capture" });
-  await dialog.waitFor();
+  await waitForFocus(dialog.getByRole("textbox", { name: "Idea" }));
   await page.keyboard.type("  The ferryman keeps a second log  ");
   await dialog.getByLabel("Idea type").selectOption("scene");
   await dialog.getByRole("option", { name: "Winter Ledger" }).waitFor({ state: "attached" });

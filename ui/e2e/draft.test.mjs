@@ -3,7 +3,7 @@
 // held lock, and screenshots.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { focusSteadily, keyboardDrag, screenshot, usePages, waitForStart } from "./harness.mjs";
+import { focusSteadily, keyboardDrag, screenshot, usePages, waitForFocus, waitForStart } from "./harness.mjs";
 
 const { host, open } = usePages();
 
@@ -459,7 +459,7 @@ test("Ctrl+Z in Quick Capture over a chapter undoes the idea only; the chapter a
   await waitForStored(book.id, "Long Night", "The lamp was lit. The fog rolled in.");
   await page.getByRole("button", { name: "Quick Capture" }).click();
   const idea = page.getByRole("textbox", { name: "Idea" });
-  await idea.waitFor();
+  await waitForFocus(idea);
   await page.keyboard.type("bell idea");
   for (let i = 0; i < 3; i += 1) await page.keyboard.press("Control+z");
   assert.equal(await idea.inputValue(), "");

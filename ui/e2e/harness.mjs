@@ -338,6 +338,16 @@ export async function focusSteadily(locator) {
   throw new Error("the focus did not stay on the element");
 }
 
+/**
+ * Waits until `locator` holds the focus by the page's own doing, as a writer waits for the caret in a
+ * dialog's field before typing: a dialog puts the focus in its first field from an effect after it
+ * shows, so keys typed as soon as it shows could go to what had the focus before.
+ */
+export async function waitForFocus(locator) {
+  const element = await locator.elementHandle();
+  await locator.page().waitForFunction((field) => field === document.activeElement, element);
+}
+
 /** Resolves once the page has run the tasks queued before this call, a frame included. */
 function pageTasksRun(page) {
   return page.evaluate(() => new Promise((resolve) => setTimeout(() => requestAnimationFrame(() => setTimeout(resolve)))));
