@@ -7,9 +7,11 @@ vi.mock("../../../core/commands", () => ({
     return Promise.resolve([{ id: "n1" }]);
   },
 }));
-const { prefetchNodeList, takePrefetchedNodeList } = await import("./draft-prefetch");
+let { prefetchNodeList, takePrefetchedNodeList } = await import("./draft-prefetch");
 
-beforeEach(() => {
+beforeEach(async () => {
+  vi.resetModules();
+  ({ prefetchNodeList, takePrefetchedNodeList } = await import("./draft-prefetch"));
   vi.useFakeTimers();
   calls.length = 0;
 });
@@ -31,5 +33,14 @@ test.each([
 test("an early list is handed out once; a later load asks afresh", () => {
   prefetchNodeList("p1");
   expect(takePrefetchedNodeList("p1")).not.toBeNull();
+  expect(takePrefetchedNodeList("p1")).toBeNull();
+});
+
+test("an early read asked for after the tab has loaded is not made, so no later showing gets an old list", () => {
+  // The tab showed before the early read was asked (a loaded machine), and shows again after a
+  // consistency fix in another tab: it reads afresh.
+  expect(takePrefetchedNodeList("p1")).toBeNull();
+  prefetchNodeList("p1");
+  expect(calls).toEqual([]);
   expect(takePrefetchedNodeList("p1")).toBeNull();
 });

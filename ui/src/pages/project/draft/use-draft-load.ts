@@ -45,7 +45,8 @@ export function useDraftLoad(core: DraftCore, projectId: string, targets: DraftL
       .catch(() => undefined);
     // The list is read once the saves still on their way have ended, so it holds their text; an early
     // list read before one of them is not used.
-    const early = saver.hasUnsaved() ? null : takePrefetchedNodeList(projectId);
+    const prefetched = takePrefetchedNodeList(projectId);
+    const early = saver.hasUnsaved() ? null : prefetched;
     void (early ?? saver.settled().then(() => callCommand("list_chapters", { projectId })))
       .then((list) => {
         if (live) setNodes(list);
