@@ -20,7 +20,7 @@ export const testhostPath = resolve(process.env.TALLOWIND_TESTHOST ?? join(here,
 /** One running test host; `start` fills in its address, token and data folder. */
 class Host {
   // The harness's own connections, closed at the stop: the host's server waits for open
-  // keep-alive connections before it ends.
+  // connections before it ends.
   agent = new Agent({ keepAlive: true });
 
   async start({ args = [], dataHome } = {}) {
@@ -70,12 +70,8 @@ class Host {
     };
   }
 
-  /**
-   * A request with exactly these headers; answers status, headers and the body's bytes. A kept
-   * connection that the host closed as idle just before it was reused is tried once more on a new
-   * one (the host ends idle keep-alive connections after a few seconds).
-   */
-  request(path, { method = "GET", headers = {}, body } = {}, retried = false) {
+  /** A request with exactly these headers; answers status, headers and the body's bytes. */
+  request(path, { method = "GET", headers = {}, body } = {}) {
     return new Promise((resolveAnswer, reject) => {
       const req = request(new URL(path, this.url), { method, headers, agent: this.agent }, (res) => {
         const chunks = [];
@@ -83,11 +79,7 @@ class Host {
         res.on("end", () => resolveAnswer({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
         res.on("error", reject);
       });
-      req.on("error", (error) => {
-        const stale = req.reusedSocket && (error.code === "ECONNRESET" || error.code === "EPIPE");
-        if (stale && !retried) resolveAnswer(this.request(path, { method, headers, body }, true));
-        else reject(error);
-      });
+      req.on("error", reject);
       req.end(body);
     });
   }
@@ -292,8 +284,9 @@ export async function openApp(chrome, host, { colorScheme = "light", beforeLoad 
     // A command that fails answers 400 with its text; the page handles that itself, so the
     // browser's own "Failed to load resource" line for it is no problem.
     if (msg.type() !== "error") return;
-    if (msg.location().url.includes("/__ipc/") && msg.text().startsWith("Failed to load resource")) return;
-    problems.push(msg.text());
+    const { url } = msg.location();
+    if (url.includes("/__ipc/") && msg.text().startsWith("Failed to load resource")) return;
+    problems.push(msg.text().startsWith("Failed to load resource") ? `${msg.text()} (${url})` : msg.text());
   });
   page.on("pageerror", (err) => problems.push(String(err)));
   beforeLoad?.(page);
