@@ -20,7 +20,7 @@ export const testhostPath = resolve(process.env.TALLOWIND_TESTHOST ?? join(here,
 /** One running test host; `start` fills in its address, token and data folder. */
 class Host {
   // The harness's own connections, closed at the stop: the host's server waits for open
-  // connections before it ends.
+  // keep-alive connections before it ends.
   agent = new Agent({ keepAlive: true });
 
   async start({ args = [], dataHome } = {}) {
@@ -70,8 +70,12 @@ class Host {
     };
   }
 
-  /** A request with exactly these headers; answers status, headers and the body's bytes. */
-  request(path, { method = "GET", headers = {}, body } = {}) {
+  /**
+   * A request with exactly these headers; answers status, headers and the body's bytes. A kept
+   * connection that the host closed as idle just before it was reused is tried once more on a new
+   * one (the host ends idle keep-alive connections after a few seconds).
+   */
+  request(path, { method = "GET", headers = {}, body } = {}, retried = false) {
     return new Promise((resolveAnswer, reject) => {
       const req = request(new URL(path, this.url), { method, headers, agent: this.agent }, (res) => {
         const chunks = [];
@@ -79,7 +83,11 @@ class Host {
         res.on("end", () => resolveAnswer({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
         res.on("error", reject);
       });
-      req.on("error", reject);
+      req.on("error", (error) => {
+        const stale = req.reusedSocket && (error.code === "ECONNRESET" || error.code === "EPIPE");
+        if (stale && !retried) resolveAnswer(this.request(path, { method, headers, body }, true));
+        else reject(error);
+      });
       req.end(body);
     });
   }

@@ -1,6 +1,5 @@
-// The test host on the wire, without a page: who may call, how the embedded files and the
-// command answers go out (the stored Brotli streams as they are, nothing compressed on the way),
-// and that no connection outlives its answer.
+// The test host on the wire, without a page: who may call, and how the embedded files and the
+// command answers go out (the stored Brotli streams as they are, nothing compressed on the way).
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { brotliDecompressSync } from "node:zlib";
@@ -19,27 +18,6 @@ test("calls without the token, or from another origin, are refused", async () =>
   assert.equal(foreign.status, 403);
   const unknown = await host.call("no_such_command");
   assert.deepEqual(unknown, { status: 400, text: "Command no_such_command not found" });
-});
-
-test("every answer closes its connection, so the host never closes one a request is about to use", async () => {
-  const shell = (await host.request("/")).body.toString();
-  const script = /src="(\/assets\/index-[^"]+\.js)"/.exec(shell)[1];
-  const answers = [
-    await host.request("/"),
-    await host.request(script, { headers: { "Accept-Encoding": "br" } }),
-    await host.request("/__ipc/get_settings", {
-      method: "POST",
-      headers: { "Content-Type": "application/json", "X-Tallowind-Token": host.token },
-      body: "{}",
-    }),
-    await host.request("/__ipc/get_settings", { method: "POST", body: "{}" }),
-  ];
-  assert.deepEqual(answers.map((a) => [a.status, a.headers.connection]), [
-    [200, "close"],
-    [200, "close"],
-    [200, "close"],
-    [403, "close"],
-  ]);
 });
 
 test("files go out as their stored Brotli stream when br is accepted, plain otherwise", async () => {

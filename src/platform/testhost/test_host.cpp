@@ -227,21 +227,10 @@ struct TestHost::Impl {
   }
 
   void routes() {
-    // Every connection holds a thread while it is open: the browser's few at a time per page, the
-    // event streams and the connections it opened ahead.
-    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
-    // Header and body of an answer go out in two writes; without this each answer waits for the
-    // client's delayed acknowledgement.
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // Header and body of an answer go out in two writes; without this each keep-alive answer waits
+    // for the client's delayed acknowledgement.
     server.set_tcp_nodelay(true);
-    // The host never closes a connection the browser may still send on. A loaded machine can stall
-    // the browser's network thread for seconds between opening a connection (or taking one from its
-    // pool) and writing the request; a connection the host had closed as idle meanwhile failed that
-    // load ("net::ERR_SOCKET_NOT_CONNECTED", which the browser does not retry), and a lazily loaded
-    // part of the page with it. So each connection carries one request and its answer says
-    // "Connection: close"; one the browser opened and has not used yet is waited on for a minute
-    // (the browser gives such a connection up after ten seconds, so it closes first).
-    server.set_keep_alive_max_count(1);
-    server.set_keep_alive_timeout(60);
     // Bodies above the cap are answered 413 unread: far above any call the page makes (a font
     // travels to the core by path, not as a body).
     server.set_payload_max_length(kMaxBodyBytes);
@@ -251,6 +240,7 @@ struct TestHost::Impl {
       const bool guarded = req.path.rfind("/__ipc/", 0) == 0 || req.path.rfind("/__test/", 0) == 0 ||
                            req.path == "/__events";
       if (guarded ? authorised(req) : same_host(req)) return httplib::Server::HandlerResponse::Unhandled;
+      res.set_header("Connection", "close");
       send_text(res, 403, "Forbidden");
       return httplib::Server::HandlerResponse::Handled;
     });
