@@ -293,8 +293,9 @@ export async function openApp(chrome, host, { colorScheme = "light", beforeLoad 
     // browser's own "Failed to load resource" line for it is no problem.
     if (msg.type() !== "error") return;
     const { url } = msg.location();
-    if (url.includes("/__ipc/") && msg.text().startsWith("Failed to load resource")) return;
-    problems.push(msg.text().startsWith("Failed to load resource") ? `${msg.text()} (${url})` : msg.text());
+    const failedLoad = msg.text().startsWith("Failed to load resource");
+    if (failedLoad && url.includes("/__ipc/")) return;
+    problems.push(failedLoad ? `${msg.text()} (${url})` : msg.text());
   });
   page.on("pageerror", (err) => problems.push(String(err)));
   beforeLoad?.(page);
