@@ -1,6 +1,9 @@
 #include "platform/testhost/test_host.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +31,9 @@ namespace {
 constexpr const char* kTokenHeader = "X-Tallowind-Token";
 constexpr std::string_view kTokenCookie = "tallowind_token";
 constexpr std::size_t kMaxBodyBytes = 64 * 1024 * 1024;
+// Longer than the browser keeps a connection that never carried a request.
+constexpr int kFirstRequestWaitSeconds = 120;
+constexpr int kListenBacklog = 128;
 
 // Events and channel messages for every page connected to "/__events".
 class EventHub : public bridge::Outlet {
@@ -207,6 +213,7 @@ struct TestHost::Impl {
   std::unique_ptr<app::Updater> updater;
   httplib::Server server;
   int port = 0;
+  int listen_socket = -1;
 
   std::string self_origin() const { return "http://127.0.0.1:" + std::to_string(port); }
 
@@ -231,6 +238,16 @@ struct TestHost::Impl {
     // Header and body of an answer go out in two writes; without this each keep-alive answer waits
     // for the client's delayed acknowledgement.
     server.set_tcp_nodelay(true);
+    // A browser may open a connection and only send its request seconds later, when it is short of
+    // CPU; the server would take the silence for an idle connection and close it, and the browser
+    // does not send a request again over a connection that never carried one. The kernel hands a
+    // connection over only once its first request has arrived, so the idle wait starts from there.
+    server.set_socket_options([this](socket_t sock) {
+      httplib::default_socket_options(sock);
+      const int wait_seconds = kFirstRequestWaitSeconds;
+      ::setsockopt(sock, IPPROTO_TCP, TCP_DEFER_ACCEPT, &wait_seconds, sizeof wait_seconds);
+      listen_socket = sock;
+    });
     // Bodies above the cap are answered 413 unread: far above any call the page makes (a font
     // travels to the core by path, not as a body).
     server.set_payload_max_length(kMaxBodyBytes);
@@ -356,6 +373,9 @@ Status TestHost::open_storage() {
 
 int TestHost::bind() {
   impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
+  // Connections waiting for their first request count against the backlog, which the library sets
+  // at 5: a browser opening several pages at once would find it full.
+  if (impl_->port > 0) ::listen(impl_->listen_socket, kListenBacklog);
   return impl_->port > 0 ? impl_->port : 0;
 }
 
