@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startFakeModelServer } from "./fake-model-server.mjs";
-import { directionOf, eventually, screenshot, usePages, waitForStart } from "./harness.mjs";
+import { directionOf, eventually, noticeShown, screenshot, usePages, waitForStart } from "./harness.mjs";
 
 const { host, open } = usePages();
 
@@ -62,7 +62,7 @@ test("the first visit syncs rules from the characters and world items", async ()
   await host.ok("create_worldbuilding_item", { input: { projectId: book.id, type: "MAGIC_SYSTEM", name: "Ember", data: { costs: "Blood" } } });
 
   const { page, problems } = await openConsistency(book.id);
-  await page.getByText("Sync complete — 4 new rules").waitFor();
+  await noticeShown(page, "Sync complete — 4 new rules");
   await page.getByText("4 total items tracked.", { exact: false }).waitFor();
   const rules = await host.ok("list_consistency_items", { projectId: book.id });
   assert.deepEqual(

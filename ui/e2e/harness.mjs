@@ -286,6 +286,7 @@ export async function openApp(chrome, host, { colorScheme = "light", beforeLoad 
   const context = chrome.track(
     await chrome.browser.newContext({ viewport: { width: 1280, height: 800 }, colorScheme }),
   );
+  await context.addInitScript(recordNotices);
   const page = await context.newPage();
   const problems = [];
   page.on("console", (msg) => {
@@ -301,6 +302,24 @@ export async function openApp(chrome, host, { colorScheme = "light", beforeLoad 
   beforeLoad?.(page);
   await page.goto(`${host.url}__login/${host.token}`);
   return { context, page, problems };
+}
+
+// Runs in the page before its own scripts: keeps the text of every notice shown, so that a test can
+// check a notice that came and went (4 seconds) while the browser or the test was short of CPU.
+function recordNotices() {
+  const shown = (window.__shownNotices = []);
+  const observer = new MutationObserver(() => {
+    for (const notice of document.querySelectorAll("[data-sonner-toast]")) {
+      const text = notice.textContent ?? "";
+      if (text && !shown.includes(text)) shown.push(text);
+    }
+  });
+  observer.observe(document, { childList: true, subtree: true, characterData: true });
+}
+
+/** Waits until a notice containing `text` has been shown on the page, even if it has gone again. */
+export async function noticeShown(page, text) {
+  await page.waitForFunction((t) => window.__shownNotices?.some((shown) => shown.includes(t)), text);
 }
 
 /** Saves a screenshot when TALLOWIND_SCREENSHOTS names a folder. */
