@@ -10,8 +10,11 @@ const host = useHost({}, async (started) => {
   port = Number(new URL(started.url).port);
 });
 
-/** Sends raw request bytes; resolves with the status and body of the first answer. */
-function rawRequest(head, body = Buffer.alloc(0)) {
+/**
+ * Sends raw request bytes, `delay` ms after the connection is open; resolves with the status and
+ * body of the first answer.
+ */
+function rawRequest(head, body = Buffer.alloc(0), { delay = 0 } = {}) {
   return new Promise((resolve, reject) => {
     const socket = connect(port, "127.0.0.1");
     const chunks = [];
@@ -30,8 +33,13 @@ function rawRequest(head, body = Buffer.alloc(0)) {
       });
     });
     socket.on("error", reject);
-    socket.write(head.replace(/\n/g, "\r\n") + "\r\n\r\n");
-    if (body.length > 0) socket.write(body);
+    socket.on("close", () => reject(new Error("the host closed the connection without an answer")));
+    socket.on("connect", () =>
+      setTimeout(() => {
+        socket.write(head.replace(/\n/g, "\r\n") + "\r\n\r\n");
+        if (body.length > 0) socket.write(body);
+      }, delay),
+    );
   });
 }
 
@@ -57,6 +65,16 @@ test("a repeated Host or Origin header is refused", async () => {
     Buffer.from("{}"),
   );
   assert.equal(single.status, 200);
+});
+
+// A browser short of CPU may open a connection and write its request only seconds later; a
+// connection that never carried a request is not sent again, so the host must not close it as idle.
+test("a first request that comes after the host's idle wait is still answered", async () => {
+  const idleWaitMs = 5000;
+  const page = await rawRequest([`GET / HTTP/1.1`, `Host: 127.0.0.1:${port}`, "Connection: close"].join("\n"), undefined, {
+    delay: idleWaitMs + 1000,
+  });
+  assert.equal(page.status, 200);
 });
 
 test("the token is checked before a body is read, and bodies over the cap are refused", async () => {
