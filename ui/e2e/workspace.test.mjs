@@ -96,7 +96,7 @@ test("a session keeps running while the writer is in other tabs", async () => {
   const { page, problems } = await openBook(book.id, {}, "?tab=sessions");
   await page.getByTestId("sessions-tab").waitFor();
   await page.getByTestId("stats-strip").waitFor();
-  assert.equal(await page.getByTestId("session-total").textContent(), "10");
+  await page.getByTestId("session-total").filter({ hasText: /^10$/ }).waitFor();
   await page.getByRole("button", { name: "Start" }).click();
   await page.keyboard.press("Control+5");
   // Words written while the session runs elsewhere (here straight through the core).

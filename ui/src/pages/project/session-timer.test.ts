@@ -108,6 +108,18 @@ describe("SessionTimer", () => {
     timer.dispose();
   });
 
+  test("a session started before the binder's first read counts from the total that read finds", async () => {
+    const timer = new SessionTimer("p1", () => now);
+    timer.start();
+    await timer.readNodes();
+    expect(timer.snapshot()).toMatchObject({ running: true, currentTotal: 3, baseline: 3 });
+    nodes = [chapterRecord({ id: "c1", content: "one two three four five" })];
+    await vi.advanceTimersByTimeAsync(NODE_REREAD_MS);
+    const state = timer.snapshot();
+    expect(sessionWords(state.currentTotal, state.baseline)).toBe(2);
+    timer.dispose();
+  });
+
   test("no reads after the project is left", async () => {
     const timer = new SessionTimer("p1", () => now);
     timer.start();

@@ -69,6 +69,9 @@ export class SessionTimer {
   private listeners = new Set<() => void>();
   private reread: ReturnType<typeof setInterval> | null = null;
   private disposed = false;
+  // Until the binder has been read once the total is not known: a session started before that
+  // takes its baseline from the first read, not from zero (which would count the whole book).
+  private totalKnown = false;
 
   constructor(
     readonly projectId: string,
@@ -87,7 +90,7 @@ export class SessionTimer {
     for (const listener of this.listeners) listener();
   }
 
-  /** Reads the binder again; outside a session the baseline follows the total. */
+  /** Reads the binder again; outside a session (or on the first read) the baseline follows the total. */
   async readNodes(): Promise<void> {
     let nodes: Chapter[];
     try {
@@ -98,7 +101,9 @@ export class SessionTimer {
     }
     if (this.disposed) return;
     const total = totalWordCount(nodes);
-    this.set(this.state.running ? { nodes, currentTotal: total } : { nodes, currentTotal: total, baseline: total });
+    const keepBaseline = this.state.running && this.totalKnown;
+    this.totalKnown = true;
+    this.set(keepBaseline ? { nodes, currentTotal: total } : { nodes, currentTotal: total, baseline: total });
   }
 
   start(): void {
